@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs all tests: the main build,
+# then the library's tests again under AddressSanitizer+UndefinedBehaviorSanitizer
+# and under ThreadSanitizer. Exits non-zero on any failure.
+# Needs root: the tests create network namespaces for the test bench.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "test.sh: run as root (sudo scripts/test.sh): the tests build a test bench of network namespaces" >&2
+  exit 1
+fi
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Sanitizer runs of the library's own tests (unit and over the wire).
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=address -DKELV_BUILD_GUI=OFF
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L lib
+
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=thread -DKELV_BUILD_GUI=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L lib
