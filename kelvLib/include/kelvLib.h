@@ -16,6 +16,12 @@
 #ifndef KELVLIB_H
 #define KELVLIB_H
 
+#if defined(__GNUC__)
+#define KELV_API __attribute__((visibility("default")))
+#else
+#define KELV_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,11 +40,11 @@ extern "C" {
 /* ---- adapters ---- */
 
 /* Number of adapters found when the library was loaded (0..10). */
-int getAdapterNum(void);
+KELV_API int getAdapterNum(void);
 
 /* Name of adapter `index`, owned by the library for the life of the process;
  * NULL when index is outside 0..getAdapterNum()-1. */
-const char *getAdapterName(int index);
+KELV_API const char *getAdapterName(int index);
 
 /* Opens adapter `index` in promiscuous mode, reads its station address and
  * starts the receive thread and the hello generator; returns after a
@@ -46,10 +52,10 @@ const char *getAdapterName(int index);
  * be opened or its address cannot be read.
  * A second call after a successful one changes nothing and returns -1: the
  * adapter is chosen once per process. */
-int setAdapter(int index);
+KELV_API int setAdapter(int index);
 
 /* 1 once setAdapter() has completed successfully, else 0. */
-int isDriveInit(void);
+KELV_API int isDriveInit(void);
 
 /* ---- register operations ---- */
 
@@ -58,61 +64,61 @@ int isDriveInit(void);
  * was sent) into *value; -1 when no such reply came within 3000 ms, or at once
  * when no adapter is open. *value is untouched on failure. Safe to call from
  * several threads at once. */
-int opGetSwitchRegister(const unsigned char *mac, int authKey, int reg, int *value);
+KELV_API int opGetSwitchRegister(const unsigned char *mac, int authKey, int reg, int *value);
 
 /* Writes a register; the switch does not confirm writes. Always returns 0. */
-int opSetSwitchRegister(const unsigned char *mac, int authKey, int reg, int value);
+KELV_API int opSetSwitchRegister(const unsigned char *mac, int authKey, int reg, int value);
 
 /* ---- frame constructors (send at once; nothing is sent before setAdapter) ---- */
 
 /* Broadcast hello with authKey, then a unicast hello to every unitcast entry
  * with that entry's own key. Returns 0. */
-int packetConstructorHello(int authKey);
+KELV_API int packetConstructorHello(int authKey);
 /* One get request. Returns 0. */
-int packetConstructorGet(const unsigned char *mac, int authKey, int reg);
+KELV_API int packetConstructorGet(const unsigned char *mac, int authKey, int reg);
 /* One set request. Returns 0. */
-int packetConstructorSet(const unsigned char *mac, int authKey, int reg, int value);
+KELV_API int packetConstructorSet(const unsigned char *mac, int authKey, int reg, int value);
 
 /* ---- discovery databases ---- */
 
 /* Empties the switch database. Returns 0. */
-int switchDatabaseInit(void);
+KELV_API int switchDatabaseInit(void);
 
 /* Writes the number of switch records to *count and returns count. */
-int *switchDatabaseGetTotalNumber(int *count);
+KELV_API int *switchDatabaseGetTotalNumber(int *count);
 
 /* Copies switch record `index` (sorted by ascending MAC) and returns its age
  * in seconds. For an index outside 0..count-1 returns -1 and leaves the
  * outputs untouched. */
-int switchDatabaseGetEntry(int index, unsigned char *mac, int *chipId, int *vendorId, int *age);
+KELV_API int switchDatabaseGetEntry(int index, unsigned char *mac, int *chipId, int *vendorId, int *age);
 
 /* Writes the number of link records to *count and returns count. */
-int *linkDatabaseGetTotalNumber(int *count);
+KELV_API int *linkDatabaseGetTotalNumber(int *count);
 
 /* Copies link record `index` (sorted by uplink MAC, then uplink port) and
  * returns its age in seconds; -1 and outputs untouched for a bad index. */
-int linkDatabaseGetEntry(int index, unsigned char *downlinkMac, int *downlinkPort,
+KELV_API int linkDatabaseGetEntry(int index, unsigned char *downlinkMac, int *downlinkPort,
                          unsigned char *uplinkMac, int *uplinkPort, int *age);
 
 /* ---- hello generator ---- */
 
 /* Sets the pause between hello cycles in seconds; it takes effect when the
  * current pause ends. Values below 1 pause for 1 second. Returns seconds. */
-int helloGeneratorSetHelloInterval(int seconds);
-int *helloGeneratorGetHelloInterval(int *seconds);
-int uiSetHelloInterval(int seconds);
+KELV_API int helloGeneratorSetHelloInterval(int seconds);
+KELV_API int *helloGeneratorGetHelloInterval(int *seconds);
+KELV_API int uiSetHelloInterval(int seconds);
 
 /* Key of the broadcast hello. Returns authKey. */
-int helloGeneratorSetAuthKey(int authKey);
-int *helloGeneratorGetAuthKey(int *authKey);
+KELV_API int helloGeneratorSetAuthKey(int authKey);
+KELV_API int *helloGeneratorGetAuthKey(int *authKey);
 
 /* Appends a switch that gets a unicast hello in every cycle. Returns the
  * number of entries after the append, or -1 (nothing added) when macText is
  * not a MAC text that atoHexStr accepts or the list already holds 40 entries. */
-int addUnitcast(const char *macText, int authKey);
+KELV_API int addUnitcast(const char *macText, int authKey);
 
 /* Empties the unitcast list. Returns 0. */
-int resetUnitcast(void);
+KELV_API int resetUnitcast(void);
 
 /* ---- text ---- */
 
@@ -120,7 +126,7 @@ int resetUnitcast(void);
  * character or a wrong number of groups, -2 for a group of more than two
  * characters, -3 for an empty group. Letters beyond f count as the digit 0.
  * Never writes more than `count` bytes. */
-int atoHexStr(const char *text, unsigned char *out, int count);
+KELV_API int atoHexStr(const char *text, unsigned char *out, int count);
 
 #ifdef __cplusplus
 }

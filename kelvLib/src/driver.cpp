@@ -1,0 +1,114 @@
+#include "driver.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace kelv {
+
+void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks) {
+    std::visit(
+        [&](const auto &reply) {
+            using T = std::decay_t<decltype(reply)>;
+            if constexpr (std::is_same_v<T, HelloReply>) {
+                sinks.switches.insert(reply.mac, reply.chipId, static_cast<int>(reply.vendorId));
+                sinks.links.insert(reply.mac, reply.downlinkPort, reply.uplinkMac, reply.uplinkPort);
+            } else if constexpr (std::is_same_v<T, GetReply>) {
+                sinks.pendingReads.deliver(reply.mac, reply.reg, reply.value);
+            }
+        },
+        acceptFrame(data, length));
+}
+
+void Driver::setAdapterNames(const std::vector<std::string> &names) {
+    std::memset(names_, 0, sizeof names_);
+    adapterCount_ = 0;
+    for (const std::string &name : names) {
+        if (adapterCount_ == kMaxAdapters) break;
+        if (name.empty() || name.size() >= kNameSlot) continue;  // needs room for its terminator
+        std::memcpy(names_[adapterCount_++], name.data(), name.size());
+    }
+}
+
+const char *Driver::adapterName(int index) const {
+    if (index < 0 || index >= adapterCount_) return nullptr;
+    return names_[index];
+}
+
+bool Driver::open(int index) {
+    if (open_) return false;
+    const char *name = adapterName(index);
+    CaptureError error{ENODEV, "no adapter with this index"};
+    std::unique_ptr<CaptureChannel> channel;
+    {
+        std::lock_guard lock(driverLock_);
+        if (name) channel = CaptureChannel::open(name, &error);
+    }
+    if (!channel) {
+        std::printf("Unable to open the adapter %d, Error Code : %lx\n", index, error.code);
+        std::printf("%s\n", error.message.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    const std::optional<Mac> station = readStationAddress(name);
+    if (!station) return false;
+
+    std::lock_guard lock(driverLock_);
+    station_ = *station;
+    channel_ = std::move(channel);
+    open_ = true;
+    receiving_ = true;
+    receiver_ = std::thread([this] { receiveLoop(); });
+    return true;
+}
+
+bool Driver::send(const Frame &frame, const std::function<void()> &whileLocked) {
+    if (!open_) return false;
+    std::lock_guard lock(driverLock_);
+    if (!channel_) return false;
+    channel_->send(frame.data(), frame.size());  // an unconfirmed send, as on the wire
+    if (whileLocked) whileLocked();
+    return true;
+}
+
+void Driver::receiveLoop() {
+    const int fd = channel_->selectableFd();
+    const CaptureChannel::FrameHandler onFrame = [this](const std::uint8_t *data, std::size_t length) {
+        routeFrame(data, length, sinks_);
+    };
+    while (receiving_) {
+        // Wait for traffic without the lock, so senders never wait for an
+        // idle read; then read what is there under the lock.
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, CaptureChannel::kReadTimeoutMs);
+        if (ready == 0 || !receiving_) continue;
+        int read = 0;
+        {
+            std::lock_guard lock(driverLock_);
+            read = channel_->readWaiting(onFrame);
+        }
+        if (read < 0 || (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            std::printf("Error: PacketReceivePacket failed\n");
+            std::fflush(stdout);
+            // An adapter that went away keeps failing: do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
+        }
+    }
+    {
+        std::lock_guard lock(driverLock_);
+        channel_.reset();
+    }
+    std::printf("Packet driver thread terminated !!\n");
+    std::fflush(stdout);
+}
+
+void Driver::stop() {
+    receiving_ = false;
+    if (receiver_.joinable()) receiver_.join();
+    open_ = false;
+}
+
+}  // namespace kelv

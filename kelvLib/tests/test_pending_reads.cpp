@@ -1,0 +1,100 @@
+#include "pending_reads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace kelv;
+using namespace std::chrono_literals;
+
+namespace {
+const Mac kA{0x02, 0, 0, 0, 0, 0x0A};
+const Mac kB{0x02, 0, 0, 0, 0, 0x0B};
+}  // namespace
+
+TEST(PendingReads, OwnReplyCompletesTheRead) {
+    PendingReads pending;
+    auto *read = pending.enlist(kA, 0x0206);
+    pending.arm(read);
+    EXPECT_EQ(pending.deliver(kA, 0x0206, 77), 1);
+    EXPECT_EQ(pending.wait(read, 0ms), 77u);
+    EXPECT_EQ(pending.size(), 0u);
+}
+
+TEST(PendingReads, ForeignRepliesDoNotCompleteARead) {
+    PendingReads pending;
+    auto *read = pending.enlist(kA, 0x0206);
+    pending.arm(read);
+    EXPECT_EQ(pending.deliver(kB, 0x0206, 1), 0) << "other switch";
+    EXPECT_EQ(pending.deliver(kA, 0x0207, 2), 0) << "other register";
+    EXPECT_EQ(pending.wait(read, 20ms), std::nullopt);
+}
+
+TEST(PendingReads, ReplyBeforeTheRequestWasSentIsNotTaken) {
+    PendingReads pending;
+    auto *read = pending.enlist(kA, 0x0100);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 0) << "a late reply to an earlier read";
+    pending.arm(read);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 6), 1);
+    EXPECT_EQ(pending.wait(read, 0ms), 6u);
+}
+
+TEST(PendingReads, LateReplyAfterATimeOutIsDropped) {
+    PendingReads pending;
+    auto *first = pending.enlist(kA, 0x0100);
+    pending.arm(first);
+    EXPECT_EQ(pending.wait(first, 10ms), std::nullopt);
+    auto *next = pending.enlist(kA, 0x0101);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 9), 0) << "nobody waits for the first register any more";
+    EXPECT_EQ(pending.wait(next, 10ms), std::nullopt);
+}
+
+TEST(PendingReads, RegisterKeyUsesItsLow16Bits) {
+    PendingReads pending;
+    auto *read = pending.enlist(kA, 0x10206);
+    pending.arm(read);
+    EXPECT_EQ(pending.deliver(kA, 0x0206, 3), 1);
+    EXPECT_EQ(pending.wait(read, 0ms), 3u);
+}
+
+TEST(PendingReads, ConcurrentReadsEachGetTheirOwnValue) {
+    PendingReads pending;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 300;
+    std::atomic<int> wrong{0}, missing{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([&, t] {
+            const Mac mac{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(t)};
+            for (int r = 0; r < kRounds; ++r) {
+                auto *read = pending.enlist(mac, r);
+                pending.arm(read);
+                const auto value = pending.wait(read, 5s);
+                if (!value) ++missing;
+                else if (*value != static_cast<std::uint32_t>(t * 100000 + r)) ++wrong;
+            }
+        });
+    }
+    // A switch side that answers everything it sees, plus stray replies.
+    std::atomic<bool> done{false};
+    std::thread answerer([&] {
+        std::vector<int> next(kThreads, 0);
+        while (!done) {
+            for (int t = 0; t < kThreads; ++t) {
+                const Mac mac{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(t)};
+                pending.deliver(mac, 0xFFFF, 0xBAD);  // replies nobody asked for
+                pending.deliver(Mac{0x04, 0, 0, 0, 0, 0}, next[t], 0xBAD);
+                if (pending.deliver(mac, next[t], static_cast<std::uint32_t>(t * 100000 + next[t])) > 0) ++next[t];
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (auto &r : readers) r.join();
+    done = true;
+    answerer.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(missing, 0);
+}
