@@ -1,0 +1,55 @@
+// Base of every page in the main window's tabs.
+//
+// A page is initialised the first time it is shown (onInitPage) and
+// activated every time it becomes the visible page (onSetActive): when its
+// tab is chosen, and when the outer tab that holds it is chosen again.
+// Restoring a minimised window is not an activation. updateData() is the
+// page's data transfer: save = controls to data with validation (false
+// stops the main window's OK), load = data to controls.
+#pragma once
+
+#include <QString>
+#include <QTabWidget>
+#include <QWidget>
+
+class PropertyPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Direction { Save, Load };
+
+    explicit PropertyPage(const QString &caption, QWidget *parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString &caption) { caption_ = caption; }
+    // True once the page has been shown; until then it has no display to refresh.
+    bool isInitialised() const { return initialised_; }
+
+    virtual bool updateData(Direction direction);
+
+protected:
+    virtual void onInitPage() {}
+    virtual void onSetActive() {}
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString caption_;
+    bool initialised_ = false;
+};
+
+// A page that is only its caption: stands for a page not built yet.
+class PlaceholderPage : public PropertyPage {
+    Q_OBJECT
+public:
+    explicit PlaceholderPage(const QString &caption, QWidget *parent = nullptr);
+};
+
+// One row of tabs holding pages, each tab titled with its page's caption.
+class PropertySheet : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit PropertySheet(QWidget *parent = nullptr);
+    void addPage(PropertyPage *page);
+    PropertyPage *activePage() const;
+    PropertyPage *page(int index) const;
+    int pageCount() const { return count(); }
+};

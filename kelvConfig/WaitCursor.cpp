@@ -1,0 +1,14 @@
+#include "WaitCursor.h"
+
+#include "UiThread.h"
+
+#include <QApplication>
+#include <QCursor>
+
+WaitCursor::WaitCursor() {
+    runOnUiThread([] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
+}
+
+WaitCursor::~WaitCursor() {
+    runOnUiThread([] { QApplication::restoreOverrideCursor(); });
+}
