@@ -1,0 +1,40 @@
+// Decides, per reply, what the configured faults do to it. The random
+// choices come from a seeded generator so a run can be repeated.
+#pragma once
+
+#include "Settings.h"
+#include "Wire.h"
+
+#include <random>
+
+namespace kelvsim {
+
+// Frames a receiver must drop: wrong length, request bit, EtherType, opcode.
+enum class Malformation { Length63, Length64, RequestBitClear, WrongEtherType, SetReplyOpcode };
+inline constexpr int kMalformationCount = 5;
+
+struct ReplyPlan {
+  bool drop = false;
+  int copies = 1;
+  Millis delayMs = 0;
+  std::optional<Malformation> decoy; // sent just before the good reply(s)
+};
+
+class FaultPlanner {
+public:
+  explicit FaultPlanner(std::uint32_t seed) : random_(seed) {}
+
+  ReplyPlan plan(const FaultSettings &faults, Operation op, Millis lateMs);
+
+private:
+  bool chance(unsigned percent);
+
+  std::mt19937 random_;
+  int nextMalformation_ = 0; // malformed frames cycle through every kind
+};
+
+// A copy of `reply` spoilt in the given way. A get reply also carries a
+// different value, so a receiver that wrongly accepts it returns a wrong value.
+Frame malformedCopy(const Frame &reply, Malformation how);
+
+} // namespace kelvsim

@@ -1,0 +1,107 @@
+#include "Simulator.h"
+
+namespace kelvsim {
+
+Simulator::Simulator(const Profile &profile, FrameSink sink, Millis now)
+    : settings_(profile.settings), sink_(std::move(sink)), planner_(profile.seed), start_(now) {
+  for (const auto &switchProfile : profile.switches) {
+    switches_.emplace_back(switchProfile, settings_, now);
+    byMac_[switchProfile.mac] = &switches_.back();
+  }
+}
+
+SimSwitch *Simulator::find(const MacAddress &mac) {
+  const auto found = byMac_.find(mac);
+  return found == byMac_.end() ? nullptr : found->second;
+}
+
+void Simulator::record(const Request &request, std::string result, Millis now) {
+  if (log_.size() == kLogCapacity) log_.pop_front();
+  log_.push_back({nextSequence_++, now - start_, request.source, request.destination, request.opcode, request.key,
+                  request.reg, request.value, request.length, std::move(result)});
+}
+
+void Simulator::receive(std::span<const std::uint8_t> frame, Millis now) {
+  const auto request = decodeRequest(frame);
+  if (!request) return; // not a request of this protocol
+  if (request->length < kFrameSize) return record(*request, "short", now);
+  if (request->opcode > std::uint8_t(Operation::Set)) return record(*request, "bad_opcode", now);
+  const auto op = static_cast<Operation>(request->opcode);
+
+  if (op == Operation::Hello && request->destination == kBroadcastMac) {
+    // One log line for the broadcast: answered when any switch answered.
+    std::string result = "no_switch";
+    for (auto &sw : switches_) {
+      const std::string outcome = serve(sw, *request, op, now);
+      if (outcome == "answered" || result == "no_switch") result = outcome;
+    }
+    return record(*request, result, now);
+  }
+  SimSwitch *sw = find(request->destination);
+  record(*request, sw ? serve(*sw, *request, op, now) : "no_switch", now);
+}
+
+std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op, Millis now) {
+  sw.advance(now);
+  if (sw.restarting()) return "restarting";
+  if (request.key != sw.key()) return "wrong_key";
+  if (sw.faults.silent) return "silent";
+  switch (op) {
+  case Operation::Hello: {
+    // One reply per neighbour; a switch without any reports none.
+    bool dropped = false;
+    for (const auto &neighbour : sw.profile().neighbours) {
+      const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
+      dropped |= plan.drop;
+      if (!plan.drop)
+        reply(buildHelloReply(request.source, sw.mac(), neighbour, sw.profile().chipId, sw.profile().vendorId),
+              plan, now);
+    }
+    return dropped ? "dropped" : "answered";
+  }
+  case Operation::Get: {
+    const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
+    if (plan.drop) return "dropped";
+    reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
+    return plan.delayMs >= settings_.lateMs ? "late" : "answered";
+  }
+  case Operation::Set: sw.write(request.reg, request.value, now); return "applied";
+  }
+  return "bad_opcode";
+}
+
+void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {
+  if (plan.decoy) send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
+  for (int copy = 0; copy < plan.copies; ++copy) send(frame, now + plan.delayMs, now);
+}
+
+void Simulator::send(Frame frame, Millis due, Millis now) {
+  if (due > now) return pending_.push({due, sendOrder_++, std::move(frame)});
+  flushDue(now); // replies that fell due earlier go first
+  sink_(frame);
+}
+
+void Simulator::flushDue(Millis now) {
+  while (!pending_.empty() && pending_.top().due <= now) {
+    const Frame frame = pending_.top().frame;
+    pending_.pop();
+    sink_(frame);
+  }
+}
+
+void Simulator::advance(Millis now) {
+  flushDue(now);
+  for (auto &sw : switches_) sw.advance(now);
+}
+
+std::optional<Millis> Simulator::nextDeadline() const {
+  std::optional<Millis> next;
+  if (!pending_.empty()) next = pending_.top().due;
+  for (const auto &sw : switches_) {
+    const auto due = sw.nextDeadline();
+    if (due && (!next || *due < *next)) next = due;
+  }
+  return next;
+}
+
+} // namespace kelvsim

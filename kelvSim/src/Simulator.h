@@ -1,0 +1,68 @@
+// The simulated network: answers request frames for every switch of the
+// profile, applies faults to the replies, keeps the request log and holds
+// back delayed replies until they are due. No I/O: frames come in through
+// receive() and leave through the sink, time is passed in.
+#pragma once
+
+#include "FaultPlanner.h"
+#include "Profile.h"
+#include "RequestRecord.h"
+#include "SimSwitch.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <queue>
+
+namespace kelvsim {
+
+class Simulator {
+public:
+  using FrameSink = std::function<void(const Frame &)>;
+  static constexpr std::size_t kLogCapacity = 200000;
+
+  Simulator(const Profile &profile, FrameSink sink, Millis now);
+  Simulator(const Simulator &) = delete;
+  Simulator &operator=(const Simulator &) = delete;
+
+  void receive(std::span<const std::uint8_t> frame, Millis now);
+  // Sends the replies that are due and lets the switches finish due work.
+  void advance(Millis now);
+  std::optional<Millis> nextDeadline() const;
+
+  SimSwitch *find(const MacAddress &mac);
+  std::deque<SimSwitch> &switches() { return switches_; }
+  SimSettings &settings() { return settings_; }
+
+  const std::deque<RequestRecord> &log() const { return log_; }
+  void clearLog() { log_.clear(); }
+
+private:
+  struct Pending {
+    Millis due;
+    std::uint64_t order; // keeps replies with the same due time in sending order
+    Frame frame;
+    bool operator>(const Pending &other) const {
+      return due != other.due ? due > other.due : order > other.order;
+    }
+  };
+
+  std::string serve(SimSwitch &sw, const Request &request, Operation op, Millis now);
+  void reply(const Frame &frame, const ReplyPlan &plan, Millis now);
+  void flushDue(Millis now);
+  void send(Frame frame, Millis due, Millis now);
+  void record(const Request &request, std::string result, Millis now);
+
+  SimSettings settings_;
+  std::deque<SimSwitch> switches_; // a deque keeps switch addresses stable
+  std::map<MacAddress, SimSwitch *> byMac_;
+  FrameSink sink_;
+  FaultPlanner planner_;
+  std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
+  std::uint64_t sendOrder_ = 0;
+  std::deque<RequestRecord> log_;
+  std::uint64_t nextSequence_ = 1;
+  Millis start_;
+};
+
+} // namespace kelvsim

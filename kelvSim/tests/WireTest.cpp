@@ -1,0 +1,7 @@
+#include "Wire.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvsim;
+
+TEST(Wire, placeholder) { SUCCEED(); }
