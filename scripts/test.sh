@@ -27,6 +27,12 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=address -DKELV_BUILD_GUI=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L lib
 
+# The receive path under libFuzzer (clang), a short deterministic run.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELV_FUZZ=ON -DKELV_BUILD_GUI=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$jobs" --target kelvLib_fuzz_receive
+ctest --test-dir build-fuzz --output-on-failure -L fuzz
+
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=thread -DKELV_BUILD_GUI=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L lib

@@ -1,0 +1,255 @@
+// The library over a real wire against the simulated demo network:
+// discovery, register round trips, faults, concurrency and the hello cycle.
+#include "BenchAdapter.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using kelvsim::MacAddress;
+using kelvsim::SimControl;
+using kelvtest::eventually;
+
+namespace {
+
+constexpr int kHelloInterval = 3;
+const MacAddress kCore{0x02, 0x00, 0x00, 0x00, 0x10, 0x01};
+const MacAddress kAccess{0x02, 0x00, 0x00, 0x00, 0x10, 0x02};
+const MacAddress kEdge{0x02, 0x00, 0x00, 0x00, 0x10, 0x03};
+const MacAddress kUnmanaged{0x02, 0x00, 0x5E, 0x00, 0x00, 0xFE};
+constexpr int kKey = 0x1234;
+
+struct Link {
+    MacAddress down;
+    int downPort;
+    MacAddress up;
+    int upPort;
+    bool operator==(const Link &) const = default;
+};
+
+std::vector<MacAddress> switchMacs() {
+    std::vector<MacAddress> macs;
+    for (int i = 0; i < kelvtest::switchCount(); ++i) {
+        MacAddress mac{};
+        int chip = 0, vendor = 0, age = 0;
+        switchDatabaseGetEntry(i, mac.data(), &chip, &vendor, &age);
+        macs.push_back(mac);
+    }
+    return macs;
+}
+
+std::vector<Link> links() {
+    std::vector<Link> result;
+    for (int i = 0; i < kelvtest::linkCount(); ++i) {
+        Link l{};
+        int age = 0;
+        linkDatabaseGetEntry(i, l.down.data(), &l.downPort, l.up.data(), &l.upPort, &age);
+        result.push_back(l);
+    }
+    return result;
+}
+
+int ageOf(const MacAddress &wanted) {
+    for (int i = 0; i < kelvtest::switchCount(); ++i) {
+        MacAddress mac{};
+        int chip = 0, vendor = 0, age = -1;
+        switchDatabaseGetEntry(i, mac.data(), &chip, &vendor, &age);
+        if (mac == wanted) return age;
+    }
+    return -1;
+}
+
+class DemoNetwork : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.setFaultAll("silent", "0");
+        for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"}) sim.setFaultAll(fault, "0");
+        ASSERT_TRUE(eventually([] { return kelvtest::switchCount() == 3; })) << "demo switches not discovered";
+    }
+    SimControl sim = SimControl::fromEnvironment();
+};
+
+TEST_F(DemoNetwork, DiscoveryFillsBothDatabasesInKeyOrder) {
+    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{kCore, kAccess, kEdge}));
+    int chip = 0, vendor = 0, age = -1;
+    MacAddress mac{};
+    EXPECT_GE(switchDatabaseGetEntry(0, mac.data(), &chip, &vendor, &age), 0);
+    EXPECT_EQ(chip, 0x2426);
+    EXPECT_EQ(vendor, 0x4B454C56);
+    EXPECT_LE(age, kHelloInterval + 1);
+
+    ASSERT_TRUE(eventually([] { return kelvtest::linkCount() == 3; }));
+    // Sorted by uplink address, then uplink port.
+    EXPECT_EQ(links(), (std::vector<Link>{{kAccess, 23, kCore, 5}, {kEdge, 0, kAccess, 10}, {kCore, 24, kUnmanaged, 3}}));
+}
+
+TEST_F(DemoNetwork, SilentSwitchKeepsItsRecordAndItsAgeGrows) {
+    sim.setFault(kEdge, "silent", "1");
+    std::this_thread::sleep_for(2500ms);
+    packetConstructorHello(kKey);
+    ASSERT_TRUE(eventually([] { return ageOf(kCore) == 0; }));
+    EXPECT_EQ(kelvtest::switchCount(), 3);
+    EXPECT_GE(ageOf(kEdge), 2);
+    sim.setFault(kEdge, "silent", "0");
+    packetConstructorHello(kKey);
+    EXPECT_TRUE(eventually([] { return ageOf(kEdge) == 0; })) << "an answering switch is fresh again";
+}
+
+TEST_F(DemoNetwork, GetAndSetRoundTrips) {
+    int value = -1;
+    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0206, &value), 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(value), sim.readRegister(kCore, 0x0206));
+
+    for (std::uint32_t v : {0x00000000u, 0x0000ABCDu, 0xDEADBEEFu}) {
+        EXPECT_EQ(opSetSwitchRegister(kAccess.data(), kKey, 0x0307, static_cast<int>(v)), 0);
+        ASSERT_TRUE(eventually([&] { return sim.readRegister(kAccess, 0x0307) == v; })) << std::hex << v;
+        ASSERT_EQ(opGetSwitchRegister(kAccess.data(), kKey, 0x0307, &value), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(value), v);
+    }
+}
+
+TEST_F(DemoNetwork, WrongKeyTimesOutAfterAboutThreeSecondsAndWritesNothing) {
+    const std::uint32_t before = sim.readRegister(kCore, 0x0307);
+    opSetSwitchRegister(kCore.data(), kKey ^ 0x0F0F, 0x0307, static_cast<int>(before + 1));
+    int value = 4711;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey ^ 0x0F0F, 0x0206, &value), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
+    EXPECT_EQ(value, 4711);
+    EXPECT_EQ(sim.readRegister(kCore, 0x0307), before);
+}
+
+TEST_F(DemoNetwork, LateReplyIsNeverTakenAsTheAnswerOfTheNextRead) {
+    sim.pokeRegister(kCore, 0x0310, 0x1111);
+    sim.pokeRegister(kCore, 0x0311, 0x2222);
+    sim.setFault(kCore, "late", "100");
+    int value = -1;
+    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0310, &value), -1);
+    EXPECT_EQ(value, -1);
+    sim.setFault(kCore, "late", "0");
+    // The late reply for 0x0310 arrives while these reads wait.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0311, &value), 0);
+        EXPECT_EQ(value, 0x2222);
+    }
+    sim.pokeRegister(kCore, 0x0310, 0x3333);
+    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0310, &value), 0);
+    EXPECT_EQ(value, 0x3333);
+}
+
+TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
+    sim.setFaultAll("duplicate", "100");
+    sim.setFaultAll("malformed", "100");
+    const auto before = links();
+    for (int i = 0; i < 3; ++i) packetConstructorHello(kKey);
+    sim.pokeRegister(kEdge, 0x0312, 0xCAFE);
+    for (int i = 0; i < 20; ++i) {
+        int value = -1;
+        ASSERT_EQ(opGetSwitchRegister(kEdge.data(), kKey, 0x0312, &value), 0);
+        EXPECT_EQ(value, 0xCAFE);
+    }
+    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{kCore, kAccess, kEdge}));
+    EXPECT_EQ(links(), before);
+}
+
+TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
+    const std::vector<MacAddress> targets{kCore, kAccess, kEdge};
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        for (int r = 0; r < 8; ++r)
+            sim.pokeRegister(targets[t], static_cast<std::uint16_t>(0x0320 + t * 8 + r), static_cast<std::uint32_t>(t << 16 | r));
+
+    std::atomic<int> wrong{0}, failed{0}, reads{0};
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; std::chrono::steady_clock::now() < end; r = (r + 1) % 8) {
+                int value = -1;
+                if (opGetSwitchRegister(targets[t].data(), kKey, static_cast<int>(0x0320 + t * 8 + r), &value) != 0)
+                    ++failed;
+                else if (value != static_cast<int>(t << 16 | r))
+                    ++wrong;
+                ++reads;
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(reads, 30);
+}
+
+std::vector<kelvsim::RequestRecord> hellosSince(SimControl &sim, std::uint64_t after) {
+    std::vector<kelvsim::RequestRecord> hellos;
+    for (const auto &r : sim.requestLog(after))
+        if (r.opcode == 0x00) hellos.push_back(r);
+    return hellos;
+}
+
+TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
+    resetUnitcast();
+    ASSERT_EQ(addUnitcast("02:00:00:00:10:03", 0x3333), 1);
+    ASSERT_EQ(addUnitcast("02:00:00:00:10:01", 0x1111), 2);
+    ASSERT_EQ(addUnitcast("02:00:00:00:10:02", 0x2222), 3);
+    const auto log = sim.requestLog();
+    const std::uint64_t mark = log.empty() ? 0 : log.back().sequence;
+    packetConstructorHello(0x0BEE);
+    std::vector<kelvsim::RequestRecord> hellos;
+    ASSERT_TRUE(eventually([&] {
+        hellos = hellosSince(sim, mark);
+        return hellos.size() >= 4;
+    }));
+    resetUnitcast();
+    // The generator may have sent a cycle of its own in between: find ours.
+    std::size_t first = 0;
+    while (first < hellos.size() && hellos[first].key != 0x0BEE) ++first;
+    ASSERT_LE(first + 4, hellos.size());
+    EXPECT_EQ(hellos[first].destination, kelvsim::kBroadcastMac);
+    const std::vector<std::pair<MacAddress, int>> unitcast{{kEdge, 0x3333}, {kCore, 0x1111}, {kAccess, 0x2222}};
+    for (std::size_t i = 0; i < unitcast.size(); ++i) {
+        EXPECT_EQ(hellos[first + 1 + i].destination, unitcast[i].first) << i;
+        EXPECT_EQ(hellos[first + 1 + i].key, unitcast[i].second) << i;
+    }
+}
+
+// Times of the generator's broadcast hellos after `after`.
+std::vector<std::int64_t> broadcastTimes(SimControl &sim, std::uint64_t after, int key) {
+    std::vector<std::int64_t> times;
+    for (const auto &r : hellosSince(sim, after))
+        if (r.destination == kelvsim::kBroadcastMac && r.key == key) times.push_back(r.timeMs);
+    return times;
+}
+
+TEST_F(DemoNetwork, NewHelloIntervalTakesEffectWhenTheCurrentPauseEnds) {
+    constexpr int kGeneratorKey = 0x0ABC;
+    helloGeneratorSetAuthKey(kGeneratorKey);
+    const auto log = sim.requestLog();
+    const std::uint64_t mark = log.empty() ? 0 : log.back().sequence;
+    // Wait for one generator hello, so a full pause of kHelloInterval runs now.
+    std::vector<std::int64_t> times;
+    ASSERT_TRUE(eventually([&] { return !(times = broadcastTimes(sim, mark, kGeneratorKey)).empty(); }, 8s));
+    helloGeneratorSetHelloInterval(1);
+    ASSERT_TRUE(eventually([&] { return (times = broadcastTimes(sim, mark, kGeneratorKey)).size() >= 4; }, 10s));
+    helloGeneratorSetHelloInterval(kHelloInterval);
+    helloGeneratorSetAuthKey(KELV_DEFAULT_AUTH_KEY);
+    EXPECT_GE(times[1] - times[0], kHelloInterval * 1000 - 200) << "the running pause was not cut short";
+    for (std::size_t i = 2; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 800) << i;
+        EXPECT_LT(times[i] - times[i - 1], 2500) << i << ": the new interval is in force";
+    }
+}
+
+TEST(DemoAdapter, SecondSetAdapterIsRefused) {
+    EXPECT_EQ(setAdapter(kelvtest::benchAdapterIndex()), -1);
+    EXPECT_EQ(isDriveInit(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalEnvironment(new kelvtest::BenchEnvironment(kHelloInterval));
+    return RUN_ALL_TESTS();
+}
