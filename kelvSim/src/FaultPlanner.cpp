@@ -16,7 +16,10 @@ ReplyPlan FaultPlanner::plan(const FaultSettings &faults, Operation op, Millis l
   }
   if (chance(faults.duplicatePercent)) plan.copies = 2;
   plan.delayMs = faults.delayMs;
-  if (op == Operation::Get && chance(faults.latePercent)) plan.delayMs = std::max(plan.delayMs, lateMs);
+  if (op == Operation::Get && chance(faults.latePercent)) {
+    plan.late = true;
+    plan.delayMs = std::max(plan.delayMs, lateMs);
+  }
   if (chance(faults.malformedPercent)) {
     plan.decoy = static_cast<Malformation>(nextMalformation_);
     nextMalformation_ = (nextMalformation_ + 1) % kMalformationCount;

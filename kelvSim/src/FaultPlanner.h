@@ -17,6 +17,7 @@ struct ReplyPlan {
   bool drop = false;
   int copies = 1;
   Millis delayMs = 0;
+  bool late = false; // held back past the caller's time-out
   std::optional<Malformation> decoy; // sent just before the good reply(s)
 };
 

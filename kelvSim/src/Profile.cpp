@@ -21,7 +21,7 @@ struct SwitchSpec {
   std::vector<std::pair<std::string, int>> uplinkLines; // text, line
   bool uplinksFromDefaults = true;
   std::array<PortState, kChipPorts> ports{};
-  std::map<int, PortState> portOverrides;
+  std::map<int, std::vector<IniEntry>> portOverrides; // applied over the general port keys
   std::map<int, PortTraffic> trafficOverrides;
   PortTraffic traffic;
   std::array<bool, 2> gigabitFibre{};
@@ -160,8 +160,8 @@ public:
       const bool on = yesNo(e);
       for (auto &port : spec.ports) port.flowControl = on;
     } else if (k.rfind("port.", 0) == 0) {
-      const int c = portSuffix(e, 5);
-      spec.portOverrides[c] = portState(e, spec.portOverrides.count(c) ? spec.portOverrides[c] : PortState{});
+      portState(e, {}); // checked now, applied once the general keys are known
+      spec.portOverrides[portSuffix(e, 5)].push_back(e);
     } else if (k == "gigabit") {
       const auto w = words(e.value);
       if (w.size() != 2) fail(e.line, "'gigabit' needs two words for G1 and G2: copper or fibre");
@@ -213,7 +213,7 @@ public:
   }
 
   // Turns the high-level description into factory register values.
-  static void buildRegisters(SwitchSpec &spec) {
+  void buildRegisters(SwitchSpec &spec) const {
     auto &p = spec.profile;
     auto &r = p.registers;
     r[0x0006] = p.controller ? 0x0002 : 0x0000;
@@ -224,7 +224,8 @@ public:
     r[0x0101] = spec.loopPorts & portMask;
     r[0x0102] = spec.faultBits;
     r[0x0309] = spec.routerPorts;
-    for (auto &[c, state] : spec.portOverrides) spec.ports[c] = state;
+    for (const auto &[c, entries] : spec.portOverrides)
+      for (const auto &e : entries) spec.ports[c] = portState(e, spec.ports[c]);
     for (int k = 0; k < 13; ++k) {
       std::uint32_t status = 0, ability = 0;
       for (int half = 0; half < 2; ++half) {

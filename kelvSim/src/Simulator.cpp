@@ -63,7 +63,7 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
     const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
     if (plan.drop) return "dropped";
     reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
-    return plan.delayMs >= settings_.lateMs ? "late" : "answered";
+    return plan.late ? "late" : "answered";
   }
   case Operation::Set: sw.write(request.reg, request.value, now); return "applied";
   }
