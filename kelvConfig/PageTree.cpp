@@ -1,0 +1,32 @@
+#include "PageTree.h"
+
+const QStringList &outerTabCaptions() {
+    static const QStringList captions{QStringLiteral("Status"), QStringLiteral("Configuration"),
+                                      QStringLiteral("Security"), QStringLiteral("Diagnostics")};
+    return captions;
+}
+
+const std::vector<PageSpec> &pageTree() {
+    using G = PageSpec::Group;
+    static const std::vector<PageSpec> tree{
+        {G::Status, QStringLiteral("Overview"), nullptr},
+        {G::Status, QStringLiteral("Port Status"), nullptr},
+        {G::Status, QStringLiteral("MIB Counter"), nullptr},
+        {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Global Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("QoS Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Vlan Control"), nullptr},
+        {G::Configuration, QStringLiteral("Device Features"), nullptr},
+        {G::Security, QStringLiteral("Device Security"), nullptr},
+        {G::Diagnostics, QStringLiteral("Fault Information"), nullptr},
+        {G::Diagnostics, QStringLiteral("Device Reset"), nullptr},
+        {G::Diagnostics, QStringLiteral("Script"), nullptr},
+        {G::Diagnostics, QStringLiteral("Edit MAC address"), nullptr, true},
+    };
+    return tree;
+}
+
+PropertyPage *createPage(const PageSpec &spec) {
+    return spec.create ? spec.create() : new PlaceholderPage(spec.caption);
+}
