@@ -13,7 +13,9 @@
 namespace kelv {
 namespace {
 
-constexpr int kSnapLength = 2048;  // longer than any frame we accept, so lengths stay true
+// Longer than any frame we accept, so captured lengths stay true, and short
+// enough that the kernel buffer holds a burst of hundreds of replies.
+constexpr int kSnapLength = 128;
 constexpr int kArphrdEther = 1;
 
 bool carriesEthernet(const char *name) {
