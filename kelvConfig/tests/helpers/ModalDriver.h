@@ -1,0 +1,22 @@
+// Drives modal dialogs from tests: the action runs on the next modal widget
+// as soon as it is shown (the dialog's exec() has started by then).
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// Polls for a new modal widget (not `current`) and runs action on it once.
+void onNextModal(std::function<void(QWidget *dialog)> action, QWidget *current = nullptr);
+// A temporary directory that becomes the program's working directory.
+class ScopedWorkingDirectory {
+public:
+    ScopedWorkingDirectory();
+    ~ScopedWorkingDirectory();
+    QString path() const;
+    QString file(const QString &name) const;
+
+private:
+    struct Impl;
+    Impl *impl_;
+};
