@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 
 #include <algorithm>
 
@@ -23,7 +22,7 @@ void applyStartupSettings(const StartupSettings &settings) {
 }
 
 int CTabulaApp::run() {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvConfig/kelvConfig.bmp")));
+    QApplication::setWindowIcon(applicationIcon());
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(QDir::currentPath()));
     applyStartupSettings(readStartupSettings(settingsFile()));
 

@@ -47,7 +47,23 @@ QLabel *logoLabel(QWidget *parent) {
 
 } // namespace
 
+// The pictures are compiled into the static core library, whose resource
+// object no code refers to; registering them here pulls it in.
+static void initResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(kelvConfig);
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon applicationIcon() {
+    initResources();
+    return QIcon(QStringLiteral(":/kelvConfig/kelvConfig.bmp"));
+}
+
 QPixmap loadLogo() {
+    initResources();
     QPixmap logo(AppPaths::inWorkingDirectory(QStringLiteral("logo.bmp")));
     return logo.isNull() ? QPixmap(QStringLiteral(":/kelvConfig/logo.bmp")) : logo;
 }
@@ -87,7 +103,7 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     g_mainWindow = this;
     setMessageBoxOwner(this);
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowIcon(QIcon(QStringLiteral(":/kelvConfig/kelvConfig.bmp")));
+    setWindowIcon(applicationIcon());
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(820, 620);
 

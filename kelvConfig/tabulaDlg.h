@@ -6,6 +6,7 @@
 #include "PropertyPageWithPropertySheet.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPixmap>
 
 #include <array>
@@ -16,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QMenuBar;
 
+QIcon applicationIcon();
 // "logo.bmp" from the working directory when it decodes, else the built-in logo.
 QPixmap loadLogo();
 

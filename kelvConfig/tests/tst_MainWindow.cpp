@@ -1,0 +1,358 @@
+// The main window without a network: start-up with no settings file, the
+// page tree, menus, About box, closing, nested activation and the
+// configuration-file commands through fake page sections.
+#include "ActiveSwitch.h"
+#include "ConfigFileSection.h"
+#include "FileDialog.h"
+#include "ProgramState.h"
+#include "PropertyPageWithPropertySheet.h"
+#include "Settings.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/ModalDriver.h"
+#include "tabulaDlg.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Opens the main window's initialisation, answering the adapter dialog with
+// Esc: unit tests never open an adapter of the machine.
+void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption = nullptr) {
+    onNextModal([adapterCaption](QWidget *dialog) {
+        if (adapterCaption)
+            *adapterCaption = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    window.OnInitDialog();
+}
+
+QStringList innerCaptions(CPropertyPageWithPropertySheet *container) {
+    QStringList captions;
+    for (int i = 0; i < container->innerSheet()->count(); ++i)
+        captions << container->innerSheet()->tabText(i);
+    return captions;
+}
+
+QStringList menuTexts(QMenu *menu) {
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text() + (action->isEnabled() ? "" : " (disabled)");
+    return texts;
+}
+
+class CountingPage : public PropertyPage {
+public:
+    explicit CountingPage(const QString &caption, bool valid = true) : PropertyPage(caption), valid_(valid) {}
+    int inits = 0, activations = 0;
+    bool updateData(Direction) override { return valid_; }
+
+protected:
+    void onInitPage() override { ++inits; }
+    void onSetActive() override { ++activations; }
+
+private:
+    bool valid_;
+};
+
+class FakeSection : public ConfigFileSection {
+public:
+    FakeSection(QString name, QStringList *log) : name_(std::move(name)), log_(log) {}
+    QString configSectionName() const override { return name_; }
+    void saveConfig(const QString &path) override {
+        *log_ << "save " + name_;
+        IniFile(path).writeString(name_, "reg", "0x1f");
+    }
+    void loadConfig(const QString &path) override {
+        *log_ << "load " + name_ + " " + IniFile(path).readString(name_, "reg", "absent");
+    }
+    void refreshConfig() override { *log_ << "refresh " + name_; }
+
+private:
+    QString name_;
+    QStringList *log_;
+};
+
+const MacAddress kActive = *MacAddress::fromText("0A:1B:2C:3D:4E:5F");
+const MacAddress kOther = *MacAddress::fromText("02:00:00:00:10:02");
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { activeSwitch().reset(defaultAuthKey()); }
+    void startsWithDefaultsAndTheWholePageTree();
+    void editMacPageAndTitleFromSettings();
+    void menusAsWritten();
+    void logoFromWorkingDirectoryOrBuiltIn();
+    void escapeClosesWithoutQuestion();
+    void closeBoxAsksAndCancelKeepsRunning();
+    void outerTabChosenAgainReactivatesInnerPage();
+    void validationFailureStopsTransfer();
+    void saveConfigurationCallsSectionsInOrder();
+    void loadConfigurationIntoActiveSwitchRefreshes();
+    void loadConfigurationIntoAnotherSwitchDoesNotRefresh();
+    void loadConfigurationStopsOnMissingFileOrCancel();
+};
+
+void MainWindowTest::startsWithDefaultsAndTheWholePageTree() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    QString adapterCaption;
+    initWithoutAdapter(window, &adapterCaption);
+    QCOMPARE(adapterCaption, QStringLiteral("Select an adapter"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Harbinet"));
+
+    QStringList outer;
+    for (int i = 0; i < window.outerSheet()->count(); ++i)
+        outer << window.outerSheet()->tabText(i);
+    QCOMPARE(outer, QStringList({"Status", "Configuration", "Security", "Diagnostics"}));
+    QCOMPARE(innerCaptions(window.container(PageSpec::Status)), QStringList({"Overview", "Port Status", "MIB Counter"}));
+    QCOMPARE(innerCaptions(window.container(PageSpec::Configuration)),
+             QStringList({"Port Configuration", "Global Configuration", "QoS Configuration", "Vlan Configuration",
+                          "Vlan Control", "Device Features"}));
+    QCOMPARE(innerCaptions(window.container(PageSpec::Security)), QStringList({"Device Security"}));
+    QCOMPARE(innerCaptions(window.container(PageSpec::Diagnostics)),
+             QStringList({"Fault Information", "Device Reset", "Script"}));
+    QCOMPARE(window.switchSelector()->count(), 0);
+    QVERIFY(window.UpdateAllData(PropertyPage::Direction::Save));
+    QVERIFY(!QFile::exists(dir.file("kelv.ini")));
+}
+
+void MainWindowTest::editMacPageAndTitleFromSettings() {
+    ScopedWorkingDirectory dir;
+    settingsFile().writeString(Ini::Application, Ini::EditMacKey, "1");
+    settingsFile().writeString(Ini::Application, Ini::TitleKey, "Plant 4 switches");
+    settingsFile().writeString(Ini::Application, Ini::CopyrightKey, "(c) Plant 4");
+    CTabulaDlg window;
+    initWithoutAdapter(window);
+    QCOMPARE(innerCaptions(window.container(PageSpec::Diagnostics)).last(), QStringLiteral("Edit MAC address"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Plant 4 switches"));
+
+    CAboutDlg about(&window);
+    QCOMPARE(about.windowTitle(), QStringLiteral("Plant 4 switches"));
+    QCOMPARE(about.findChild<QLabel *>("aboutTitle")->text(), QStringLiteral("Plant 4 switches"));
+    QCOMPARE(about.findChild<QLabel *>("aboutVersion")->text(), QStringLiteral("Version: 1.6"));
+    QCOMPARE(about.findChild<QLabel *>("aboutCopyright")->text(), QStringLiteral("(c) Plant 4"));
+}
+
+void MainWindowTest::menusAsWritten() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    QStringList titles;
+    for (QAction *menu : window.findChild<QMenuBar *>()->actions())
+        titles << menu->text();
+    QCOMPARE(titles, QStringList({"&System", "&Option", "&Help"}));
+    QCOMPARE(menuTexts(window.findChild<QMenu *>("systemMenu")),
+             QStringList({"Sa&ve configuration", "&Load configuration", "Save to &Hardware"}));
+    QCOMPARE(menuTexts(window.findChild<QMenu *>("optionMenu")),
+             QStringList({"&Hello Polling", "&Counter Polling", "&Authentication Key (disabled)",
+                          "Auto Detect and &Reload"}));
+    QCOMPARE(menuTexts(window.findChild<QMenu *>("helpMenu")), QStringList({"&About Osprel"}));
+}
+
+void MainWindowTest::logoFromWorkingDirectoryOrBuiltIn() {
+    ScopedWorkingDirectory dir;
+    const QSize builtIn = loadLogo().size();
+    QVERIFY(!builtIn.isEmpty());
+    QImage custom(17, 9, QImage::Format_RGB32);
+    custom.fill(Qt::red);
+    QVERIFY(custom.save(dir.file("logo.bmp"), "BMP"));
+    QCOMPARE(loadLogo().size(), QSize(17, 9));
+    QFile broken(dir.file("logo.bmp"));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a picture");
+    broken.close();
+    QCOMPARE(loadLogo().size(), builtIn);
+}
+
+void MainWindowTest::escapeClosesWithoutQuestion() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    initWithoutAdapter(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void MainWindowTest::closeBoxAsksAndCancelKeepsRunning() {
+    ScopedWorkingDirectory dir;
+    activeSwitch().setIdentity(kActive, 0x1234);
+    CTabulaDlg window;
+    initWithoutAdapter(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString caption;
+    onNextModal([&](QWidget *d) {
+        caption = d->windowTitle();
+        d->findChild<QPushButton *>("cancelButton")->click();
+    }, &window);
+    QVERIFY(!window.close());
+    QCOMPARE(caption, QStringLiteral("HNT"));
+    QVERIFY(window.isVisible());
+
+    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("yesButton")->click(); }, &window);
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY2(QFile::exists(dir.file("0A_1B_2C_3D_4E_5F.kcf")), "Yes saved the configuration file");
+}
+
+void MainWindowTest::outerTabChosenAgainReactivatesInnerPage() {
+    PropertySheet outer;
+    auto *status = new CPropertyPageWithPropertySheet;
+    auto *configuration = new CPropertyPageWithPropertySheet;
+    auto *overview = new CountingPage("Overview");
+    auto *portStatus = new CountingPage("Port Status");
+    auto *portConfig = new CountingPage("Port Configuration");
+    status->AddPage(overview);
+    status->AddPage(portStatus);
+    configuration->AddPage(portConfig);
+    outer.addPage(status);
+    outer.addPage(configuration);
+    outer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outer));
+    QCOMPARE(overview->inits, 1);
+    QCOMPARE(overview->activations, 1);
+    QCOMPARE(portStatus->inits, 0); // a page is initialised when first shown
+
+    status->innerSheet()->setCurrentIndex(1);
+    QCOMPARE(portStatus->activations, 1);
+    outer.setCurrentIndex(1);
+    QCOMPARE(portConfig->activations, 1);
+    outer.setCurrentIndex(0); // back to Status: the same inner page, activated again
+    QCOMPARE(status->innerSheet()->activePage(), portStatus);
+    QCOMPARE(portStatus->activations, 2);
+    QCOMPARE(portStatus->inits, 1);
+    QCOMPARE(overview->activations, 1);
+
+    outer.showMinimized(); // restoring a window is no activation
+    outer.showNormal();
+    QCOMPARE(portStatus->activations, 2);
+}
+
+void MainWindowTest::validationFailureStopsTransfer() {
+    CPropertyPageWithPropertySheet container;
+    container.AddPage(new CountingPage("valid"));
+    container.AddPage(new CountingPage("invalid", false));
+    QVERIFY(container.UpdateNestedData(PropertyPage::Direction::Save));
+    container.innerSheet()->setCurrentIndex(1);
+    QVERIFY(!container.UpdateNestedData(PropertyPage::Direction::Save));
+    QVERIFY(!container.updateData(PropertyPage::Direction::Save));
+}
+
+// Registers fake sections out of table order; they must run in table order.
+class SectionsFixture {
+public:
+    QStringList log;
+    FakeSection vlanControl{"Vlan Control", &log}, port{"Port Config", &log}, device{"Device Config", &log};
+    SectionsFixture() {
+        for (ConfigFileSection *s : std::initializer_list<ConfigFileSection *>{&device, &vlanControl, &port})
+            configSections().add(s);
+    }
+    ~SectionsFixture() { configSections().clear(); }
+};
+
+void MainWindowTest::saveConfigurationCallsSectionsInOrder() {
+    ScopedWorkingDirectory dir;
+    activeSwitch().setIdentity(kActive, 0x1234);
+    CTabulaDlg window;
+    SectionsFixture sections;
+    FakeSection unknown("Not A Section", &sections.log);
+    QVERIFY(!configSections().add(&unknown));
+
+    window.OnSaveConfiguration();
+    QCOMPARE(sections.log, QStringList({"save Port Config", "save Vlan Control", "save Device Config"}));
+    QFile file(dir.file("0A_1B_2C_3D_4E_5F.kcf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+    window.OnSaveConfiguration(); // the same keys again, in the same file
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), first);
+}
+
+void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
+    ScopedWorkingDirectory dir;
+    activeSwitch().setIdentity(kActive, 0x1234);
+    CTabulaDlg window;
+    SectionsFixture sections;
+    const QString path = dir.file("saved.kcf");
+    IniFile(path).writeString("Port Config", "reg", "0x7");
+
+    QStringList offered;
+    OpenFileHandler previous = setOpenFileHandler([&](const QString &start, const QString &filters) {
+        offered << start << filters;
+        return path;
+    });
+    window.OnLoadConfiguration();
+    window.OnLoadConfiguration(); // the dialog offers the last file again
+    setOpenFileHandler(previous);
+
+    QCOMPARE(offered.mid(0, 2), QStringList({"", "Osprel(*.kcf);;ALL(*.*)"}));
+    QCOMPARE(offered[2], path);
+    QCOMPARE(LoadTarget.load(), kActive);
+    QCOMPARE(sections.log.mid(0, 6),
+             QStringList({"load Port Config 0x7", "load Vlan Control absent", "load Device Config absent",
+                          "refresh Port Config", "refresh Vlan Control", "refresh Device Config"}));
+}
+
+void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
+    ScopedWorkingDirectory dir;
+    activeSwitch().setIdentity(kActive, 0x1234);
+    CTabulaDlg window;
+    SectionsFixture sections;
+    const QString path = dir.file("saved.kcf");
+    IniFile(path).createIfMissing();
+    setLoadTargetChooser([](QWidget *) {
+        LoadTarget.store(kOther);
+        return true;
+    });
+    OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return path; });
+    window.OnLoadConfiguration();
+    setOpenFileHandler(previous);
+    setLoadTargetChooser([](QWidget *) {
+        LoadTarget.store(activeSwitch().mac());
+        return true;
+    });
+    QCOMPARE(sections.log, QStringList({"load Port Config absent", "load Vlan Control absent", "load Device Config absent"}));
+}
+
+void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    SectionsFixture sections;
+    MessageBoxRecorder boxes;
+    const QString missing = dir.file("typed-by-hand.kcf");
+    OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return missing; });
+    window.OnLoadConfiguration();
+    QCOMPARE(boxes.texts(), QStringList{"file " + missing + " not exist!!"});
+    QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
+
+    setOpenFileHandler([](const QString &, const QString &) { return QString(); }); // cancelled
+    window.OnLoadConfiguration();
+    IniFile(missing).createIfMissing();
+    setOpenFileHandler([&](const QString &, const QString &) { return missing; });
+    setLoadTargetChooser([](QWidget *) { return false; }); // target dialog cancelled
+    window.OnLoadConfiguration();
+    setOpenFileHandler(previous);
+    setLoadTargetChooser([](QWidget *) {
+        LoadTarget.store(activeSwitch().mac());
+        return true;
+    });
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(sections.log.isEmpty());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_MainWindow.moc"
