@@ -1,0 +1,348 @@
+// The Overview and Port Status pages and the Setting Active Switch dialog
+// against the simulated demo network: three switches (core 26 ports with a
+// controller, access 24 ports variant 1 without one, edge variant 2 with
+// fibre G1) behind an unmanaged device.
+#include "../../kelvLib/tests/wire/BenchAdapter.h"
+
+#include "ActiveSwitch.h"
+#include "ConfigFileSection.h"
+#include "DiscoveryPass.h"
+#include "ProgramState.h"
+#include "SetSwitchDlg.h"
+#include "Settings.h"
+#include "colorlistctrl.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/ModalDriver.h"
+#include "propStatus_Overview1.h"
+#include "propStatus_PortStatus.h"
+#include "tabulaDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
+
+const QString kCore = QStringLiteral("02:00:00:00:10:01");
+const QString kAccess = QStringLiteral("02:00:00:00:10:02");
+const QString kEdge = QStringLiteral("02:00:00:00:10:03");
+constexpr int kSystemRegister = 0x0006;
+
+kelvsim::MacAddress simMac(const QString &text) { return *kelvsim::parseMac(text.toStdString()); }
+::MacAddress programMac(const QString &text) { return *::MacAddress::fromText(text); }
+
+// Handles events until done() holds; false after the limit (a hang, not a speed test).
+bool waitUntil(const std::function<bool()> &done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QList<QStringList> rowsOf(QTreeWidget *list) {
+    QList<QStringList> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < list->columnCount(); ++column)
+            texts.append(list->topLevelItem(row)->text(column));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+QStringList rowOf(CColorListCtrl *list, int row) {
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column)
+        texts.append(list->cellText(row, column));
+    return texts;
+}
+
+// A configuration page's section that records the loads it is asked for.
+class RecordingSection : public ConfigFileSection {
+public:
+    QString configSectionName() const override { return QStringLiteral("Port Config"); }
+    void saveConfig(const QString &) override {}
+    void loadConfig(const QString &path) override { loads.append({path, LoadTarget.load()}); }
+    void refreshConfig() override {}
+    QList<std::pair<QString, ::MacAddress>> loads;
+};
+
+class StatusPagesOnBench : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.emplace(kelvsim::SimControl::fromEnvironment());
+        sim->setFaultAll("silent", "0");
+        sim->setSetting("restart_ms", "100");
+        // Known system registers: core and edge have their controller, access
+        // has had its reset acknowledged.
+        sim->pokeRegister(simMac(kCore), kSystemRegister, 0x2);
+        sim->pokeRegister(simMac(kEdge), kSystemRegister, 0x2);
+        sim->pokeRegister(simMac(kAccess), kSystemRegister, 0x1);
+        packetConstructorHello(KELV_DEFAULT_AUTH_KEY);
+        ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3 && kelvtest::linkCount() == 3; }));
+
+        FirstDiscoveryPassDone = false;
+        activeSwitch().reset(defaultAuthKey());
+        ResetEventMode = 1;
+        mainWindow = std::make_unique<CTabulaDlg>();
+        overview = std::make_unique<CpropStatus_Overview1>();
+        EXPECT_EQ(DiscoveredSwitchCount, 0); // creating the page clears it
+    }
+
+    void TearDown() override {
+        overview.reset();
+        mainWindow.reset();
+        configSections().clear();
+    }
+
+    // Shows the page (its first refresh) or refreshes it, and waits for the pass.
+    void runPass() {
+        if (overview->isVisible())
+            overview->refresh();
+        else
+            overview->show();
+        ASSERT_TRUE(waitUntil([this] { return !overview->isDiscoveryBusy(); }));
+    }
+
+    QString setting(const QString &section, const QString &key) const {
+        return settingsFile().readString(section, key, QStringLiteral("<missing>"));
+    }
+
+    int systemRegister(const QString &mac) { return int(sim->readRegister(simMac(mac), kSystemRegister)); }
+
+    void restartThroughSimulator(const QString &mac) {
+        const int before = sim->restartState(simMac(mac)).restarts;
+        sim->writeRegister(simMac(mac), 0x0000, 0x2);
+        ASSERT_TRUE(kelvtest::eventually([&] {
+            const kelvsim::RestartState state = sim->restartState(simMac(mac));
+            return state.restarts > before && !state.restarting;
+        }));
+        ASSERT_EQ(systemRegister(mac) & 0x1, 0);
+    }
+
+    ScopedWorkingDirectory dir;
+    MessageBoxRecorder boxes;
+    std::optional<kelvsim::SimControl> sim;
+    std::unique_ptr<CTabulaDlg> mainWindow;
+    std::unique_ptr<CpropStatus_Overview1> overview;
+};
+
+TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesTheFirst) {
+    settingsFile().writeString(Ini::SwitchDb, "count", "1");
+    settingsFile().writeString(Ini::SwitchDb, "sw1", kAccess); // already known
+
+    runPass();
+    const QString chip = QStringLiteral("0x2426"), vendor = QStringLiteral("0x4B454C56");
+    EXPECT_EQ(rowsOf(overview->deviceList()), (QList<QStringList>{{"SWITCH1", kCore, chip, vendor, "0x2"},
+                                                                   {"SWITCH2", kAccess, chip, vendor, "0x1"},
+                                                                   {"SWITCH3", kEdge, chip, vendor, "0x2"}}));
+    EXPECT_EQ(DiscoveredSwitchCount, 3);
+    EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
+    EXPECT_EQ(setting(Ini::SwitchDb, "sw1"), kAccess);
+    EXPECT_EQ(setting(Ini::SwitchDb, "sw2"), kCore);
+    EXPECT_EQ(setting(Ini::SwitchDb, "sw3"), kEdge);
+    EXPECT_EQ(setting(Ini::System, kEdge), "SWITCH3");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    // The first pass chose core; the selector refill at its end selected it and read its layout.
+    EXPECT_EQ(activeSwitch().mac(), programMac(kCore));
+    EXPECT_EQ(activeSwitch().portCount(), 26);
+    QComboBox *selector = mainWindow->switchSelector();
+    ASSERT_EQ(selector->count(), 3);
+    EXPECT_EQ(selector->currentText(), kCore + " (SWITCH1)");
+
+    // Later passes append nothing, keep the names the file has and leave the choice alone.
+    settingsFile().writeString(Ini::System, kCore, QStringLiteral("core"));
+    activeSwitch().setIdentity(programMac(kEdge), KELV_DEFAULT_AUTH_KEY);
+    runPass();
+    EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
+    EXPECT_EQ(setting(Ini::SwitchDb, "sw4"), "<missing>");
+    EXPECT_EQ(overview->deviceList()->topLevelItem(0)->text(DeviceName), "core");
+    EXPECT_EQ(activeSwitch().mac(), programMac(kEdge));
+
+    // Topology ports as user ports under the active switch's map (core: identity).
+    activeSwitch().setIdentity(programMac(kCore), KELV_DEFAULT_AUTH_KEY);
+    ASSERT_TRUE(ReadPortMapVariant());
+    overview->refillTopology();
+    EXPECT_EQ(rowsOf(overview->topologyList()),
+              (QList<QStringList>{{kAccess + " ( SWITCH2 )", "24", "-->", kCore + " ( core )", "6"},
+                                  {kEdge + " ( SWITCH3 )", "1", "-->", kAccess + " ( SWITCH2 )", "11"},
+                                  {kCore + " ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}}));
+}
+
+TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
+    struct Case {
+        int mode;
+        bool configFile;
+        bool warned;
+        bool acknowledged;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {0, true, true, false, false},  // prompt: warn on every pass, write nothing
+        {1, false, false, true, false}, // ignore: acknowledge silently
+        {7, false, false, true, false}, // unknown modes ignore too
+        {2, true, false, true, true},   // load the file, then acknowledge
+        {2, false, false, false, false},// no file: nothing, the switch stays flagged
+    };
+    const QString configPath = dir.file(QStringLiteral("02_00_00_00_10_02.kcf"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.configFile ? " with file" : " without file"));
+        QFile::remove(configPath);
+        if (c.configFile) {
+            QFile file(configPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        RecordingSection section;
+        configSections().add(&section);
+        restartThroughSimulator(kAccess);
+        boxes.clear();
+        ResetEventMode = c.mode;
+
+        for (int pass = 0; pass < 2; ++pass)
+            runPass();
+
+        // Core and edge have bit 0 clear too, but their controller bit keeps them out.
+        const QStringList expectedBoxes =
+            c.warned ? QStringList(2, kAccess + " resetting flag is on") : QStringList();
+        EXPECT_EQ(boxes.texts(), expectedBoxes);
+        if (c.warned)
+            EXPECT_EQ(boxes.shown()[0].caption, "warning");
+        EXPECT_EQ(systemRegister(kAccess) & 0x1, c.acknowledged ? 1 : 0);
+        ASSERT_EQ(section.loads.size(), c.loaded ? 1 : 0); // acknowledged after the first load
+        if (c.loaded) {
+            EXPECT_EQ(section.loads[0].first, configPath);
+            EXPECT_EQ(section.loads[0].second, programMac(kAccess));
+        }
+        configSections().clear();
+    }
+}
+
+TEST_F(StatusPagesOnBench, SwitchThatDoesNotAnswerItsSystemRegisterHasNoSystemInfo) {
+    ResetEventMode = 0;
+    sim->setFault(simMac(kEdge), "silent", "1");
+    runPass();
+    sim->setFault(simMac(kEdge), "silent", "0");
+    const QList<QStringList> rows = rowsOf(overview->deviceList());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2][DeviceMac], kEdge);
+    EXPECT_EQ(rows[2][DeviceSystemInfo], "");
+    EXPECT_EQ(rows[1][DeviceSystemInfo], "0x1");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(StatusPagesOnBench, DoubleClickRenamesInPlaceAndAnEmptyNameStaysEmpty) {
+    runPass();
+    QTreeWidget *devices = overview->deviceList();
+    auto renameAccess = [&](const QString &text, int key) {
+        QTreeWidgetItem *item = devices->topLevelItem(1);
+        const QRect rect = devices->visualItemRect(item);
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, rect.center());
+        auto *editor = qobject_cast<QLineEdit *>(devices->indexWidget(devices->model()->index(1, DeviceName)));
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
+    };
+
+    renameAccess(QStringLiteral("ignored"), Qt::Key_Escape); // a cancelled edit stores nothing
+    EXPECT_EQ(setting(Ini::System, kAccess), "SWITCH2");
+
+    renameAccess(QStringLiteral("uplink"), Qt::Key_Return);
+    EXPECT_EQ(setting(Ini::System, kAccess), "uplink");
+    EXPECT_EQ(devices->topLevelItem(1)->text(DeviceName), "uplink");
+    EXPECT_EQ(overview->topologyList()->topLevelItem(0)->text(0), kAccess + " ( uplink )");
+    EXPECT_EQ(mainWindow->switchSelector()->itemText(1), kAccess + " (uplink)");
+
+    renameAccess(QString(), Qt::Key_Return);
+    EXPECT_EQ(setting(Ini::System, kAccess), "");
+    EXPECT_EQ(overview->topologyList()->topLevelItem(0)->text(0), kAccess + " (  )");
+    EXPECT_EQ(mainWindow->switchSelector()->itemText(1), kAccess + " ()");
+    runPass(); // an empty name is a name: none is generated
+    EXPECT_EQ(devices->topLevelItem(1)->text(DeviceName), "");
+    EXPECT_EQ(setting(Ini::System, kAccess), "");
+}
+
+TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
+    runPass(); // core becomes active: 26 ports, variant 0, G2 fibre
+    sim->pokeRegister(simMac(kCore), 0x0307, 0x0001); // trunk group 1: chip ports 0, 1
+    CpropStatus_PortStatus page;
+    page.show();
+    CColorListCtrl *list = page.portList();
+    ASSERT_EQ(list->rowCount(), 26);
+    EXPECT_EQ(rowOf(list, 0), QStringList({"1", "Up", "10/100TX", "100M Full", "enable", "no", "no", "trunk1"}));
+    EXPECT_EQ(list->cellTextColor(0, LinkedColumn), CColorListCtrl::GREEN);
+    EXPECT_EQ(list->cellTextColor(0, TrunkColumn), CColorListCtrl::BLUE);
+    EXPECT_EQ(rowOf(list, 12), QStringList({"13", "Up", "10/100TX", "10M Half", "disable", "no", "no", "None"}));
+    EXPECT_EQ(list->cellTextColor(12, TrunkColumn), CColorListCtrl::DEF_TEXT);
+    EXPECT_EQ(rowOf(list, 8)[LinkedColumn], "Down");
+    EXPECT_EQ(list->cellTextColor(8, LinkedColumn), CColorListCtrl::DEF_TEXT);
+    EXPECT_EQ(rowOf(list, 24)[PortTypeColumn], "1000TX(GMII)");
+    EXPECT_EQ(rowOf(list, 25), QStringList({"G2", "Up", "1000FX(TBI)", "1000M Full", "enable", "no", "no", "None"}));
+
+    // Every activation reads the switch again.
+    sim->pokeRegister(simMac(kCore), 0x0307, 0x0000);
+    page.hide();
+    page.show();
+    EXPECT_EQ(rowOf(list, 0)[TrunkColumn], "None");
+
+    // Access: 24 ports under variant 1; chip port 2 (10M full, no flow control) is user port 4.
+    activeSwitch().setIdentity(programMac(kAccess), KELV_DEFAULT_AUTH_KEY);
+    ASSERT_TRUE(ReadPortMapVariant());
+    page.findChild<QPushButton *>(QStringLiteral("portStatusRefresh"))->click();
+    ASSERT_EQ(list->rowCount(), 24);
+    EXPECT_EQ(rowOf(list, 3), QStringList({"4", "Up", "10/100TX", "10M Full", "disable", "no", "no", "None"}));
+    EXPECT_EQ(rowOf(list, 23)[PortColumn], "24");
+
+    // Edge: variant 2, links on chip ports 0, 2, 4, 6 (user ports 1-4), G1 fibre.
+    activeSwitch().setIdentity(programMac(kEdge), KELV_DEFAULT_AUTH_KEY);
+    ASSERT_TRUE(ReadPortMapVariant());
+    page.refresh();
+    ASSERT_EQ(list->rowCount(), 26);
+    for (int u : {0, 1, 2, 3})
+        EXPECT_EQ(rowOf(list, u)[LinkedColumn], "Up") << u;
+    EXPECT_EQ(rowOf(list, 4)[LinkedColumn], "Down");
+    EXPECT_EQ(rowOf(list, 12)[LinkedColumn], "Down"); // chip port 1
+    EXPECT_EQ(rowOf(list, 24)[PortTypeColumn], "1000FX(TBI)");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    // A switch that does not answer: the first read fails, one message, an empty list.
+    sim->setFault(simMac(kEdge), "silent", "1");
+    page.refresh();
+    sim->setFault(simMac(kEdge), "silent", "0");
+    EXPECT_EQ(list->rowCount(), 0);
+    ASSERT_EQ(boxes.texts(), QStringList{"get register error"});
+    EXPECT_EQ(boxes.shown()[0].caption, "error");
+}
+
+TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndSetsLoadTarget) {
+    runPass();
+    settingsFile().writeString(Ini::System, kEdge, QStringLiteral("edge"));
+    CSetSwitchDlg dialog;
+    QComboBox *switches = dialog.switches();
+    ASSERT_EQ(switches->count(), 3);
+    EXPECT_EQ(switches->currentIndex(), 0);
+    EXPECT_EQ(switches->itemText(2), kEdge + " (edge)");
+    switches->setCurrentIndex(2);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(LoadTarget.load(), programMac(kEdge));
+}
+
+} // namespace
