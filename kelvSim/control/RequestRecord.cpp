@@ -1,8 +1,9 @@
 #include "RequestRecord.h"
 
+#include "ProtocolText.h"
+
 #include <cstdio>
-#include <map>
-#include <sstream>
+#include <cstdlib>
 
 namespace kelvsim {
 
@@ -17,13 +18,7 @@ std::string formatRecord(const RequestRecord &r) {
 }
 
 std::optional<RequestRecord> parseRecord(const std::string &line) {
-  std::map<std::string, std::string> fields;
-  std::istringstream words(line);
-  for (std::string word; words >> word;) {
-    const auto equals = word.find('=');
-    if (equals == std::string::npos) return std::nullopt;
-    fields[word.substr(0, equals)] = word.substr(equals + 1);
-  }
+  auto fields = keyValueFields(line);
   auto number = [&](const char *name, int base) -> std::optional<unsigned long long> {
     const auto found = fields.find(name);
     if (found == fields.end() || found->second.empty()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "SimControl.h"
 
+#include "ProtocolText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +15,6 @@
 
 namespace kelvsim {
 namespace {
-
-std::string hex(std::uint64_t value) {
-  std::ostringstream out;
-  out << "0x" << std::hex << value;
-  return out.str();
-}
-
-// "a=1 b=2" -> {a: 1, b: 2}; words without '=' are skipped.
-std::map<std::string, std::string> fields(const std::string &line) {
-  std::map<std::string, std::string> out;
-  std::istringstream words(line);
-  for (std::string word; words >> word;)
-    if (const auto equals = word.find('='); equals != std::string::npos)
-      out[word.substr(0, equals)] = word.substr(equals + 1);
-  return out;
-}
 
 std::string field(const std::map<std::string, std::string> &f, const std::string &name, const std::string &line) {
   const auto found = f.find(name);
@@ -115,7 +101,7 @@ std::vector<SimSwitchInfo> SimControl::switches() {
   const auto reply = command("switches");
   std::vector<SimSwitchInfo> out;
   for (std::size_t i = 1; i < reply.size(); ++i) {
-    const auto f = fields(reply[i]);
+    const auto f = keyValueFields(reply[i]);
     const auto mac = parseMac(field(f, "mac", reply[i]));
     if (!mac) throw SimControlError("kelvSim sent a bad MAC: " + reply[i]);
     out.push_back({*mac, field(f, "name", reply[i]),
@@ -128,16 +114,16 @@ std::vector<SimSwitchInfo> SimControl::switches() {
 }
 
 std::uint32_t SimControl::readRegister(const MacAddress &sw, std::uint16_t reg) {
-  const auto reply = command("read " + formatMac(sw) + " " + hex(reg));
+  const auto reply = command("read " + formatMac(sw) + " " + hexText(reg));
   return static_cast<std::uint32_t>(std::stoul(reply[0].substr(3), nullptr, 16));
 }
 
 void SimControl::writeRegister(const MacAddress &sw, std::uint16_t reg, std::uint32_t value) {
-  command("write " + formatMac(sw) + " " + hex(reg) + " " + hex(value));
+  command("write " + formatMac(sw) + " " + hexText(reg) + " " + hexText(value));
 }
 
 void SimControl::pokeRegister(const MacAddress &sw, std::uint16_t reg, std::uint32_t value) {
-  command("poke " + formatMac(sw) + " " + hex(reg) + " " + hex(value));
+  command("poke " + formatMac(sw) + " " + hexText(reg) + " " + hexText(value));
 }
 
 void SimControl::setFault(const MacAddress &sw, const std::string &name, const std::string &value) {
@@ -158,14 +144,14 @@ void SimControl::setController(const MacAddress &sw, bool present) {
 
 RestartState SimControl::restartState(const MacAddress &sw) {
   const auto reply = command("restart " + formatMac(sw));
-  const auto f = fields(reply[0]);
+  const auto f = keyValueFields(reply[0]);
   return {field(f, "restarting", reply[0]) == "1", std::stoi(field(f, "restarts", reply[0])),
           field(f, "saved", reply[0]) == "1"};
 }
 
 std::optional<MacAddress> SimControl::programmedMac(const MacAddress &sw) {
   const auto reply = command("mac " + formatMac(sw));
-  return parseMac(field(fields(reply[0]), "programmed", reply[0]));
+  return parseMac(field(keyValueFields(reply[0]), "programmed", reply[0]));
 }
 
 std::vector<RequestRecord> SimControl::requestLog(std::uint64_t afterSequence) {

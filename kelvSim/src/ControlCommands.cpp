@@ -1,5 +1,7 @@
 #include "ControlCommands.h"
 
+#include "ProtocolText.h"
+
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -11,11 +13,6 @@ struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string hex(std::uint64_t value) {
-  std::ostringstream out;
-  out << "0x" << std::hex << value;
-  return out.str();
-}
 
 class Command {
 public:
@@ -30,12 +27,12 @@ public:
     if (name == "ping") return {"ok kelvSim"};
     if (name == "help") return help();
     if (name == "switches") return switches();
-    if (name == "read") return {"ok " + hex(target(1).read(address(2), now_))};
+    if (name == "read") return {"ok " + hexText(target(1).read(address(2), now_))};
     if (name == "write") return target(1).write(address(2), value(3), now_), ok();
     if (name == "poke") return target(1).poke(address(2), value(3)), ok();
     if (name == "fault") return fault();
     if (name == "setting") return setting();
-    if (name == "controller") return target(1).setController(word(2) == "1" || word(2) == "yes"), ok();
+    if (name == "controller") return target(1).setController(flag(2)), ok();
     if (name == "restart") return restartState(target(1));
     if (name == "mac") return programmedMac(target(1));
     if (name == "log") return log();
@@ -55,6 +52,11 @@ private:
     if (!n || *n > max) throw CommandError("bad number '" + word(index) + "'");
     return *n;
   }
+  bool flag(std::size_t index) const {
+    if (word(index) == "1" || word(index) == "yes") return true;
+    if (word(index) == "0" || word(index) == "no") return false;
+    throw CommandError("expected 0 or 1, got '" + word(index) + "'");
+  }
   std::uint16_t address(std::size_t index) const { return static_cast<std::uint16_t>(number(index, 0xFFFF)); }
   std::uint32_t value(std::size_t index) const { return static_cast<std::uint32_t>(number(index, 0xFFFFFFFF)); }
 
@@ -72,7 +74,7 @@ private:
     for (auto &sw : sim_.switches()) {
       sw.advance(now_);
       const auto &p = sw.profile();
-      lines.push_back("mac=" + formatMac(p.mac) + " name=" + p.name + " key=" + hex(sw.key()) +
+      lines.push_back("mac=" + formatMac(p.mac) + " name=" + p.name + " key=" + hexText(sw.key()) +
                       " ports=" + std::to_string(p.portCount) + " port_map=" + std::to_string(p.portMapVariant) +
                       " controller=" + (sw.controller() ? "1" : "0") + " restarting=" + (sw.restarting() ? "1" : "0") +
                       " restarts=" + std::to_string(sw.restartCount()) +
