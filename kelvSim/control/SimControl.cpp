@@ -37,6 +37,10 @@ SimControl::SimControl(const std::string &socketPath, std::chrono::milliseconds 
     fd_ = -1;
     throw SimControlError("cannot connect to kelvSim at " + socketPath + ": " + error);
   }
+  // Sending blocks only if a stopped simulator's buffer fills: bound that too.
+  const timeval sendTimeout{static_cast<time_t>(timeout.count() / 1000),
+                            static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+  setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
 }
 
 SimControl SimControl::fromEnvironment() {
@@ -87,7 +91,11 @@ std::vector<std::string> SimControl::command(const std::string &line) {
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw SimControlError(std::string("kelvSim control socket: ") + std::strerror(errno));
+    if (n < 0) {
+      const std::string error = std::strerror(errno);
+      close(std::exchange(fd_, -1));
+      throw SimControlError("kelvSim control socket: " + error);
+    }
     sent += static_cast<std::size_t>(n);
   }
   std::vector<std::string> reply;
