@@ -93,7 +93,7 @@ up() {
   sim=$(find_sim)
   names "$name"
   [[ $(id -u) -eq 0 ]] || die "needs root (network namespaces)"
-  if ip netns list | grep -qw -- "$test_ns"; then die "bench '$name' is already up (scripts/netns.sh down $name)"; fi
+  if ip netns list | awk '{print $1}' | grep -qx -- "$test_ns"; then die "bench '$name' is already up (scripts/netns.sh down $name)"; fi
 
   trap 'down "$name"' ERR
   mkdir -p "$work"

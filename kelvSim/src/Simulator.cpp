@@ -48,9 +48,12 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
   if (sw.faults.silent) return "silent";
   switch (op) {
   case Operation::Hello: {
-    // One reply per neighbour; a switch without any reports none.
+    // One reply per neighbour; a switch that knows none still answers, with
+    // an empty neighbour.
+    static const std::vector<Neighbour> kNoNeighbour{Neighbour{}};
+    const auto &neighbours = sw.profile().neighbours.empty() ? kNoNeighbour : sw.profile().neighbours;
     bool dropped = false;
-    for (const auto &neighbour : sw.profile().neighbours) {
+    for (const auto &neighbour : neighbours) {
       const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
       dropped |= plan.drop;
       if (!plan.drop)

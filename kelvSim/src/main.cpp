@@ -124,8 +124,13 @@ int run(const Options &options) {
     if (control) control->addPollFds(fds);
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
     now = monotonicMs();
+    // A bounded batch, so that a flood of frames cannot starve the control socket.
     if (fds[0].revents & POLLIN)
-      for (auto frame = wire.receive(); !frame.empty(); frame = wire.receive()) simulator.receive(frame, now);
+      for (int n = 0; n < 512; ++n) {
+        const auto frame = wire.receive();
+        if (frame.empty()) break;
+        simulator.receive(frame, now);
+      }
     if (control) control->handle(fds, simulator, now);
     simulator.advance(now);
     if (options.trace) {

@@ -74,6 +74,14 @@ TEST_F(SimulatorTest, HelloRepliesCarryEveryNeighbourOfTheSwitchesWhoseKeyMatche
                                       buildHelloReply(kStation, kB, {1, kA, 6}, 0x2426, 0x4B454C56)}));
 }
 
+TEST(SimulatorHello, ASwitchWithoutNeighboursStillAnswers) {
+  std::vector<Frame> sent;
+  Simulator sim(parseProfile("[switch lone]\nmac = 02:00:00:00:10:07\n", "t"), [&](const Frame &f) { sent.push_back(f); },
+                0);
+  sim.receive(buildRequest(kBroadcastMac, kStation, Operation::Hello, kDefaultKey), 0);
+  EXPECT_EQ(sent, (std::vector<Frame>{buildHelloReply(kStation, {2, 0, 0, 0, 0x10, 7}, Neighbour{}, 0, 0)}));
+}
+
 TEST_F(SimulatorTest, ARestartingSwitchIsSilentUntilItComesBack) {
   request(kA, Operation::Set, kDefaultKey, 0x0000, 0x0002, 0);
   request(kA, Operation::Get, kDefaultKey, 0x0006, 0, 1999);
