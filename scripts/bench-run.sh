@@ -55,7 +55,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-bench=$(KELV_SIM=$sim "$here/netns.sh" up "$name" "$profile" "${sim_args[@]}") || exit 1
+"$here/netns.sh" sweep
+# The simulator ends with this script, even if it is killed without a trap.
+bench=$(KELV_SIM=$sim KELV_BENCH_OWNER=$$ "$here/netns.sh" up "$name" "$profile" --owner-pid $$ "${sim_args[@]}") || exit 1
 eval "$bench"
 export KELV_BENCH_ADAPTER KELV_SIM_SOCKET KELV_SIM_LOG
 

@@ -5,6 +5,8 @@
 #
 #   scripts/netns.sh up NAME PROFILE [SIM_ARGS...]   bring a bench up, print its variables
 #   scripts/netns.sh down NAME                       remove it (idempotent)
+#   scripts/netns.sh sweep                           remove benches of bench-run.sh whose
+#                                                    script and simulator have both ended
 #
 # PROFILE is a file or a name in kelvSim/profiles (demo, scale). The kelvSim
 # binary is $KELV_SIM, or the first one found in build-sim/, build/.
@@ -20,7 +22,7 @@ readonly far_mac=02:00:00:00:00:02
 die() { echo "netns.sh: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -80,6 +82,21 @@ down() {
   rm -rf "$work"
 }
 
+# A bench-run.sh killed outright (SIGKILL at a test time-out) cannot clean
+# up; its simulator ends by itself (--owner-pid), and this removes the rest.
+# Benches without an owner file (netns.sh up by hand) are never touched.
+sweep() {
+  local dir owner pid
+  for dir in /tmp/kelv-bench-*; do
+    [[ -f $dir/owner ]] || continue
+    owner=$(<"$dir/owner")
+    kill -0 "$owner" 2>/dev/null && continue
+    pid=$(cat "$dir/sim.pid" 2>/dev/null || true)
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null && continue
+    down "${dir#/tmp/kelv-bench-}"
+  done
+}
+
 quiet_namespace() { # no IPv6 chatter on the bench wire
   ip netns exec "$1" sh -c 'echo 1 >/proc/sys/net/ipv6/conf/all/disable_ipv6; echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6' 2>/dev/null || true
 }
@@ -112,6 +129,7 @@ up() {
     </dev/null >"$log" 2>&1 &
   pid=$!
   echo "$pid" >"$work/sim.pid"
+  if [[ -n ${KELV_BENCH_OWNER:-} ]]; then echo "$KELV_BENCH_OWNER" >"$work/owner"; fi
 
   for _ in $(seq 100); do
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -134,9 +152,10 @@ up() {
   false
 }
 
-[[ $# -ge 2 ]] || usage
+[[ $# -ge 1 ]] || usage
 case $1 in
-  up) shift; up "$@" ;;
+  up) [[ $# -ge 3 ]] || usage; shift; up "$@" ;;
   down) [[ $# -eq 2 ]] || usage; down "$2" ;;
+  sweep) sweep ;;
   *) usage ;;
 esac

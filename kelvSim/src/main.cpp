@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <iostream>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace kelvsim;
 
@@ -31,13 +33,14 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> faults;
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::uint32_t> seed;
+  std::optional<pid_t> ownerPid;
   bool trace = false;
   bool check = false;
 };
 
 const char *kUsage =
     "usage: kelvSim --interface IF --profile FILE [--control SOCKET] [--fault NAME=VALUE]...\n"
-    "               [--setting NAME=VALUE]... [--seed N] [--trace]\n"
+    "               [--setting NAME=VALUE]... [--seed N] [--owner-pid PID] [--trace]\n"
     "       kelvSim --check --profile FILE\n"
     "       kelvSim --ask SOCKET COMMAND...   (one control command, reply on stdout)\n";
 
@@ -64,6 +67,10 @@ Options parseOptions(int argc, char **argv) {
       const auto n = parseNumber(next());
       if (!n || *n > 0xFFFFFFFF) throw std::invalid_argument("--seed needs a number");
       options.seed = static_cast<std::uint32_t>(*n);
+    } else if (arg == "--owner-pid") {
+      const auto n = parseNumber(next());
+      if (!n || *n == 0 || *n > 0x7FFFFFFF) throw std::invalid_argument("--owner-pid needs a process id");
+      options.ownerPid = static_cast<pid_t>(*n);
     } else if (arg == "--trace") options.trace = true;
     else if (arg == "--check") options.check = true;
     else if (arg == "--help" || arg == "-h") {
@@ -94,6 +101,14 @@ void printSummary(const Profile &profile) {
                   sw.controller ? "yes" : "no", sw.neighbours.size());
 }
 
+// A descriptor that becomes readable when `pid` ends, so that a simulator
+// whose bench script was killed outright does not live on.
+int watchOwner(pid_t pid) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) throw std::runtime_error("--owner-pid " + std::to_string(pid) + ": no such process");
+  return fd;
+}
+
 int run(const Options &options) {
   const Profile profile = loadWithOptions(options);
   printSummary(profile);
@@ -110,6 +125,8 @@ int run(const Options &options) {
   sigaction(SIGINT, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  const int ownerFd = options.ownerPid ? watchOwner(*options.ownerPid) : -1;
+
   std::printf("kelvSim: serving on %s, control socket %s\n", options.interfaceName.c_str(),
               options.controlPath.empty() ? "(none)" : options.controlPath.c_str());
   std::fflush(stdout);
@@ -121,9 +138,14 @@ int run(const Options &options) {
     const auto deadline = simulator.nextDeadline();
     const int timeout = deadline ? static_cast<int>(std::clamp<Millis>(*deadline - now, 0, 1000)) : 1000;
     fds.assign(1, {wire.fd(), POLLIN, 0});
+    fds.push_back({ownerFd, POLLIN, 0}); // a negative fd is skipped by poll
     if (control) control->addPollFds(fds);
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
     now = monotonicMs();
+    if (fds[1].revents & POLLIN) {
+      std::printf("kelvSim: owner process %d has ended\n", static_cast<int>(*options.ownerPid));
+      break;
+    }
     // A bounded batch, so that a flood of frames cannot starve the control socket.
     if (fds[0].revents & POLLIN)
       for (int n = 0; n < 512; ++n) {
