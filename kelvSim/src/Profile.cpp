@@ -17,6 +17,7 @@ struct PortState {
 // Everything a [switch] section can say, before it is turned into registers.
 struct SwitchSpec {
   SwitchProfile profile;
+  int line = 0; // of its section, for errors about the switch as a whole
   bool hasMac = false;
   std::vector<std::pair<std::string, int>> uplinkLines; // text, line
   bool uplinksFromDefaults = true;
@@ -280,6 +281,7 @@ public:
     for (std::uint64_t i = 0; i < count; ++i) {
       SwitchSpec spec = defaults;
       spec.profile.name = prefix + std::to_string(i + 1);
+      spec.line = section.line;
       spec.profile.mac = macOf(i + 1);
       spec.hasMac = true;
       spec.uplinkLines.clear();
@@ -335,6 +337,7 @@ public:
       } else if (name.rfind("switch ", 0) == 0) {
         SwitchSpec spec = defaults;
         spec.profile.name = trimmed(name.substr(7));
+        spec.line = section.line;
         if (spec.profile.name.empty()) fail(section.line, "a switch section needs a name: [switch NAME]");
         for (const auto &e : section.entries) applySwitchKey(spec, e, false);
         if (!spec.hasMac) fail(section.line, "[" + name + "] has no 'mac'");
@@ -342,14 +345,15 @@ public:
       } else
         fail(section.line, "unknown section [" + name + "] (simulator faults defaults generate switch NAME)");
     }
-    if (specs.empty()) fail(sections.empty() ? 0 : sections.back().line, "the profile has no switches");
+    if (specs.empty()) throw ProfileError(origin_ + ": the profile has no switches");
 
     std::map<std::string, MacAddress> byName;
     std::set<MacAddress> macs;
     for (const auto &spec : specs) {
       if (!byName.emplace(spec.profile.name, spec.profile.mac).second)
-        fail(0, "two switches are called '" + spec.profile.name + "'");
-      if (!macs.insert(spec.profile.mac).second) fail(0, "two switches have the MAC " + formatMac(spec.profile.mac));
+        fail(spec.line, "two switches are called '" + spec.profile.name + "'");
+      if (!macs.insert(spec.profile.mac).second)
+        fail(spec.line, "two switches have the MAC " + formatMac(spec.profile.mac));
     }
     for (auto &spec : specs) {
       for (const auto &[text, line] : spec.uplinkLines) spec.profile.neighbours.push_back(neighbour(text, line, byName));

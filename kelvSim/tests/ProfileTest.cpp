@@ -96,14 +96,14 @@ TEST(Profile, BrokenProfilesAreRefusedWithTheLineAndTheProblem) {
       {"[switch a]\nkey = 1\n", "x:1: [switch a] has no 'mac'"},
       {"[switch a]\nmac = 02:00:00:00:00:01\nuplink = 1 nobody 2\n", "x:3: 'uplink': 'nobody' is neither"},
       {"[switch a]\nmac = 02:00:00:00:00:01\nlink_up = 3-30\n", "x:3: 'link_up': bad port list"},
-      {"[switch a]\nmac = 02:00:00:00:00:01\n[switch b]\nmac = 02:00:00:00:00:01\n", "two switches have the MAC"},
+      {"[switch a]\nmac = 02:00:00:00:00:01\n[switch b]\nmac = 02:00:00:00:00:01\n", "x:3: two switches have the MAC"},
       {"[simulator]\nsave_ms = soon\n[switch a]\nmac = 02:00:00:00:00:01\n", "x:2: setting 'save_ms': bad value"},
       {"[faults]\ndrop = 101\n", "x:2: fault 'drop': bad value"},
       {"[switch a]\nmac = 02:00:00:00:00:01\nreg.0x0710 = 5\n", "x:3: 'reg.0x0710': counters run by themselves"},
       {"[switches]\n", "x:1: unknown section [switches]"},
       {"mac = 02:00:00:00:00:01\n", "x:1: key outside of a section"},
       {"[switch a\n", "x:1: bad section header"},
-      {"[simulator]\nseed = 3\n", "the profile has no switches"},
+      {"[simulator]\nseed = 3\n", "x: the profile has no switches"},
   };
   for (const auto &c : cases) {
     try {

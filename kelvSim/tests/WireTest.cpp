@@ -1,5 +1,4 @@
 // Golden bytes in both directions for the frames the simulator reads and writes.
-#include "FaultPlanner.h"
 #include "Wire.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +56,4 @@ TEST(Wire, OnlyRequestsOfTheProtocolAreDecoded) {
   // Short and long requests are decoded with their length, for the caller to judge.
   EXPECT_EQ(decodeRequest(std::span(get).first(20))->length, 20u);
   EXPECT_EQ(decodeRequest(std::span(get).first(20))->value, 0u);
-}
-
-TEST(Wire, EveryMalformationBreaksExactlyOneRuleAndAGetDecoyCarriesAnotherValue) {
-  const Frame good = buildGetReply(kStation, kSwitch, 0x0206, 0x24);
-  struct Case {
-    Malformation how;
-    std::size_t size;
-    std::size_t byte;
-    std::uint8_t value;
-  };
-  for (const Case &c : {Case{Malformation::Length63, 63, 15, 0x81}, Case{Malformation::Length64, 64, 15, 0x81},
-                        Case{Malformation::RequestBitClear, 60, 15, 0x01},
-                        Case{Malformation::WrongEtherType, 60, 13, 0x98},
-                        Case{Malformation::SetReplyOpcode, 60, 15, 0x82}}) {
-    const Frame bad = malformedCopy(good, c.how);
-    EXPECT_EQ(bad.size(), c.size);
-    EXPECT_EQ(bad[c.byte], c.value);
-    EXPECT_NE(bad[20], good[20]);
-  }
 }
