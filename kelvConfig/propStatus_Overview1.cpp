@@ -91,6 +91,7 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     connect(update_, &QPushButton::clicked, this, &CpropStatus_Overview1::refresh);
     connect(editDatabase_, &QPushButton::clicked, this, &CpropStatus_Overview1::OnEditSwitchDatabase);
     connect(&pass_, &WorkerTask::finished, this, [this] {
+        passActive_ = false;
         emit discoveryPassFinished();
         if (std::exchange(refreshPending_, false))
             refresh();
@@ -118,12 +119,12 @@ void CpropStatus_Overview1::setSwitchSelectorRefill(std::function<void()> refill
     refillSelector_ = std::move(refill);
 }
 
-bool CpropStatus_Overview1::isDiscoveryBusy() const { return pass_.isRunning() || refreshPending_; }
+bool CpropStatus_Overview1::isDiscoveryBusy() const { return passActive_ || refreshPending_; }
 
 void CpropStatus_Overview1::onInitPage() { refresh(); }
 
 void CpropStatus_Overview1::refresh() {
-    if (pass_.isRunning()) {
+    if (passActive_) {
         refreshPending_ = true;
         return;
     }
@@ -146,7 +147,7 @@ void CpropStatus_Overview1::startPass() {
             item->setText(column, text);
     };
     hooks.afterPass = refillSelector_;
-    pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+    passActive_ = pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
 }
 
 void CpropStatus_Overview1::refillTopology() {

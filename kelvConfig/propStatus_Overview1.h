@@ -53,6 +53,11 @@ private:
     QPushButton *update_;
     QPushButton *editDatabase_;
     WorkerTask pass_;
+    // From start() until `finished` is delivered. WorkerTask's isRunning()
+    // drops a little earlier; starting the next pass in that gap would leave
+    // the previous run's finish waiting on the new one, which in turn waits
+    // for the UI thread.
+    bool passActive_ = false;
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;
 };

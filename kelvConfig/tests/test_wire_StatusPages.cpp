@@ -7,6 +7,7 @@
 #include "ActiveSwitch.h"
 #include "ConfigFileSection.h"
 #include "DiscoveryPass.h"
+#include "PortStatusRows.h"
 #include "ProgramState.h"
 #include "SetSwitchDlg.h"
 #include "Settings.h"
@@ -29,6 +30,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+// Readable QStrings in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -221,8 +227,9 @@ TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
         const QStringList expectedBoxes =
             c.warned ? QStringList(2, kAccess + " resetting flag is on") : QStringList();
         EXPECT_EQ(boxes.texts(), expectedBoxes);
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(boxes.shown()[0].caption, "warning");
+        }
         EXPECT_EQ(systemRegister(kAccess) & 0x1, c.acknowledged ? 1 : 0);
         ASSERT_EQ(section.loads.size(), c.loaded ? 1 : 0); // acknowledged after the first load
         if (c.loaded) {
@@ -248,17 +255,22 @@ TEST_F(StatusPagesOnBench, SwitchThatDoesNotAnswerItsSystemRegisterHasNoSystemIn
 
 TEST_F(StatusPagesOnBench, DoubleClickRenamesInPlaceAndAnEmptyNameStaysEmpty) {
     runPass();
+    overview->activateWindow(); // an editor in an inactive window loses its focus and closes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview.get()));
     QTreeWidget *devices = overview->deviceList();
     auto renameAccess = [&](const QString &text, int key) {
+        // Mouse events do not reach an offscreen view reliably; select the row
+        // and send the view's double-click signal as a click on it would.
         QTreeWidgetItem *item = devices->topLevelItem(1);
-        const QRect rect = devices->visualItemRect(item);
-        QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, rect.center());
+        devices->setCurrentItem(item);
+        emit devices->itemDoubleClicked(item, DeviceMac);
         auto *editor = qobject_cast<QLineEdit *>(devices->indexWidget(devices->model()->index(1, DeviceName)));
         ASSERT_TRUE(editor);
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents(); // the delegate commits and closes from a queued call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
+        ASSERT_FALSE(devices->indexWidget(devices->model()->index(1, DeviceName)));
     };
 
     renameAccess(QStringLiteral("ignored"), Qt::Key_Escape); // a cancelled edit stores nothing
