@@ -1,0 +1,196 @@
+// Against the simulated demo network: the switch selector, switch selection
+// with its port layout, and Save to Hardware with and without a controller.
+#include "ActiveSwitch.h"
+#include "ProgramState.h"
+#include "SaveToHardware.h"
+#include "Settings.h"
+#include "UiThread.h"
+#include "helpers/BenchAdapter.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/ModalDriver.h"
+#include "tabulaDlg.h"
+
+#include "SimControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const MacAddress kCore = *MacAddress::fromText("02:00:00:00:10:01");   // 26 ports, variant 0, controller
+const MacAddress kAccess = *MacAddress::fromText("02:00:00:00:10:02"); // 24 ports, variant 1, no controller
+const MacAddress kEdge = *MacAddress::fromText("02:00:00:00:10:03");   // 26 ports, variant 2, controller
+constexpr int kDemoKey = 0x1234;
+
+kelvsim::MacAddress simMac(const MacAddress &mac) { return mac.bytes; }
+
+QStringList selectorTexts(const CTabulaDlg &window) {
+    QStringList texts;
+    for (int i = 0; i < window.switchSelector()->count(); ++i)
+        texts << window.switchSelector()->itemText(i);
+    return texts;
+}
+
+// Presses Cancel in the Save to Hardware progress dialog once it shows.
+void cancelProgressWhenShown() {
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QProgressDialog *>(w);
+                progress && progress->objectName() == "saveToHardwareProgress" && progress->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                progress->findChild<QPushButton *>()->click(); // as the user does
+                return;
+            }
+    });
+    timer->start(50);
+}
+
+} // namespace
+
+class SwitchContextWireTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void selectorListsSwitchesWithGeneratedNames();
+    void selectingASwitchReadsItsKeyAndLayout();
+    void refillFromAWorkerThread();
+    void saveToHardwareWaitsForTheController();
+    void saveToHardwareWithoutController();
+    void saveToHardwareCancelledWhenTheControllerNeverAnswers();
+    void saveToHardwareFirstReadFails();
+    void exitDialogHardwareWithoutControllerStillCloses();
+
+private:
+    std::optional<kelvsim::SimControl> sim_;
+    std::optional<ScopedWorkingDirectory> dir_;
+};
+
+void SwitchContextWireTest::initTestCase() {
+    QVERIFY2(openBenchAdapter(), "the bench adapter $KELV_BENCH_ADAPTER could not be opened");
+    QVERIFY2(discoverSwitches(3), "the three demo switches did not answer");
+    sim_.emplace(kelvsim::SimControl::fromEnvironment());
+}
+
+void SwitchContextWireTest::init() {
+    dir_.emplace(); // a fresh settings file for every test
+    activeSwitch().reset(kDemoKey);
+    sim_->setSetting("save_ms", "1500");
+}
+
+void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
+    settingsFile().writeString(Ini::System, "02:00:00:00:10:03", "edge of hall 2");
+    activeSwitch().setIdentity(kAccess, kDemoKey);
+    CTabulaDlg window;
+    window.RefillSwitchSelector();
+    QCOMPARE(selectorTexts(window), QStringList({"02:00:00:00:10:01 (SWITCH1)", "02:00:00:00:10:02 (SWITCH2)",
+                                                 "02:00:00:00:10:03 (edge of hall 2)"}));
+    QCOMPARE(switchName("02:00:00:00:10:02"), QStringLiteral("SWITCH2"));
+    QCOMPARE(window.switchSelector()->currentIndex(), 1);
+    QCOMPARE(activeSwitch().portMapVariant(), 1);
+    QCOMPARE(activeSwitch().portCount(), 24);
+
+    activeSwitch().setIdentity(*MacAddress::fromText("02:00:00:00:99:99"), kDemoKey);
+    window.RefillSwitchSelector();
+    QCOMPARE(window.switchSelector()->currentIndex(), -1); // not among the records
+    QCOMPARE(activeSwitch().portMapVariant(), 1);          // the port map stays as it was
+}
+
+void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
+    activeSwitch().setIdentity(kAccess, kDemoKey);
+    CTabulaDlg window;
+    window.RefillSwitchSelector();
+
+    window.OnSwitchSelected(2); // edge: no AUTH key in the file, the default key is used
+    QCOMPARE(activeSwitch().mac(), kEdge);
+    QCOMPARE(activeSwitch().authKey(), defaultAuthKey());
+    QCOMPARE(activeSwitch().portMapVariant(), 2);
+    QCOMPARE(activeSwitch().portCount(), 26);
+
+    settingsFile().writeString(Ini::Auth, "02:00:00:00:10:02", "0x0001"); // a wrong key: the read fails
+    window.OnSwitchSelected(1);
+    QCOMPARE(activeSwitch().mac(), kAccess);
+    QCOMPARE(activeSwitch().authKey(), 1);
+    QCOMPARE(activeSwitch().portMapVariant(), 2); // the previous switch's layout is kept
+    QCOMPARE(activeSwitch().portCount(), 26);
+}
+
+void SwitchContextWireTest::refillFromAWorkerThread() {
+    activeSwitch().setIdentity(kCore, kDemoKey);
+    CTabulaDlg window;
+    WorkerTask pass;
+    QVERIFY(pass.start([&](const std::atomic<bool> &) { window.RefillSwitchSelector(); }));
+    QVERIFY(!pass.start([](const std::atomic<bool> &) {})); // runs do not overlap
+    pass.waitForFinished();
+    QCOMPARE(window.switchSelector()->count(), 3);
+    QCOMPARE(window.switchSelector()->currentIndex(), 0);
+    QCOMPARE(activeSwitch().portCount(), 26);
+}
+
+void SwitchContextWireTest::saveToHardwareWaitsForTheController() {
+    activeSwitch().setIdentity(kCore, kDemoKey);
+    MessageBoxRecorder boxes;
+    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Saved);
+    QCOMPARE(boxes.texts(), QStringList{"Save to hardware success"});
+    QCOMPARE(boxes.shown()[0].caption, QString());
+    QCOMPARE(boxes.shown()[0].icon, QMessageBox::NoIcon);
+    QVERIFY(sim_->restartState(simMac(kCore)).saved);
+    QCOMPARE(sim_->readRegister(simMac(kCore), 0x0006) & 4u, 0u);
+}
+
+void SwitchContextWireTest::saveToHardwareWithoutController() {
+    activeSwitch().setIdentity(kAccess, kDemoKey);
+    MessageBoxRecorder boxes;
+    sim_->clearRequestLog();
+    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::NoController);
+    QCOMPARE(boxes.texts(), QStringList{"8051 does'nt exist!!"});
+    QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
+    for (const kelvsim::RequestRecord &r : sim_->requestLog())
+        QVERIFY2(!(r.reg == 0x0006 && r.result == "applied"), "nothing is written");
+}
+
+void SwitchContextWireTest::saveToHardwareCancelledWhenTheControllerNeverAnswers() {
+    activeSwitch().setIdentity(kEdge, kDemoKey);
+    sim_->setSetting("save_ms", "never");
+    MessageBoxRecorder boxes;
+    cancelProgressWhenShown();
+    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Cancelled);
+    QCOMPARE(boxes.texts(), QStringList{"The switch did not confirm that it stored its configuration."});
+    QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
+    QVERIFY(sim_->readRegister(simMac(kEdge), 0x0006) & 4u); // still waiting on the switch
+    sim_->pokeRegister(simMac(kEdge), 0x0006, sim_->readRegister(simMac(kEdge), 0x0006) & ~4u);
+}
+
+void SwitchContextWireTest::saveToHardwareFirstReadFails() {
+    activeSwitch().setIdentity(*MacAddress::fromText("02:00:00:00:99:99"), kDemoKey);
+    MessageBoxRecorder boxes;
+    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::FirstReadFailed);
+    QCOMPARE(boxes.texts(), QStringList{"Save to hardware error"});
+}
+
+void SwitchContextWireTest::exitDialogHardwareWithoutControllerStillCloses() {
+    activeSwitch().setIdentity(kAccess, kDemoKey);
+    MessageBoxRecorder boxes;
+    CTabulaDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    onNextModal([](QWidget *d) {
+        d->findChild<QRadioButton *>("saveToHardware")->click();
+        d->findChild<QPushButton *>("yesButton")->click();
+    }, &window);
+    QVERIFY(window.close());
+    QCOMPARE(boxes.texts(), QStringList{"8051 does'nt exist!!"});
+    QVERIFY(!QFile::exists(dir_->file("02_00_00_00_10_02.kcf")));
+}
+
+QTEST_MAIN(SwitchContextWireTest)
+#include "tst_wire_SwitchContext.moc"
