@@ -21,15 +21,23 @@ void runOnUiThreadVoid(const std::function<void()> &fn) {
 }
 
 struct WorkerTask::State {
+    // From start() until `finished` has been delivered, so a handler of
+    // `finished` may start the next run at once and none starts before.
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};
+    // Threads that may still touch the task object.
+    std::atomic<int> threadsAlive{0};
 };
 
 WorkerTask::WorkerTask(QObject *parent) : QObject(parent), state_(std::make_shared<State>()) {}
 
 WorkerTask::~WorkerTask() {
     requestStop();
-    waitForFinished();
+    while (state_->threadsAlive.load() > 0) {
+        if (isUiThread())
+            QCoreApplication::processEvents(); // the work may hand over to us
+        QThread::msleep(2);
+    }
 }
 
 bool WorkerTask::start(Work work) {
@@ -37,19 +45,19 @@ bool WorkerTask::start(Work work) {
     if (!state_->running.compare_exchange_strong(expected, true))
         return false;
     state_->stopRequested = false;
-    // The destructor waits for `running` to drop, so `this` is alive until
+    ++state_->threadsAlive;
+    // The destructor waits for threadsAlive to drop, so `self` is alive until
     // then; a posted event whose receiver is deleted later is discarded.
     std::thread([state = state_, work = std::move(work), self = this] {
         work(state->stopRequested);
         QMetaObject::invokeMethod(
             self,
             [state, self] {
-                while (state->running.load())
-                    std::this_thread::yield(); // the worker is past its last step
+                state->running = false;
                 emit self->finished();
             },
             Qt::QueuedConnection);
-        state->running = false;
+        --state->threadsAlive;
     }).detach();
     return true;
 }
@@ -61,8 +69,7 @@ void WorkerTask::requestStop() { state_->stopRequested = true; }
 void WorkerTask::waitForFinished() {
     while (state_->running.load()) {
         if (isUiThread())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        else
-            QThread::msleep(5);
+            QCoreApplication::processEvents();
+        QThread::msleep(2);
     }
 }

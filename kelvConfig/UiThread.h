@@ -42,11 +42,13 @@ public:
     ~WorkerTask() override; // asks the work to stop and waits for it
 
     // Starts work on a new thread; returns false (and starts nothing) while
-    // a previous run is still going.
+    // a previous run is still going, which lasts until its `finished` has
+    // been delivered.
     bool start(Work work);
     bool isRunning() const;
     void requestStop();
-    // Waits on the UI thread, handling events (so the work's hand-overs run).
+    // Waits until the run has finished and `finished` has been delivered,
+    // handling events on the UI thread (so the work's hand-overs run).
     void waitForFinished();
 
 signals:
