@@ -1,5 +1,8 @@
 #include "PageTree.h"
 
+#include "propStatus_Overview1.h"
+#include "propStatus_PortStatus.h"
+
 const QStringList &outerTabCaptions() {
     static const QStringList captions{QStringLiteral("Status"), QStringLiteral("Configuration"),
                                       QStringLiteral("Security"), QStringLiteral("Diagnostics")};
@@ -9,8 +12,8 @@ const QStringList &outerTabCaptions() {
 const std::vector<PageSpec> &pageTree() {
     using G = PageSpec::Group;
     static const std::vector<PageSpec> tree{
-        {G::Status, QStringLiteral("Overview"), nullptr},
-        {G::Status, QStringLiteral("Port Status"), nullptr},
+        {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
+        {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), nullptr},
         {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Global Configuration"), nullptr},

@@ -10,6 +10,7 @@
 #include "SaveToHardware.h"
 #include "SetCounterIR.h"
 #include "SetHelloInterval.h"
+#include "SetSwitchDlg.h"
 #include "Settings.h"
 #include "SwitchSelector.h"
 #include "UiThread.h"
@@ -30,12 +31,10 @@ namespace {
 
 CTabulaDlg *g_mainWindow = nullptr;
 
-LoadTargetChooser &loadTargetChooser() {
-    static LoadTargetChooser chooser = [](QWidget *) {
-        LoadTarget.store(activeSwitch().mac());
-        return true;
-    };
-    return chooser;
+LoadTargetChooser g_loadTargetChooser;
+
+bool chooseTarget(QWidget *parent) {
+    return g_loadTargetChooser ? g_loadTargetChooser(parent) : chooseLoadTarget(parent);
 }
 
 QLabel *logoLabel(QWidget *parent) {
@@ -68,7 +67,7 @@ QPixmap loadLogo() {
     return logo.isNull() ? QPixmap(QStringLiteral(":/kelvConfig/logo.bmp")) : logo;
 }
 
-void setLoadTargetChooser(LoadTargetChooser chooser) { loadTargetChooser() = std::move(chooser); }
+void setLoadTargetChooser(LoadTargetChooser chooser) { g_loadTargetChooser = std::move(chooser); }
 
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
     const IniFile settings = settingsFile();
@@ -237,7 +236,7 @@ void CTabulaDlg::OnLoadConfiguration() {
         return;
     }
     file.close();
-    if (!loadTargetChooser()(this))
+    if (!chooseTarget(this))
         return;
     ConfigFiles::loadIntoLoadTarget(path, true);
 }

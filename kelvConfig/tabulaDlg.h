@@ -22,7 +22,8 @@ QIcon applicationIcon();
 QPixmap loadLogo();
 
 // Chooses the switch a configuration file is loaded into (sets LoadTarget);
-// false when the user cancels. The default takes the active switch.
+// false when the user cancels. Tests replace the "Setting Active Switch"
+// dialog with it; an empty chooser restores the dialog.
 using LoadTargetChooser = std::function<bool(QWidget *parent)>;
 void setLoadTargetChooser(LoadTargetChooser chooser);
 

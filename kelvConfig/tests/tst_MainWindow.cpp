@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/ModalDriver.h"
+#include "selectAdapter.h"
 #include "tabulaDlg.h"
 
 #include <QComboBox>
@@ -91,6 +92,8 @@ private slots:
     void startsWithDefaultsAndTheWholePageTree();
     void editMacPageAndTitleFromSettings();
     void menusAsWritten();
+    void adapterDialogOpensTheChosenNamesLibraryIndex();
+    void adapterFailureIsReportedWithItsReason();
     void logoFromWorkingDirectoryOrBuiltIn();
     void escapeClosesWithoutQuestion();
     void closeBoxAsksAndCancelKeepsRunning();
@@ -156,6 +159,47 @@ void MainWindowTest::menusAsWritten() {
              QStringList({"&Hello Polling", "&Counter Polling", "&Authentication Key (disabled)",
                           "Auto Detect and &Reload"}));
     QCOMPARE(menuTexts(window.findChild<QMenu *>("helpMenu")), QStringList({"&About Osprel"}));
+}
+
+void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
+    QList<int> opened;
+    CSelectAdapter dialog(nullptr, {"wlan0", "eth0"}, [&](int index) {
+        opened << index;
+        return 0;
+    });
+    auto *list = dialog.findChild<QComboBox *>("adapterList");
+    QCOMPARE(list->itemText(0), QStringLiteral("eth0"));
+    QCOMPARE(list->currentIndex(), 0);
+    dialog.accept();
+    QCOMPARE(opened, QList<int>{1});
+    QCOMPARE(dialog.openedIndex(), 1);
+
+    CSelectAdapter closed(nullptr, {"eth0"}, [&](int index) {
+        opened << index;
+        return 0;
+    });
+    closed.reject(); // Esc or the close box opens nothing
+    CSelectAdapter empty(nullptr, {}, [&](int index) {
+        opened << index;
+        return 0;
+    });
+    empty.accept(); // no adapter: OK opens nothing
+    QCOMPARE(opened, QList<int>{1});
+}
+
+void MainWindowTest::adapterFailureIsReportedWithItsReason() {
+    MessageBoxRecorder boxes;
+    CSelectAdapter dialog(nullptr, {"kn-bench"}, [](int) { return -1; });
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted)); // the program goes on
+    QCOMPARE(dialog.openedIndex(), -1);
+    QCOMPARE(boxes.shown().size(), 1);
+    const MessageBoxRequest &box = boxes.shown()[0];
+    QVERIFY2(box.text.contains("The adapter kn-bench could not be opened: "), qPrintable(box.text));
+    QVERIFY2(box.text.contains(processMayCapture() ? "could not be opened for capture" : "no right to capture"),
+             qPrintable(box.text));
+    QVERIFY(box.text.contains("CAP_NET_RAW"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
 }
 
 void MainWindowTest::logoFromWorkingDirectoryOrBuiltIn() {
@@ -289,6 +333,10 @@ void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
     const QString path = dir.file("saved.kcf");
     IniFile(path).writeString("Port Config", "reg", "0x7");
 
+    setLoadTargetChooser([](QWidget *) {
+        LoadTarget.store(activeSwitch().mac());
+        return true;
+    });
     QStringList offered;
     OpenFileHandler previous = setOpenFileHandler([&](const QString &start, const QString &filters) {
         offered << start << filters;
@@ -297,6 +345,7 @@ void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
     window.OnLoadConfiguration();
     window.OnLoadConfiguration(); // the dialog offers the last file again
     setOpenFileHandler(previous);
+    setLoadTargetChooser(nullptr);
 
     QCOMPARE(offered.mid(0, 2), QStringList({"", "Osprel(*.kcf);;ALL(*.*)"}));
     QCOMPARE(offered[2], path);
@@ -320,10 +369,7 @@ void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
     OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return path; });
     window.OnLoadConfiguration();
     setOpenFileHandler(previous);
-    setLoadTargetChooser([](QWidget *) {
-        LoadTarget.store(activeSwitch().mac());
-        return true;
-    });
+    setLoadTargetChooser(nullptr);
     QCOMPARE(sections.log, QStringList({"load Port Config absent", "load Vlan Control absent", "load Device Config absent"}));
 }
 
@@ -346,10 +392,7 @@ void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
     setLoadTargetChooser([](QWidget *) { return false; }); // target dialog cancelled
     window.OnLoadConfiguration();
     setOpenFileHandler(previous);
-    setLoadTargetChooser([](QWidget *) {
-        LoadTarget.store(activeSwitch().mac());
-        return true;
-    });
+    setLoadTargetChooser(nullptr);
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(sections.log.isEmpty());
 }
