@@ -250,6 +250,6 @@ TEST(DemoAdapter, SecondSetAdapterIsRefused) {
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalEnvironment(new kelvtest::BenchEnvironment(kHelloInterval));
+    ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(kHelloInterval));
     return RUN_ALL_TESTS();
 }

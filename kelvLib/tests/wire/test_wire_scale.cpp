@@ -54,6 +54,6 @@ TEST(ScaleNetwork, DatabasesFillToCapacityAndStaySorted) {
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalEnvironment(new kelvtest::BenchEnvironment(100));
+    ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
     return RUN_ALL_TESTS();
 }
