@@ -139,10 +139,14 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
 
 CTabulaDlg::~CTabulaDlg() {
     configSections().clear();
-    setMessageBoxOwner(nullptr);
+    // Pages go first, while the selector still exists: a page's worker may
+    // hand one last update to this window while the page waits for it.
     for (auto &[spec, page] : pages_)
         if (!page->parent())
             delete page; // a page that was left out of the tree
+    for (CPropertyPageWithPropertySheet *container : containers_)
+        delete container;
+    setMessageBoxOwner(nullptr);
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }

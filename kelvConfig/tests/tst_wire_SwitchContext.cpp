@@ -91,6 +91,7 @@ void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
     settingsFile().writeString(Ini::System, "02:00:00:00:10:03", "edge of hall 2");
     activeSwitch().setIdentity(kAccess, kDemoKey);
     CTabulaDlg window;
+    DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.RefillSwitchSelector();
     QCOMPARE(selectorTexts(window), QStringList({"02:00:00:00:10:01 (SWITCH1)", "02:00:00:00:10:02 (SWITCH2)",
                                                  "02:00:00:00:10:03 (edge of hall 2)"}));
@@ -108,6 +109,7 @@ void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
 void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
     activeSwitch().setIdentity(kAccess, kDemoKey);
     CTabulaDlg window;
+    DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.RefillSwitchSelector();
 
     window.OnSwitchSelected(2); // edge: no AUTH key in the file, the default key is used
@@ -127,6 +129,7 @@ void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
 void SwitchContextWireTest::refillFromAWorkerThread() {
     activeSwitch().setIdentity(kCore, kDemoKey);
     CTabulaDlg window;
+    DiscoveredSwitchCount = 3; // creating the Overview page resets it
     WorkerTask pass;
     QVERIFY(pass.start([&](const std::atomic<bool> &) { window.RefillSwitchSelector(); }));
     QVERIFY(!pass.start([](const std::atomic<bool> &) {})); // runs do not overlap
@@ -181,6 +184,7 @@ void SwitchContextWireTest::exitDialogHardwareWithoutControllerStillCloses() {
     activeSwitch().setIdentity(kAccess, kDemoKey);
     MessageBoxRecorder boxes;
     CTabulaDlg window;
+    DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     onNextModal([](QWidget *d) {
