@@ -162,22 +162,26 @@ mode_t sharedMode() {
 
 IniFile::IniFile(QString path, NewFileAccess access) : path_(std::move(path)), access_(access) {}
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
-                            int maxChars) const {
+std::optional<QByteArray> IniFile::rawValue(const QString &section, const QString &key) const {
     IniText text = IniText::parse(readAll(path_));
     auto range = text.findSection(encodeName(section));
     if (!range)
-        return defaultValue;
+        return std::nullopt;
     auto line = text.findKey(*range, encodeName(key));
     if (!line)
-        return defaultValue;
-    return decodeValue(IniText::entryOf(text.lines[*line])->second).left(maxChars);
+        return std::nullopt;
+    return IniText::entryOf(text.lines[*line])->second.toByteArray();
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
+                            int maxChars) const {
+    auto value = rawValue(section, key);
+    return value ? decodeValue(*value).left(maxChars) : defaultValue;
 }
 
 int IniFile::readInt(const QString &section, const QString &key, int defaultValue) const {
-    static const QString absent = QStringLiteral("\x01absent");
-    QString value = readString(section, key, absent);
-    return value == absent ? defaultValue : parseInt(value.toLatin1());
+    auto value = rawValue(section, key);
+    return value ? parseInt(*value) : defaultValue;
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {

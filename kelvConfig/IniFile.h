@@ -13,6 +13,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 class IniFile {
 public:
     // Who may read a file that a write creates: settings files hold
@@ -44,6 +46,8 @@ public:
     static int parseInt(QByteArrayView text);
 
 private:
+    std::optional<QByteArray> rawValue(const QString &section, const QString &key) const;
+
     QString path_;
     NewFileAccess access_;
 };

@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Opens the main window's initialisation, answering the adapter dialog with
@@ -306,95 +309,90 @@ public:
     ~SectionsFixture() { configSections().clear(); }
 };
 
-void MainWindowTest::saveConfigurationCallsSectionsInOrder() {
+// The main window with the active switch kActive and fake sections; the
+// file dialog and the target dialog are answered ahead of time.
+struct ConfigFileBench {
     ScopedWorkingDirectory dir;
-    activeSwitch().setIdentity(kActive, 0x1234);
-    CTabulaDlg window;
-    SectionsFixture sections;
-    FakeSection unknown("Not A Section", &sections.log);
+    std::unique_ptr<CTabulaDlg> window;
+    std::unique_ptr<SectionsFixture> sections;
+    QStringList offered; // start path and filters of each file dialog
+
+    ConfigFileBench() {
+        activeSwitch().setIdentity(kActive, 0x1234);
+        window = std::make_unique<CTabulaDlg>();
+        sections = std::make_unique<SectionsFixture>();
+    }
+    QStringList &log() { return sections->log; }
+    // chosenFile empty: the file dialog is cancelled; target nullopt: the target dialog is.
+    void load(const QString &chosenFile, std::optional<MacAddress> target) {
+        OpenFileHandler previous = setOpenFileHandler([&](const QString &start, const QString &filters) {
+            offered << start << filters;
+            return chosenFile;
+        });
+        setLoadTargetChooser([target](QWidget *) {
+            if (target)
+                LoadTarget.store(*target);
+            return target.has_value();
+        });
+        window->OnLoadConfiguration();
+        setOpenFileHandler(previous);
+        setLoadTargetChooser(nullptr);
+    }
+};
+
+void MainWindowTest::saveConfigurationCallsSectionsInOrder() {
+    ConfigFileBench bench;
+    FakeSection unknown("Not A Section", &bench.log());
     QVERIFY(!configSections().add(&unknown));
 
-    window.OnSaveConfiguration();
-    QCOMPARE(sections.log, QStringList({"save Port Config", "save Vlan Control", "save Device Config"}));
-    QFile file(dir.file("0A_1B_2C_3D_4E_5F.kcf"));
+    bench.window->OnSaveConfiguration();
+    QCOMPARE(bench.log(), QStringList({"save Port Config", "save Vlan Control", "save Device Config"}));
+    QFile file(bench.dir.file("0A_1B_2C_3D_4E_5F.kcf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray first = file.readAll();
     file.close();
-    window.OnSaveConfiguration(); // the same keys again, in the same file
+    bench.window->OnSaveConfiguration(); // the same keys again, in the same file
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), first);
 }
 
 void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
-    ScopedWorkingDirectory dir;
-    activeSwitch().setIdentity(kActive, 0x1234);
-    CTabulaDlg window;
-    SectionsFixture sections;
-    const QString path = dir.file("saved.kcf");
+    ConfigFileBench bench;
+    const QString path = bench.dir.file("saved.kcf");
     IniFile(path).writeString("Port Config", "reg", "0x7");
+    bench.load(path, kActive);
+    bench.load(path, kActive); // the dialog offers the last file again
 
-    setLoadTargetChooser([](QWidget *) {
-        LoadTarget.store(activeSwitch().mac());
-        return true;
-    });
-    QStringList offered;
-    OpenFileHandler previous = setOpenFileHandler([&](const QString &start, const QString &filters) {
-        offered << start << filters;
-        return path;
-    });
-    window.OnLoadConfiguration();
-    window.OnLoadConfiguration(); // the dialog offers the last file again
-    setOpenFileHandler(previous);
-    setLoadTargetChooser(nullptr);
-
-    QCOMPARE(offered.mid(0, 2), QStringList({"", "Osprel(*.kcf);;ALL(*.*)"}));
-    QCOMPARE(offered[2], path);
+    QCOMPARE(bench.offered, QStringList({"", "Osprel(*.kcf);;ALL(*.*)", path, "Osprel(*.kcf);;ALL(*.*)"}));
     QCOMPARE(LoadTarget.load(), kActive);
-    QCOMPARE(sections.log.mid(0, 6),
+    QCOMPARE(bench.log().mid(0, 6),
              QStringList({"load Port Config 0x7", "load Vlan Control absent", "load Device Config absent",
                           "refresh Port Config", "refresh Vlan Control", "refresh Device Config"}));
 }
 
 void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
-    ScopedWorkingDirectory dir;
-    activeSwitch().setIdentity(kActive, 0x1234);
-    CTabulaDlg window;
-    SectionsFixture sections;
-    const QString path = dir.file("saved.kcf");
+    ConfigFileBench bench;
+    const QString path = bench.dir.file("saved.kcf");
     IniFile(path).createIfMissing();
-    setLoadTargetChooser([](QWidget *) {
-        LoadTarget.store(kOther);
-        return true;
-    });
-    OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return path; });
-    window.OnLoadConfiguration();
-    setOpenFileHandler(previous);
-    setLoadTargetChooser(nullptr);
-    QCOMPARE(sections.log, QStringList({"load Port Config absent", "load Vlan Control absent", "load Device Config absent"}));
+    bench.load(path, kOther);
+    QCOMPARE(LoadTarget.load(), kOther);
+    QCOMPARE(bench.log(), QStringList({"load Port Config absent", "load Vlan Control absent", "load Device Config absent"}));
 }
 
 void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
-    ScopedWorkingDirectory dir;
-    CTabulaDlg window;
-    SectionsFixture sections;
+    ConfigFileBench bench;
     MessageBoxRecorder boxes;
-    const QString missing = dir.file("typed-by-hand.kcf");
-    OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return missing; });
-    window.OnLoadConfiguration();
+    const QString missing = bench.dir.file("typed-by-hand.kcf");
+    bench.load(missing, kActive);
     QCOMPARE(boxes.texts(), QStringList{"file " + missing + " not exist!!"});
     QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
     QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
 
-    setOpenFileHandler([](const QString &, const QString &) { return QString(); }); // cancelled
-    window.OnLoadConfiguration();
+    bench.load(QString(), kActive); // file dialog cancelled
     IniFile(missing).createIfMissing();
-    setOpenFileHandler([&](const QString &, const QString &) { return missing; });
-    setLoadTargetChooser([](QWidget *) { return false; }); // target dialog cancelled
-    window.OnLoadConfiguration();
-    setOpenFileHandler(previous);
-    setLoadTargetChooser(nullptr);
+    bench.load(missing, std::nullopt); // target dialog cancelled
     QCOMPARE(boxes.shown().size(), 1);
-    QVERIFY(sections.log.isEmpty());
+    QVERIFY(bench.log().isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)
