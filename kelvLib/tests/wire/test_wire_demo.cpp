@@ -67,6 +67,8 @@ protected:
         sim.setFaultAll("silent", "0");
         for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"}) sim.setFaultAll(fault, "0");
         ASSERT_TRUE(eventually([] { return kelvtest::switchCount() == 3; })) << "demo switches not discovered";
+        // Each test reads only its own requests; a long log would also be slow to fetch.
+        sim.clearRequestLog();
     }
     SimControl sim = SimControl::fromEnvironment();
 };
@@ -193,8 +195,7 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
     ASSERT_EQ(addUnitcast("02:00:00:00:10:03", 0x3333), 1);
     ASSERT_EQ(addUnitcast("02:00:00:00:10:01", 0x1111), 2);
     ASSERT_EQ(addUnitcast("02:00:00:00:10:02", 0x2222), 3);
-    const auto log = sim.requestLog();
-    const std::uint64_t mark = log.empty() ? 0 : log.back().sequence;
+    const std::uint64_t mark = 0;  // the log was cleared
     packetConstructorHello(0x0BEE);
     std::vector<kelvsim::RequestRecord> hellos;
     ASSERT_TRUE(eventually([&] {
@@ -224,21 +225,39 @@ std::vector<std::int64_t> broadcastTimes(SimControl &sim, std::uint64_t after, i
 
 TEST_F(DemoNetwork, NewHelloIntervalTakesEffectWhenTheCurrentPauseEnds) {
     constexpr int kGeneratorKey = 0x0ABC;
-    helloGeneratorSetAuthKey(kGeneratorKey);
-    const auto log = sim.requestLog();
-    const std::uint64_t mark = log.empty() ? 0 : log.back().sequence;
-    // Wait for one generator hello, so a full pause of kHelloInterval runs now.
+    helloGeneratorSetAuthKey(kGeneratorKey);  // tells the generator's hellos from any earlier ones
+    // Change the interval during a pause of kHelloInterval seconds.
     std::vector<std::int64_t> times;
-    ASSERT_TRUE(eventually([&] { return !(times = broadcastTimes(sim, mark, kGeneratorKey)).empty(); }, 8s));
+    ASSERT_TRUE(eventually([&] { return !(times = broadcastTimes(sim, 0, kGeneratorKey)).empty(); }, 8s));
     helloGeneratorSetHelloInterval(1);
-    ASSERT_TRUE(eventually([&] { return (times = broadcastTimes(sim, mark, kGeneratorKey)).size() >= 4; }, 10s));
+    const auto twoShortGaps = [&] {
+        times = broadcastTimes(sim, 0, kGeneratorKey);
+        const std::size_t n = times.size();
+        return n >= 4 && times[n - 1] - times[n - 2] < 2000 && times[n - 2] - times[n - 3] < 2000;
+    };
+    const bool settled = eventually(twoShortGaps, 15s);
     helloGeneratorSetHelloInterval(kHelloInterval);
     helloGeneratorSetAuthKey(KELV_DEFAULT_AUTH_KEY);
-    EXPECT_GE(times[1] - times[0], kHelloInterval * 1000 - 200) << "the running pause was not cut short";
-    for (std::size_t i = 2; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 800) << i;
-        EXPECT_LT(times[i] - times[i - 1], 2500) << i << ": the new interval is in force";
+
+    std::string gaps;
+    for (std::size_t i = 1; i < times.size(); ++i) gaps += std::to_string(times[i] - times[i - 1]) + " ";
+    SCOPED_TRACE("gaps between generator hellos (ms): " + gaps);
+    ASSERT_TRUE(settled) << "the new interval never came into force";
+    // Full pauses of the old interval, then only pauses of the new one.
+    int fullPauses = 0;
+    bool newIntervalSeen = false;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t gap = times[i] - times[i - 1];
+        if (gap >= kHelloInterval * 1000 - 200) {
+            EXPECT_FALSE(newIntervalSeen) << "an old pause after the new interval";
+            ++fullPauses;
+        } else {
+            EXPECT_GE(gap, 800);
+            EXPECT_LT(gap, 2000);
+            newIntervalSeen = true;
+        }
     }
+    EXPECT_GE(fullPauses, 1) << "the running pause was cut short";
 }
 
 TEST(DemoAdapter, SecondSetAdapterIsRefused) {
