@@ -122,6 +122,9 @@ struct FaultCase {
   const char *result;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name << '=' << c.value; }
+
 class FaultTest : public SimulatorTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, ShapesTheReplyOfAGet) {
