@@ -91,7 +91,6 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     connect(update_, &QPushButton::clicked, this, &CpropStatus_Overview1::refresh);
     connect(editDatabase_, &QPushButton::clicked, this, &CpropStatus_Overview1::OnEditSwitchDatabase);
     connect(&pass_, &WorkerTask::finished, this, [this] {
-        passActive_ = false;
         emit discoveryPassFinished();
         if (std::exchange(refreshPending_, false))
             refresh();
@@ -119,12 +118,12 @@ void CpropStatus_Overview1::setSwitchSelectorRefill(std::function<void()> refill
     refillSelector_ = std::move(refill);
 }
 
-bool CpropStatus_Overview1::isDiscoveryBusy() const { return passActive_ || refreshPending_; }
+bool CpropStatus_Overview1::isDiscoveryBusy() const { return pass_.isRunning() || refreshPending_; }
 
 void CpropStatus_Overview1::onInitPage() { refresh(); }
 
 void CpropStatus_Overview1::refresh() {
-    if (passActive_) {
+    if (pass_.isRunning()) {
         refreshPending_ = true;
         return;
     }
@@ -147,7 +146,7 @@ void CpropStatus_Overview1::startPass() {
             item->setText(column, text);
     };
     hooks.afterPass = refillSelector_;
-    passActive_ = pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+    pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
 }
 
 void CpropStatus_Overview1::refillTopology() {

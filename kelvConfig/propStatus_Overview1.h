@@ -52,12 +52,7 @@ private:
     QTreeWidget *topology_;
     QPushButton *update_;
     QPushButton *editDatabase_;
-    WorkerTask pass_;
-    // From start() until `finished` is delivered. WorkerTask's isRunning()
-    // drops a little earlier; starting the next pass in that gap would leave
-    // the previous run's finish waiting on the new one, which in turn waits
-    // for the UI thread.
-    bool passActive_ = false;
+    WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;
 };
