@@ -1,6 +1,6 @@
 // The initialisation-file rules: reading, integer parsing, the three kinds
 // of write, line ends of Windows files, atomic and serialised writes.
-#include "IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Port numbering of every chip variant, and the port layout register.
-#include "ActiveSwitch.h"
-#include "PortMap.h"
+#include "core/ActiveSwitch.h"
+#include "core/PortMap.h"
 
 #include <gtest/gtest.h>
 

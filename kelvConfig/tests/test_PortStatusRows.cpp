@@ -1,9 +1,9 @@
 // The Port Status rows from register values: read order, texts, colours and
 // the port map, against a table of registers instead of a switch.
-#include "PortMap.h"
-#include "PortRegisterModel.h"
-#include "PortStatusRows.h"
-#include "colorlistctrl.h"
+#include "core/PortMap.h"
+#include "core/PortRegisterModel.h"
+#include "core/PortStatusRows.h"
+#include "widgets/colorlistctrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Settings lookups: start-up values, keys, names, paths, selector texts.
-#include "ActiveSwitch.h"
-#include "ProgramState.h"
-#include "SwitchSelector.h"
-#include "helpers/ModalDriver.h"
-#include "selectAdapter.h"
-#include "tabula.h"
+#include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
+#include "core/SwitchSelector.h"
+#include "support/ModalDriver.h"
+#include "dialogs/selectAdapter.h"
+#include "mainwindow/tabula.h"
 
 #include <kelvLib.h>
 

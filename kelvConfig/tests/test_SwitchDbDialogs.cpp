@@ -1,15 +1,15 @@
 // The switch database dialogs against a settings file in a temporary
 // working directory: key conversions, what opening, Add, Edit, Delete and
 // closing write, and the Setting Active Switch dialog with nothing discovered.
-#include "EditDB.h"
-#include "IniFile.h"
-#include "ProgramState.h"
-#include "SetSwitchDlg.h"
-#include "Settings.h"
-#include "SwitchDB.h"
-#include "SwitchList.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
+#include "dialogs/EditDB.h"
+#include "core/IniFile.h"
+#include "core/ProgramState.h"
+#include "dialogs/SetSwitchDlg.h"
+#include "core/Settings.h"
+#include "dialogs/SwitchDB.h"
+#include "core/SwitchList.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Worker threads and their hand-over of updates and message boxes to the UI thread.
-#include "MessageBox.h"
-#include "UiThread.h"
-#include "helpers/MessageBoxRecorder.h"
+#include "widgets/MessageBox.h"
+#include "core/UiThread.h"
+#include "support/MessageBoxRecorder.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,7 +1,7 @@
 // The colour list (palette, columns, rows, cell colours, painting) and the
 // Enter-reporting edit that the script console uses for its command line.
-#include "EnterEdit.h"
-#include "colorlistctrl.h"
+#include "widgets/EnterEdit.h"
+#include "widgets/colorlistctrl.h"
 
 #include <QDialog>
 #include <QHeaderView>

@@ -4,19 +4,19 @@
 // fibre G1) behind an unmanaged device.
 #include "../../kelvLib/tests/wire/BenchAdapter.h"
 
-#include "ActiveSwitch.h"
-#include "ConfigFileSection.h"
-#include "DiscoveryPass.h"
-#include "PortStatusRows.h"
-#include "ProgramState.h"
-#include "SetSwitchDlg.h"
-#include "Settings.h"
-#include "colorlistctrl.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
-#include "propStatus_Overview1.h"
-#include "propStatus_PortStatus.h"
-#include "tabulaDlg.h"
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFileSection.h"
+#include "core/DiscoveryPass.h"
+#include "core/PortStatusRows.h"
+#include "core/ProgramState.h"
+#include "dialogs/SetSwitchDlg.h"
+#include "core/Settings.h"
+#include "widgets/colorlistctrl.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_PortStatus.h"
+#include "mainwindow/tabulaDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // The main window without a network: start-up with no settings file, the
 // page tree, menus, About box, closing, nested activation and the
 // configuration-file commands through fake page sections.
-#include "ActiveSwitch.h"
-#include "ConfigFileSection.h"
-#include "FileDialog.h"
-#include "ProgramState.h"
-#include "PropertyPageWithPropertySheet.h"
-#include "Settings.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
-#include "selectAdapter.h"
-#include "tabulaDlg.h"
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFileSection.h"
+#include "widgets/FileDialog.h"
+#include "core/ProgramState.h"
+#include "pages/PropertyPageWithPropertySheet.h"
+#include "core/Settings.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "dialogs/selectAdapter.h"
+#include "mainwindow/tabulaDlg.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The Option menu's dialogs and the exit dialog.
-#include "EXITHNTDLG.h"
-#include "IntervalDialog.h"
-#include "ProgramState.h"
-#include "ResetEventDlg.h"
-#include "SetCounterIR.h"
-#include "SetHelloInterval.h"
-#include "Settings.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
+#include "dialogs/EXITHNTDLG.h"
+#include "dialogs/IntervalDialog.h"
+#include "core/ProgramState.h"
+#include "dialogs/ResetEventDlg.h"
+#include "dialogs/SetCounterIR.h"
+#include "dialogs/SetHelloInterval.h"
+#include "core/Settings.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
 
 #include <kelvLib.h>
 

@@ -1,12 +1,12 @@
 // A newcomer's start on the simulated demo network: the adapter dialog
 // offers the bench adapter, OK opens it, and the main window shows the
 // three switches with the first one active.
-#include "ActiveSwitch.h"
-#include "ProgramState.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
-#include "tabula.h"
-#include "tabulaDlg.h"
+#include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "mainwindow/tabula.h"
+#include "mainwindow/tabulaDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

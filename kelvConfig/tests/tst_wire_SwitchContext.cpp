@@ -1,14 +1,14 @@
 // Against the simulated demo network: the switch selector, switch selection
 // with its port layout, and Save to Hardware with and without a controller.
-#include "ActiveSwitch.h"
-#include "ProgramState.h"
-#include "SaveToHardware.h"
-#include "Settings.h"
-#include "UiThread.h"
-#include "helpers/BenchAdapter.h"
-#include "helpers/MessageBoxRecorder.h"
-#include "helpers/ModalDriver.h"
-#include "tabulaDlg.h"
+#include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
+#include "dialogs/SaveToHardware.h"
+#include "core/Settings.h"
+#include "core/UiThread.h"
+#include "support/BenchAdapter.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "mainwindow/tabulaDlg.h"
 
 #include "SimControl.h"
 

@@ -1,0 +1,14 @@
+// "Set Hello Polling Interval": the library's hello interval, at least 2 s.
+#pragma once
+
+#include "dialogs/IntervalDialog.h"
+
+class CSetHelloInterval : public IntervalDialog {
+    Q_OBJECT
+public:
+    static constexpr int Minimum = 2;
+    explicit CSetHelloInterval(QWidget *parent = nullptr);
+
+protected:
+    void apply(int value, const QString &typedText) override;
+};

@@ -1,9 +1,0 @@
-#include "tabula.h"
-
-#include <QApplication>
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kelvConfig"));
-    return CTabulaApp().run();
-}

@@ -1,0 +1,35 @@
+#include "mainwindow/PageTree.h"
+
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_PortStatus.h"
+
+const QStringList &outerTabCaptions() {
+    static const QStringList captions{QStringLiteral("Status"), QStringLiteral("Configuration"),
+                                      QStringLiteral("Security"), QStringLiteral("Diagnostics")};
+    return captions;
+}
+
+const std::vector<PageSpec> &pageTree() {
+    using G = PageSpec::Group;
+    static const std::vector<PageSpec> tree{
+        {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
+        {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
+        {G::Status, QStringLiteral("MIB Counter"), nullptr},
+        {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Global Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("QoS Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Vlan Control"), nullptr},
+        {G::Configuration, QStringLiteral("Device Features"), nullptr},
+        {G::Security, QStringLiteral("Device Security"), nullptr},
+        {G::Diagnostics, QStringLiteral("Fault Information"), nullptr},
+        {G::Diagnostics, QStringLiteral("Device Reset"), nullptr},
+        {G::Diagnostics, QStringLiteral("Script"), nullptr},
+        {G::Diagnostics, QStringLiteral("Edit MAC address"), nullptr, true},
+    };
+    return tree;
+}
+
+PropertyPage *createPage(const PageSpec &spec) {
+    return spec.create ? spec.create() : new PlaceholderPage(spec.caption);
+}

@@ -1,0 +1,187 @@
+#include "pages/propStatus_Overview1.h"
+
+#include "core/DiscoveryPass.h"
+#include "widgets/MessageBox.h"
+#include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "dialogs/SwitchDB.h"
+#include "core/SwitchList.h"
+#include "mainwindow/tabulaDlg.h"
+
+#include <kelvLib.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// Reports a committed in-place edit of a name (an empty text included);
+// a cancelled edit never reaches setModelData.
+class NameEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            emit nameCommitted(index.row(), edit->text());
+    }
+
+signals:
+    void nameCommitted(int row, const QString &name) const;
+};
+
+QTreeWidget *reportList(const QString &objectName, const QStringList &headers, const QList<int> &widths,
+                        QWidget *parent) {
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(objectName);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHeaderLabels(headers);
+    for (int column = 0; column < widths.size(); ++column)
+        list->header()->resizeSection(column, widths[column]);
+    return list;
+}
+
+void fillRow(QTreeWidgetItem *item, const QStringList &texts) {
+    for (int column = 0; column < texts.size(); ++column)
+        item->setText(column, texts[column]);
+}
+
+} // namespace
+
+CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
+    : PropertyPage(QStringLiteral("Overview"), parent),
+      devices_(reportList(QStringLiteral("deviceList"),
+                          {QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Chip"),
+                           QStringLiteral("Vendor"), QStringLiteral("System Info")},
+                          {100, 180, 100, 100, 100}, this)),
+      topology_(reportList(QStringLiteral("topologyList"),
+                           {QStringLiteral("Down Link MAC"), QStringLiteral("Down Link Port"), QStringLiteral(" "),
+                            QStringLiteral("Up Link Address"), QStringLiteral("Up Link Port")},
+                           {220, 100, 50, 220, 100}, this)),
+      update_(new QPushButton(QStringLiteral("Update"), this)),
+      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)) {
+    setObjectName(QStringLiteral("overviewPage"));
+    DiscoveredSwitchCount = 0;
+    refillSelector_ = [] {
+        if (CTabulaDlg *mainWindow = CTabulaDlg::instance())
+            mainWindow->RefillSwitchSelector();
+    };
+
+    devices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *names = new NameEditDelegate(devices_);
+    devices_->setItemDelegateForColumn(DeviceName, names);
+    connect(names, &NameEditDelegate::nameCommitted, this, &CpropStatus_Overview1::storeName);
+    connect(devices_, &QTreeWidget::itemDoubleClicked, this, &CpropStatus_Overview1::OnRename);
+
+    update_->setObjectName(QStringLiteral("overviewUpdate"));
+    editDatabase_->setObjectName(QStringLiteral("overviewEditDatabase"));
+    for (QPushButton *button : {update_, editDatabase_})
+        button->setAutoDefault(false);
+    connect(update_, &QPushButton::clicked, this, &CpropStatus_Overview1::refresh);
+    connect(editDatabase_, &QPushButton::clicked, this, &CpropStatus_Overview1::OnEditSwitchDatabase);
+    connect(&pass_, &WorkerTask::finished, this, [this] {
+        emit discoveryPassFinished();
+        if (std::exchange(refreshPending_, false))
+            refresh();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(update_);
+    buttons->addWidget(editDatabase_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Discovered device information: "), this));
+    layout->addWidget(devices_, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Network topology link vector:"), this));
+    layout->addWidget(topology_, 1);
+    layout->addLayout(buttons);
+}
+
+CpropStatus_Overview1::~CpropStatus_Overview1() {
+    // The pass reaches the device list until it ends.
+    pass_.requestStop();
+    pass_.waitForFinished();
+}
+
+void CpropStatus_Overview1::setSwitchSelectorRefill(std::function<void()> refill) {
+    refillSelector_ = std::move(refill);
+}
+
+bool CpropStatus_Overview1::isDiscoveryBusy() const { return pass_.isRunning() || refreshPending_; }
+
+void CpropStatus_Overview1::onInitPage() { refresh(); }
+
+void CpropStatus_Overview1::refresh() {
+    if (pass_.isRunning()) {
+        refreshPending_ = true;
+        return;
+    }
+    SwitchList::rebuildUnicastList();
+    packetConstructorHello(activeSwitch().authKey());
+    startPass();
+    refillTopology(); // does not wait for the pass
+}
+
+void CpropStatus_Overview1::startPass() {
+    DiscoveryPassHooks hooks;
+    hooks.deviceList.clear = [this] { devices_->clear(); };
+    hooks.deviceList.appendRow = [this](const QString &name, const QString &macText) {
+        auto *item = new QTreeWidgetItem(devices_, {name, macText});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        return devices_->indexOfTopLevelItem(item);
+    };
+    hooks.deviceList.setCell = [this](int row, int column, const QString &text) {
+        if (QTreeWidgetItem *item = devices_->topLevelItem(row))
+            item->setText(column, text);
+    };
+    hooks.afterPass = refillSelector_;
+    hooks.warn = [](const QString &text, const QString &caption) { showMessageBox(text, caption); };
+    pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+}
+
+void CpropStatus_Overview1::refillTopology() {
+    const QList<QStringList> rows = readTopologyRows();
+    topology_->clear();
+    for (const QStringList &texts : rows)
+        fillRow(new QTreeWidgetItem(topology_), texts);
+}
+
+void CpropStatus_Overview1::OnEditSwitchDatabase() {
+    CSwitchDB(this).exec();
+    refresh();
+}
+
+void CpropStatus_Overview1::OnRename() {
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = devices_->topLevelItem(row);
+        if (item->isSelected()) {
+            devices_->editItem(item, DeviceName);
+            return;
+        }
+    }
+}
+
+void CpropStatus_Overview1::storeName(int row, const QString &name) {
+    QTreeWidgetItem *item = devices_->topLevelItem(row);
+    if (!item)
+        return;
+    item->setText(DeviceName, name);
+    settingsFile().writeString(Ini::System, item->text(DeviceMac).left(127), name);
+    refillTopology();
+    if (refillSelector_)
+        refillSelector_();
+}
+
+#include "propStatus_Overview1.moc"

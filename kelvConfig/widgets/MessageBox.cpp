@@ -1,0 +1,35 @@
+#include "widgets/MessageBox.h"
+
+#include "core/UiThread.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+MessageBoxHandler g_handler;
+QPointer<QWidget> g_owner;
+} // namespace
+
+QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption,
+                                           QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                           QWidget *parent) {
+    const MessageBoxRequest request{text, caption, icon, buttons};
+    QPointer<QWidget> owner = parent;
+    return runOnUiThread([&] {
+        if (g_handler)
+            return g_handler(request);
+        QWidget *boxParent = owner ? owner.data() : g_owner ? g_owner.data() : QApplication::activeWindow();
+        QMessageBox box(request.icon, request.caption, request.text, request.buttons, boxParent);
+        return QMessageBox::StandardButton(box.exec());
+    });
+}
+
+void showErrorBox(const QString &text, QWidget *parent) {
+    showMessageBox(text, QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, parent);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
+    return runOnUiThread([&] { return std::exchange(g_handler, std::move(handler)); });
+}
+
+void setMessageBoxOwner(QWidget *owner) { g_owner = owner; }

@@ -1,0 +1,14 @@
+#include "widgets/WaitCursor.h"
+
+#include "core/UiThread.h"
+
+#include <QApplication>
+#include <QCursor>
+
+WaitCursor::WaitCursor() {
+    runOnUiThread([] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
+}
+
+WaitCursor::~WaitCursor() {
+    runOnUiThread([] { QApplication::restoreOverrideCursor(); });
+}
