@@ -1,9 +1,6 @@
 #include "core/ActiveSwitch.h"
 
 #include "core/PortMap.h"
-#include "core/ProgramState.h"
-
-#include <kelvLib.h>
 
 SwitchIdentity ActiveSwitch::identity() const {
     std::lock_guard lock(mutex_);
@@ -25,16 +22,6 @@ void ActiveSwitch::setPortLayout(int variant, int portCount) {
     portCount_.store(portCount);
 }
 
-int ActiveSwitch::getRegister(int reg, int *value) const {
-    SwitchIdentity id = identity();
-    return opGetSwitchRegister(id.mac.data(), id.authKey, reg, value);
-}
-
-int ActiveSwitch::setRegister(int reg, int value) const {
-    SwitchIdentity id = identity();
-    return opSetSwitchRegister(id.mac.data(), id.authKey, reg, value);
-}
-
 void ActiveSwitch::reset(int authKey) {
     setIdentity(MacAddress{}, authKey);
     setPortLayout(0, 0);
@@ -45,13 +32,6 @@ ActiveSwitch &activeSwitch() {
     return instance;
 }
 
-bool ReadPortMapVariant() {
-    if (DiscoveredSwitchCount.load() == 0)
-        return false;
-    int value = 0;
-    if (activeSwitch().getRegister(0x0206, &value) != 0)
-        return false;
-    PortLayout layout = PortLayout::fromRegister(value);
-    activeSwitch().setPortLayout(layout.variant, layout.portCount);
-    return true;
-}
+int userToChipPort(int u) { return PortMap::userToChip(activeSwitch().portMapVariant(), u); }
+
+int chipToUserPort(int c) { return PortMap::chipToUser(activeSwitch().portMapVariant(), c); }

@@ -1,20 +1,13 @@
 // The switch every page reads and writes. Its MAC and key are read and
 // written as one unit, so no register operation goes out with the MAC of one
-// switch and the key of another; use identity() once per operation (or the
-// register helpers below) rather than mac() and authKey() one after the other.
+// switch and the key of another: take identity() once per operation (the
+// register seam's activeSwitchRegisters() does).
 #pragma once
 
-#include "core/MacAddress.h"
-
-#include <kelvLib.h>
+#include "core/SwitchIdentity.h"
 
 #include <atomic>
 #include <mutex>
-
-struct SwitchIdentity {
-    MacAddress mac;
-    int authKey = 0;
-};
 
 class ActiveSwitch {
 public:
@@ -30,24 +23,19 @@ public:
     int portCount() const { return portCount_.load(); }
     void setPortLayout(int variant, int portCount);
 
-    // Register access with one consistent identity; results as kelvLib's.
-    int getRegister(int reg, int *value) const;
-    int setRegister(int reg, int value) const;
-
     // All-zero MAC, the given key, variant 0, no ports: the state before any
     // switch is discovered.
     void reset(int authKey);
 
 private:
     mutable std::mutex mutex_;
-    SwitchIdentity identity_{{}, KELV_DEFAULT_AUTH_KEY};
+    SwitchIdentity identity_{};
     std::atomic<int> variant_{0};
     std::atomic<int> portCount_{0};
 };
 
 ActiveSwitch &activeSwitch();
 
-// Reads register 0x0206 of the active switch and sets its port layout. Does
-// nothing while no switch is discovered; a failed read keeps the previous
-// layout. Returns whether the layout was read.
-bool ReadPortMapVariant();
+// The port map conversions under the active switch's variant.
+int userToChipPort(int u);
+int chipToUserPort(int c);

@@ -1,10 +1,5 @@
 #include "core/ConfigFileSection.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/IniFile.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
-
 const QStringList &ConfigSections::sectionOrder() {
     static const QStringList order{QStringLiteral("Port Config"),  QStringLiteral("Global Config"),
                                    QStringLiteral("QoS Config"),   QStringLiteral("Vlan Config"),
@@ -12,15 +7,15 @@ const QStringList &ConfigSections::sectionOrder() {
     return order;
 }
 
-bool ConfigSections::add(ConfigFileSection *section) {
-    qsizetype slot = sectionOrder().indexOf(section->configSectionName());
+bool ConfigSections::add(const ConfigFileSection *section) {
+    qsizetype slot = sectionOrder().indexOf(section->name());
     if (slot < 0)
         return false;
     sections_[size_t(slot)] = section;
     return true;
 }
 
-void ConfigSections::remove(ConfigFileSection *section) {
+void ConfigSections::remove(const ConfigFileSection *section) {
     for (auto &slot : sections_)
         if (slot == section)
             slot = nullptr;
@@ -28,42 +23,28 @@ void ConfigSections::remove(ConfigFileSection *section) {
 
 void ConfigSections::clear() { sections_.fill(nullptr); }
 
-void ConfigSections::saveAll(const QString &path) const {
-    for (ConfigFileSection *section : sections_)
+void ConfigSections::saveAll(SwitchRegisters &from, const IniFile &file, Clock &clock) const {
+    for (const ConfigFileSection *section : sections_)
         if (section)
-            section->saveConfig(path);
+            section->save(from, file, clock);
 }
 
-void ConfigSections::loadAll(const QString &path) const {
-    for (ConfigFileSection *section : sections_)
+void ConfigSections::loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const {
+    for (const ConfigFileSection *section : sections_)
         if (section)
-            section->loadConfig(path);
+            section->load(to, file, clock);
 }
 
-void ConfigSections::refreshAll() const {
-    for (ConfigFileSection *section : sections_)
+void ConfigSections::setPageRefresh(const QString &sectionName, std::function<void()> refresh) {
+    if (refresh)
+        refreshes_.insert(sectionName, std::move(refresh));
+    else
+        refreshes_.remove(sectionName);
+}
+
+void ConfigSections::refreshPages() const {
+    for (const ConfigFileSection *section : sections_)
         if (section)
-            section->refreshConfig();
-}
-
-ConfigSections &configSections() {
-    static ConfigSections sections;
-    return sections;
-}
-
-QString ConfigFiles::activeSwitchConfigPath() {
-    return AppPaths::inWorkingDirectory(activeSwitch().mac().configFileName());
-}
-
-QString ConfigFiles::saveActiveSwitchConfig() {
-    QString path = activeSwitchConfigPath();
-    IniFile(path, IniFile::NewFileAccess::Shared).createIfMissing();
-    configSections().saveAll(path);
-    return path;
-}
-
-void ConfigFiles::loadIntoLoadTarget(const QString &path, bool refreshPages) {
-    configSections().loadAll(path);
-    if (refreshPages && LoadTarget.load() == activeSwitch().mac())
-        configSections().refreshAll();
+            if (auto it = refreshes_.find(section->name()); it != refreshes_.end())
+                it.value()();
 }

@@ -1,31 +1,39 @@
 // Configuration files: one file per switch, one section per page.
 //
-// A page that keeps a section implements ConfigFileSection; the main window
-// registers it with configSections() when it creates the page, and the
-// commands of the System menu (and the automatic reload after a switch
-// reset) call the sections in the fixed order of sectionOrder().
+// A section is a plain object over the register seam and the INI layer: it
+// saves registers of one switch into its section and loads its section into
+// a switch. Sections run without any window, on the UI thread (the System
+// menu's commands) or on a worker (the automatic reload after a reset).
+// ConfigSections keeps them in the fixed order of sectionOrder(); pages only
+// offer their refresh, which runs after a load into the active switch.
 #pragma once
 
+#include "core/IniFile.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
+
+class Clock;
+class SwitchRegisters;
 
 class ConfigFileSection {
 public:
     virtual ~ConfigFileSection() = default;
 
-    // One of sectionOrder(), e.g. "Port Config".
-    virtual QString configSectionName() const = 0;
-    // Reads the page's registers from the active switch and writes its
-    // section into the file at path.
-    virtual void saveConfig(const QString &path) = 0;
-    // Reads the section from the file and writes the registers of LoadTarget
-    // with the active switch's key; keys reading 0xfffff are absent and not
-    // applied. May run on a worker thread (the automatic reload does).
-    virtual void loadConfig(const QString &path) = 0;
-    // Re-reads the page's display from the active switch (UI thread).
-    virtual void refreshConfig() = 0;
+    // One of ConfigSections::sectionOrder(), e.g. "Port Config".
+    virtual QString name() const = 0;
+    // Reads the section's registers from `from` into the file; a register
+    // that cannot be read leaves its key as the file had it.
+    virtual void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const = 0;
+    // Writes the section's keys into `to`; a key reading AbsentValue is not applied.
+    virtual void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const = 0;
+
+    // What an absent key reads as.
+    static constexpr int AbsentValue = 0xfffff;
 };
 
 class ConfigSections {
@@ -36,28 +44,20 @@ public:
 
     // Puts the section in the place its name gives; replaces an earlier one
     // of that name. Returns false for a name outside sectionOrder().
-    bool add(ConfigFileSection *section);
-    void remove(ConfigFileSection *section);
+    bool add(const ConfigFileSection *section);
+    void remove(const ConfigFileSection *section);
     void clear();
 
-    void saveAll(const QString &path) const;
-    void loadAll(const QString &path) const;
-    void refreshAll() const;
+    void saveAll(SwitchRegisters &from, const IniFile &file, Clock &clock) const;
+    void loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const;
+
+    // The page that shows a section offers its refresh (run on the UI thread
+    // after a load into the active switch); an empty function withdraws it.
+    void setPageRefresh(const QString &sectionName, std::function<void()> refresh);
+    // The refreshes of the sections present, in section order.
+    void refreshPages() const;
 
 private:
-    std::array<ConfigFileSection *, 6> sections_{};
+    std::array<const ConfigFileSection *, 6> sections_{};
+    QHash<QString, std::function<void()>> refreshes_;
 };
-
-ConfigSections &configSections();
-
-// The commands themselves, without widgets (callers show the wait cursor).
-namespace ConfigFiles {
-// Working directory + the active switch's file name.
-QString activeSwitchConfigPath();
-// Creates the file when missing (an existing one keeps its content) and
-// saves every section into it. Returns the path.
-QString saveActiveSwitchConfig();
-// Loads every section of the file into LoadTarget; refreshes the pages
-// afterwards when LoadTarget is the active switch and refreshPages is set.
-void loadIntoLoadTarget(const QString &path, bool refreshPages);
-} // namespace ConfigFiles

@@ -1,16 +1,17 @@
 #include "core/DiscoveryPass.h"
 
 #include "core/ActiveSwitch.h"
-#include "core/ConfigFileSection.h"
+#include "core/ConfigFiles.h"
 #include "core/PortMap.h"
 #include "core/ProgramState.h"
+#include "core/RegisterSeam.h"
 #include "core/Settings.h"
+#include "core/SwitchAccess.h"
+#include "core/SwitchDirectory.h"
 #include "core/SwitchList.h"
 #include "core/UiThread.h"
 
-#include <kelvLib.h>
-
-#include <QFile>
+#include <QFileInfo>
 
 ResetAction resetActionFor(int value, int mode) {
     if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
@@ -28,67 +29,64 @@ namespace {
 
 QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
 
-void acknowledgeReset(const MacAddress &mac, int key, int value) {
-    opSetSwitchRegister(mac.data(), key, SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
+void acknowledgeReset(SwitchRegisters &registers, int value) {
+    registers.write(SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
 }
 
 // Loads the switch's configuration file from the working directory, if there
 // is one, and acknowledges the reset; without a file the switch stays flagged.
-void reloadConfiguration(const MacAddress &mac, int key, int value) {
-    const QString path = AppPaths::inWorkingDirectory(mac.configFileName());
-    if (!QFile(path).open(QIODevice::ReadOnly))
+void reloadConfiguration(SwitchRegisters &registers, int value) {
+    const QString path = AppPaths::inWorkingDirectory(registers.mac().configFileName());
+    if (!QFileInfo(path).isFile())
         return;
-    LoadTarget.store(mac);
+    LoadTarget.store(registers.mac());
     ConfigFiles::loadIntoLoadTarget(path, false);
-    acknowledgeReset(mac, key, value);
+    acknowledgeReset(registers, value);
 }
 
-void handleReset(const DiscoveryPassHooks &hooks, const MacAddress &mac, int key, int value) {
+void handleReset(const DiscoveryPassHooks &hooks, SwitchRegisters &registers, int value) {
     switch (resetActionFor(value, ResetEventMode.load())) {
     case ResetAction::None: break;
     case ResetAction::Warn:
         if (hooks.warn) // the pass waits until the warning is closed
-            hooks.warn(resetWarningText(mac), QStringLiteral("warning"));
+            hooks.warn(resetWarningText(registers.mac()), QStringLiteral("warning"));
         break;
-    case ResetAction::LoadConfiguration: reloadConfiguration(mac, key, value); break;
-    case ResetAction::Acknowledge: acknowledgeReset(mac, key, value); break;
+    case ResetAction::LoadConfiguration: reloadConfiguration(registers, value); break;
+    case ResetAction::Acknowledge: acknowledgeReset(registers, value); break;
     }
 }
 
 } // namespace
 
 void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested) {
-    const DeviceListHooks &list = hooks.deviceList;
-    int count = 0;
-    switchDatabaseGetTotalNumber(&count);
-    DiscoveredSwitchCount = count;
-    runOnUiThread([&] { list.clear(); });
+    const QList<DiscoveredSwitch> found = switchDirectory().switches();
+    DiscoveredSwitchCount = int(found.size());
+    runOnUiThread([&] { hooks.clear(); });
 
-    for (int i = 0; i < count && !stopRequested; ++i) {
-        MacAddress mac;
-        int chipId = 0, vendorId = 0, age = 0;
-        if (switchDatabaseGetEntry(i, mac.data(), &chipId, &vendorId, &age) < 0)
-            break; // the database cannot shrink; only a bad index fails
-        const QString macText = mac.text();
+    for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
+        const DiscoveredSwitch &entry = found[i];
+        const QString macText = entry.mac.text();
         SwitchList::appendIfMissing(macText);
-        const QString name = switchNameOrGenerate(macText, i + 1);
-        const int row = runOnUiThread([&] { return list.appendRow(name, macText); });
+        DeviceRow row{switchNameOrGenerate(macText, int(i) + 1), macText, hexText(entry.chipId),
+                      hexText(entry.vendorId), QString()};
 
-        const int key = authKeyOf(macText);
+        const SwitchIdentity identity{entry.mac, authKeyOf(macText)};
         if (i == 0 && !FirstDiscoveryPassDone) {
             FirstDiscoveryPassDone = true;
-            activeSwitch().setIdentity(mac, key);
+            activeSwitch().setIdentity(identity.mac, identity.authKey);
         }
-        runOnUiThread([&] {
-            list.setCell(row, DeviceChip, hexText(chipId));
-            list.setCell(row, DeviceVendor, hexText(vendorId));
-        });
 
-        int value = 0;
-        if (opGetSwitchRegister(mac.data(), key, SystemRegister::Address, &value) != 0)
-            continue; // no system info and no reset handling for this switch
-        runOnUiThread([&] { list.setCell(row, DeviceSystemInfo, hexText(value)); });
-        handleReset(hooks, mac, key, value);
+        const auto registers = switchRegisters(identity);
+        const RegisterValue system = registers->read(SystemRegister::Address);
+        if (system)
+            row[DeviceSystemInfo] = hexText(*system);
+        runOnUiThread([&] { hooks.addRow(row); });
+        if (!system)
+            continue; // no layout and no reset handling for a switch that does not answer
+
+        if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
+            DiscoveredPortMaps.store(entry.mac, layout->variant);
+        handleReset(hooks, *registers, *system);
     }
     if (!stopRequested && hooks.afterPass)
         hooks.afterPass();
@@ -99,17 +97,17 @@ QString decoratedMacText(const QString &macText) {
     return name == Ini::NoName ? macText : macText + QStringLiteral(" ( ") + name + QStringLiteral(" )");
 }
 
+namespace {
+QString userPortText(const MacAddress &mac, int chipPort) {
+    const std::optional<int> variant = DiscoveredPortMaps.variantOf(mac);
+    return QString::number((variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1);
+}
+} // namespace
+
 QList<QStringList> readTopologyRows() {
-    int count = 0;
-    linkDatabaseGetTotalNumber(&count);
     QList<QStringList> rows;
-    for (int i = 0; i < count; ++i) {
-        MacAddress down, up;
-        int downPort = 0, upPort = 0, age = 0;
-        if (linkDatabaseGetEntry(i, down.data(), &downPort, up.data(), &upPort, &age) < 0)
-            break;
-        rows.append({decoratedMacText(down.text()), QString::number(chipToUserPort(downPort) + 1),
-                     QStringLiteral("-->"), decoratedMacText(up.text()), QString::number(chipToUserPort(upPort) + 1)});
-    }
+    for (const DiscoveredLink &link : switchDirectory().links())
+        rows.append({decoratedMacText(link.down.text()), userPortText(link.down, link.downPort),
+                     QStringLiteral("-->"), decoratedMacText(link.up.text()), userPortText(link.up, link.upPort)});
     return rows;
 }

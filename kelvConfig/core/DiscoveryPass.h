@@ -1,9 +1,9 @@
 // One discovery pass of the Overview page, without widgets: walks the
-// library's switch database, keeps the settings file's switch list in step,
-// chooses the first active switch, reads each switch's system register and
-// handles switches that were reset. It runs on a worker thread; the device
-// list is reached only through the hooks, which the pass runs on the UI
-// thread and waits for.
+// switches the library discovered, keeps the settings file's switch list in
+// step, chooses the first active switch, reads each switch's system register
+// and port layout, and handles switches that were reset. It runs on a worker
+// thread and reaches the device list only through its hooks, which hand
+// whole rows to the UI thread.
 #pragma once
 
 #include "core/MacAddress.h"
@@ -18,26 +18,22 @@ namespace SystemRegister {
 constexpr int Address = 0x0006;
 constexpr int ResetAcknowledgeBit = 0x0001; // set by us once a reset was handled
 constexpr int ControllerBit = 0x0002;       // on-board controller: no reset handling
+constexpr int SaveRequestBit = 0x0004;      // cleared by the controller once it stored the configuration
 } // namespace SystemRegister
-
-// Set by the first pass that finds a switch; never cleared while the program runs.
-inline std::atomic<bool> FirstDiscoveryPassDone{false};
 
 // Columns of the device list.
 enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceSystemInfo, DeviceColumnCount };
 
-struct DeviceListHooks {
-    std::function<void()> clear;
-    // Appends a row with the name and MAC text; returns its index.
-    std::function<int(const QString &name, const QString &macText)> appendRow;
-    std::function<void(int row, int column, const QString &text)> setCell;
-};
+// One row of the device list, one text per column; the system info stays
+// empty for a switch that did not answer.
+using DeviceRow = QStringList;
 
 struct DiscoveryPassHooks {
-    DeviceListHooks deviceList;         // each run on the UI thread
-    std::function<void()> afterPass;    // on the worker: the main window's selector refill
+    std::function<void()> clear;                      // run on the UI thread
+    std::function<void(const DeviceRow &row)> addRow; // run on the UI thread, once per switch
     // On the worker: shows a warning and returns once the user closed it.
     std::function<void(const QString &text, const QString &caption)> warn;
+    std::function<void()> afterPass; // on the worker: the main window's selector refill
 };
 
 enum class ResetAction { None, Warn, LoadConfiguration, Acknowledge };
@@ -53,8 +49,9 @@ QString resetWarningText(const MacAddress &mac);
 void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested);
 
 // Rows of the topology list from the library's link database: both MACs
-// decorated with their names, ports as user port numbers under the active
-// switch's port map. Looks names up only; generates and writes nothing.
+// decorated with their names, each port as a user port number under the
+// port map of the switch it belongs to (chip port + 1 for a switch whose
+// layout no pass could read). Looks names up only; writes nothing.
 QList<QStringList> readTopologyRows();
 // "MAC ( name )" when the settings file names the switch, else the MAC text.
 QString decoratedMacText(const QString &macText);

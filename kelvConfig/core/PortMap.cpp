@@ -1,7 +1,5 @@
 #include "core/PortMap.h"
 
-#include "core/ActiveSwitch.h"
-
 namespace {
 
 using Row = std::array<int, PortMap::Ports>;
@@ -39,10 +37,6 @@ int PortMap::chipToUser(int variant, int c) {
             return u;
     return c;
 }
-
-int userToChipPort(int u) { return PortMap::userToChip(activeSwitch().portMapVariant(), u); }
-
-int chipToUserPort(int c) { return PortMap::chipToUser(activeSwitch().portMapVariant(), c); }
 
 PortLayout PortLayout::fromRegister(int value) {
     return {(value >> 2) & 7, ((value >> 5) & 7) == 1 ? 24 : 26};

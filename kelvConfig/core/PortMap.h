@@ -16,14 +16,12 @@ int userToChip(int variant, int u);
 int chipToUser(int variant, int c);
 } // namespace PortMap
 
-// The same conversions under the active switch's variant.
-int userToChipPort(int u);
-int chipToUserPort(int c);
-
 // Layout held in register 0x0206: bits 2-4 are the variant, bits 5-7 give
 // the port count (1 means 24 ports, every other value 26).
 struct PortLayout {
+    static constexpr int Register = 0x0206;
     int variant = 0;
     int portCount = 0;
     static PortLayout fromRegister(int value);
+    friend bool operator==(const PortLayout &, const PortLayout &) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/PortRegisterModel.h"
 #include "core/ListColors.h"
+#include "core/PortMap.h"
 
 #include <array>
 
@@ -31,41 +32,42 @@ constexpr int GigabitPairIndex = 12; // chip ports 24 and 25
 
 } // namespace
 
-std::optional<QList<PortStatusRow>> readPortStatusRows(int portCount, const RegisterReader &read,
-                                                       const UserToChipPort &userToChip) {
+RegisterResult<QList<PortStatusRow>> readPortStatusRows(SwitchRegisters &registers, int portCount, int variant) {
     using namespace PortRegister;
     std::array<ChipPortState, MaxPorts> chip{};
     const int pairs = std::min(portCount, MaxPorts) / 2;
-    int value = 0;
 
     for (int k = 0; k < pairs; ++k) {
-        if (!read(BandwidthControlBase + k, &value))
-            return std::nullopt;
-        chip[2 * k].bandwidth = decodeBandwidth(value, 0);
-        chip[2 * k + 1].bandwidth = decodeBandwidth(value, 8);
+        const RegisterValue value = registers.read(BandwidthControlBase + k);
+        if (!value)
+            return value.error();
+        chip[2 * k].bandwidth = decodeBandwidth(*value, 0);
+        chip[2 * k + 1].bandwidth = decodeBandwidth(*value, 8);
     }
 
-    if (!read(TrunkEnable, &value))
-        return std::nullopt;
-    const TrunkGroupsByChipPort trunks = trunkGroups(value);
+    const RegisterValue trunkEnable = registers.read(TrunkEnable);
+    if (!trunkEnable)
+        return trunkEnable.error();
+    const TrunkGroupsByChipPort trunks = trunkGroups(*trunkEnable);
 
     for (int k = 0; k < pairs; ++k) {
-        if (!read(PortStatusBase + k, &value))
-            return std::nullopt;
-        chip[2 * k].status = decodePortStatus(value, 0);
-        chip[2 * k + 1].status = decodePortStatus(value, 8);
+        const RegisterValue value = registers.read(PortStatusBase + k);
+        if (!value)
+            return value.error();
+        chip[2 * k].status = decodePortStatus(*value, 0);
+        chip[2 * k + 1].status = decodePortStatus(*value, 8);
         if (k == GigabitPairIndex) {
-            int interfaces = 0;
-            if (!read(GigabitInterface, &interfaces))
-                return std::nullopt;
-            chip[24].interfaceBit = (interfaces >> G1InterfaceBit) & 1;
-            chip[25].interfaceBit = (interfaces >> G2InterfaceBit) & 1;
+            const RegisterValue interfaces = registers.read(GigabitInterface);
+            if (!interfaces)
+                return interfaces.error();
+            chip[24].interfaceBit = (*interfaces >> G1InterfaceBit) & 1;
+            chip[25].interfaceBit = (*interfaces >> G2InterfaceBit) & 1;
         }
     }
 
     QList<PortStatusRow> rows;
     for (int u = 0; u < 2 * pairs; ++u) {
-        const int c = userToChip(u);
+        const int c = PortMap::userToChip(variant, u);
         const ChipPortState &port = chip[size_t(c)];
         const int portType = u < 24 ? PortTypeFastEthernet : port.interfaceBit;
         PortStatusRow row;

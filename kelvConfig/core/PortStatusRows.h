@@ -3,11 +3,11 @@
 // order and turns them into one row of texts and colours per user port.
 #pragma once
 
+#include "core/RegisterSeam.h"
+
 #include <QList>
 #include <QStringList>
 
-#include <functional>
-#include <optional>
 
 // Columns of the Port Status list.
 enum PortStatusColumn {
@@ -32,11 +32,6 @@ struct PortStatusRow {
     bool operator==(const PortStatusRow &) const = default;
 };
 
-// Reads one register; false when the switch did not answer.
-using RegisterReader = std::function<bool(int reg, int *value)>;
-using UserToChipPort = std::function<int(int userPort)>;
-
-// Rows for user ports 0..portCount-1 (24 or 26), or nothing when a read
-// failed: the first failed read ends the reading.
-std::optional<QList<PortStatusRow>> readPortStatusRows(int portCount, const RegisterReader &read,
-                                                       const UserToChipPort &userToChip);
+// Rows for user ports 0..portCount-1 (24 or 26) under the port map
+// `variant`, or the error of the first read that failed, which ends the reading.
+RegisterResult<QList<PortStatusRow>> readPortStatusRows(SwitchRegisters &registers, int portCount, int variant);

@@ -8,11 +8,16 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <optional>
 
 // Number of switch records at the start of the last discovery pass; pages
 // and configuration-file loads do nothing while it is 0.
 inline std::atomic<int> DiscoveredSwitchCount{0};
+
+// Set by the first pass that finds a switch; never cleared while the program runs.
+inline std::atomic<bool> FirstDiscoveryPassDone{false};
 
 // MIB counter polling interval in seconds ([INTERVAL] counter).
 inline std::atomic<int> CounterPollingInterval{20};
@@ -49,3 +54,31 @@ struct PortRates {
     std::array<std::atomic<int>, Ports> TxRate{};
 };
 inline PortRates PortRateTable;
+
+// Port-map variant of every switch whose register 0x0206 a discovery pass
+// read, so that each switch's ports are numbered by its own port map.
+class SwitchPortMaps {
+public:
+    void store(const MacAddress &mac, int variant) {
+        std::lock_guard lock(mutex_);
+        variants_[mac.bytes] = variant;
+    }
+    std::optional<int> variantOf(const MacAddress &mac) const {
+        std::lock_guard lock(mutex_);
+        auto it = variants_.find(mac.bytes);
+        return it == variants_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        variants_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::array<unsigned char, 6>, int> variants_;
+};
+inline SwitchPortMaps DiscoveredPortMaps;
+
+// Puts every program-wide value back to its state at start-up (active switch
+// with the given key). Tests call it before and after each case.
+void resetProgramState(int authKey);

@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 
-#include <kelvLib.h>
+#include "core/SwitchDirectory.h"
 
 QString selectorEntryText(const QString &macText, const QString &name) {
     return macText + QStringLiteral(" (") + name + QLatin1Char(')');
@@ -16,17 +16,11 @@ QString macTextOfSelectorEntry(const QString &entryText) {
 }
 
 QList<SelectorEntry> readSelectorEntries() {
-    int count = 0;
-    switchDatabaseGetTotalNumber(&count);
     QList<SelectorEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        SelectorEntry entry;
-        int chipId = 0, vendorId = 0, age = 0;
-        if (switchDatabaseGetEntry(i, entry.mac.data(), &chipId, &vendorId, &age) < 0)
-            break; // the database changed under the walk
-        const QString macText = entry.mac.text();
-        entry.text = selectorEntryText(macText, switchNameOrGenerate(macText, i + 1));
-        entries.append(entry);
+    const QList<DiscoveredSwitch> found = switchDirectory().switches();
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QString macText = found[i].mac.text();
+        entries.append({found[i].mac, selectorEntryText(macText, switchNameOrGenerate(macText, int(i) + 1))});
     }
     return entries;
 }

@@ -1,35 +1,18 @@
 #include "dialogs/SaveToHardware.h"
 
-#include "core/ActiveSwitch.h"
-#include "widgets/MessageBox.h"
+#include "core/Clock.h"
+#include "core/RegisterSeam.h"
+#include "core/SwitchAccess.h"
 #include "core/UiThread.h"
+#include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-constexpr int SystemRegister = 0x0006;
-constexpr int ControllerPresent = 1 << 1;
-constexpr int SaveRequest = 1 << 2;
-
-// Sleeps about one second, in short steps so that a stop is seen soon.
-bool pauseOneSecond(const std::atomic<bool> &stop) {
-    using namespace std::chrono;
-    const auto end = steady_clock::now() + milliseconds(1000);
-    while (steady_clock::now() < end) {
-        if (stop)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return !stop;
-}
-
-SaveToHardwareResult waitForController(const SwitchIdentity &target, QWidget *parent) {
+SaveToHardwareResult waitWithProgress(SwitchRegisters &registers, QWidget *parent) {
     QProgressDialog progress(QStringLiteral("Waiting for the switch to store its configuration..."),
                              QStringLiteral("Cancel"), 0, 0, parent);
     progress.setObjectName(QStringLiteral("saveToHardwareProgress"));
@@ -44,48 +27,41 @@ SaveToHardwareResult waitForController(const SwitchIdentity &target, QWidget *pa
     QEventLoop loop;
     QObject::connect(&poller, &WorkerTask::finished, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &poller, &WorkerTask::requestStop);
-    poller.start([&](const std::atomic<bool> &stop) {
-        while (pauseOneSecond(stop)) {
-            int value = 0;
-            if (opGetSwitchRegister(target.mac.data(), target.authKey, SystemRegister, &value) != 0) {
-                result = SaveToHardwareResult::PollReadFailed;
-                return;
-            }
-            if (!(value & SaveRequest)) {
-                result = SaveToHardwareResult::Saved;
-                return;
-            }
-        }
-    });
+    poller.start([&](const std::atomic<bool> &stop) { result = waitForControllerSave(registers, programClock(), stop); });
     progress.show();
     loop.exec();
     return result;
 }
 
+void say(const QString &text, const QString &caption, QMessageBox::Icon icon, QWidget *parent) {
+    showMessageBox(text, caption, icon, QMessageBox::Ok, parent);
+}
+
 } // namespace
 
 SaveToHardwareResult runSaveToHardware(QWidget *parent) {
-    const SwitchIdentity target = activeSwitch().identity();
-    int value = 0;
-    if (opGetSwitchRegister(target.mac.data(), target.authKey, SystemRegister, &value) != 0) {
-        showMessageBox(QStringLiteral("Save to hardware error"), QString(), QMessageBox::Warning, QMessageBox::Ok, parent);
-        return SaveToHardwareResult::FirstReadFailed;
-    }
-    if (!(value & ControllerPresent)) {
-        showMessageBox(QStringLiteral("8051 does'nt exist!!"), QString(), QMessageBox::Warning, QMessageBox::Ok, parent);
-        return SaveToHardwareResult::NoController;
-    }
-    opSetSwitchRegister(target.mac.data(), target.authKey, SystemRegister, value | SaveRequest);
-
-    SaveToHardwareResult result;
-    {
+    const auto registers = activeSwitchRegisters();
+    SaveToHardwareResult result = requestSaveToHardware(*registers);
+    if (result == SaveToHardwareResult::Requested) {
         WaitCursor wait;
-        result = waitForController(target, parent);
+        result = waitWithProgress(*registers, parent);
     }
-    if (result == SaveToHardwareResult::Saved)
-        showMessageBox(QStringLiteral("Save to hardware success"), QString(), QMessageBox::NoIcon, QMessageBox::Ok, parent);
-    else if (result == SaveToHardwareResult::Cancelled)
-        showMessageBox(QStringLiteral("The switch did not confirm that it stored its configuration."),
-                       QStringLiteral("warning"), QMessageBox::Warning, QMessageBox::Ok, parent);
+    switch (result) {
+    case SaveToHardwareResult::FirstReadFailed:
+        say(QStringLiteral("Save to hardware error"), QString(), QMessageBox::Warning, parent);
+        break;
+    case SaveToHardwareResult::NoController:
+        say(QStringLiteral("8051 does'nt exist!!"), QString(), QMessageBox::Warning, parent);
+        break;
+    case SaveToHardwareResult::Saved:
+        say(QStringLiteral("Save to hardware success"), QString(), QMessageBox::NoIcon, parent);
+        break;
+    case SaveToHardwareResult::Cancelled:
+        say(QStringLiteral("The switch did not confirm that it stored its configuration."), QStringLiteral("warning"),
+            QMessageBox::Warning, parent);
+        break;
+    case SaveToHardwareResult::Requested:
+    case SaveToHardwareResult::PollReadFailed: break;
+    }
     return result;
 }

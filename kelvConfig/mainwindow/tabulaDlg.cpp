@@ -1,7 +1,10 @@
 #include "mainwindow/tabulaDlg.h"
 
 #include "core/ActiveSwitch.h"
-#include "core/ConfigFileSection.h"
+#include "core/ConfigFiles.h"
+#include "core/SwitchAccess.h"
+#include "pages/propStatus_Overview1.h"
+#include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
 #include "widgets/FileDialog.h"
 #include "widgets/WaitCursor.h"
@@ -102,6 +105,7 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
       outerSheet_(new PropertySheet(this)) {
     g_mainWindow = this;
     setMessageBoxOwner(this);
+    installWaitProgress();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -133,13 +137,12 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     for (const PageSpec &spec : pageTree()) {
         PropertyPage *page = createPage(spec);
         pages_.emplace_back(&spec, page);
-        if (auto *section = dynamic_cast<ConfigFileSection *>(page))
-            configSections().add(section);
+        if (auto *overview = qobject_cast<CpropStatus_Overview1 *>(page))
+            overview->setSwitchSelectorRefill([this] { RefillSwitchSelector(); });
     }
 }
 
 CTabulaDlg::~CTabulaDlg() {
-    configSections().clear();
     // Pages go first, while the selector still exists: a page's worker may
     // hand one last update to this window while the page waits for it.
     for (auto &[spec, page] : pages_)
@@ -224,6 +227,11 @@ void CTabulaDlg::OnSwitchSelected(int index) {
         return;
     activeSwitch().setIdentity(*mac, authKeyOf(macText));
     ReadPortMapVariant();
+    // The visible page must not show the previous switch's values under the
+    // new switch's name; hidden pages follow their policy when shown.
+    if (auto *container = qobject_cast<CPropertyPageWithPropertySheet *>(outerSheet_->activePage()))
+        if (PropertyPage *visible = container->innerSheet()->activePage())
+            visible->activateAgain();
 }
 
 void CTabulaDlg::OnSaveConfiguration() {

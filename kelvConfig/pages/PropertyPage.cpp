@@ -7,6 +7,11 @@ PropertyPage::PropertyPage(const QString &caption, QWidget *parent) : QWidget(pa
 
 bool PropertyPage::updateData(Direction) { return true; }
 
+void PropertyPage::activateAgain() {
+    if (initialised_)
+        onSetActive();
+}
+
 void PropertyPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (event->spontaneous())

@@ -25,6 +25,10 @@ public:
     bool isInitialised() const { return initialised_; }
 
     virtual bool updateData(Direction direction);
+    // Runs the page's activation again, as when it becomes the visible page
+    // (the main window does when another switch is selected). Nothing before
+    // the page was first shown.
+    void activateAgain();
 
 protected:
     virtual void onInitPage() {}

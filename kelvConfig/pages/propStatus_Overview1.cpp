@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 #include "dialogs/SwitchDB.h"
 #include "core/SwitchList.h"
-#include "mainwindow/tabulaDlg.h"
 
 #include <kelvLib.h>
 
@@ -74,10 +73,6 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
       editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)) {
     setObjectName(QStringLiteral("overviewPage"));
     DiscoveredSwitchCount = 0;
-    refillSelector_ = [] {
-        if (CTabulaDlg *mainWindow = CTabulaDlg::instance())
-            mainWindow->RefillSwitchSelector();
-    };
 
     devices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *names = new NameEditDelegate(devices_);
@@ -136,18 +131,13 @@ void CpropStatus_Overview1::refresh() {
 
 void CpropStatus_Overview1::startPass() {
     DiscoveryPassHooks hooks;
-    hooks.deviceList.clear = [this] { devices_->clear(); };
-    hooks.deviceList.appendRow = [this](const QString &name, const QString &macText) {
-        auto *item = new QTreeWidgetItem(devices_, {name, macText});
+    hooks.clear = [this] { devices_->clear(); };
+    hooks.addRow = [this](const DeviceRow &row) {
+        auto *item = new QTreeWidgetItem(devices_, row);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        return devices_->indexOfTopLevelItem(item);
     };
-    hooks.deviceList.setCell = [this](int row, int column, const QString &text) {
-        if (QTreeWidgetItem *item = devices_->topLevelItem(row))
-            item->setText(column, text);
-    };
-    hooks.afterPass = refillSelector_;
     hooks.warn = [](const QString &text, const QString &caption) { showMessageBox(text, caption); };
+    hooks.afterPass = refillSelector_;
     pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
 }
 

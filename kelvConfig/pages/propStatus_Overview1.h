@@ -28,8 +28,8 @@ public:
     void OnRename();
     void refillTopology();
 
-    // Called at the end of every pass, on the pass's thread. By default the
-    // main window's RefillSwitchSelector.
+    // Called at the end of every pass, on the pass's thread, and after a
+    // rename: the main window's RefillSwitchSelector.
     void setSwitchSelectorRefill(std::function<void()> refill);
 
     // A pass is running or a refresh waits for one.

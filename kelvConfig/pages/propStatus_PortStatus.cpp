@@ -1,11 +1,7 @@
 #include "pages/propStatus_PortStatus.h"
 
 #include "core/ActiveSwitch.h"
-#include "widgets/MessageBox.h"
-#include "core/PortMap.h"
 #include "core/PortStatusRows.h"
-#include "core/ProgramState.h"
-#include "widgets/WaitCursor.h"
 #include "widgets/colorlistctrl.h"
 
 #include <QHBoxLayout>
@@ -13,7 +9,8 @@
 #include <QVBoxLayout>
 
 CpropStatus_PortStatus::CpropStatus_PortStatus(QWidget *parent)
-    : PropertyPage(QStringLiteral("Port Status"), parent), list_(new CColorListCtrl(PortStatusColumnCount, this)),
+    : SwitchPage(QStringLiteral("Port Status"), RefreshPolicy::EveryActivation, parent),
+      list_(new CColorListCtrl(PortStatusColumnCount, this)),
       refreshButton_(new QPushButton(QStringLiteral("Refresh"), this)) {
     setObjectName(QStringLiteral("portStatusPage"));
     list_->setObjectName(QStringLiteral("portStatusList"));
@@ -30,29 +27,19 @@ CpropStatus_PortStatus::CpropStatus_PortStatus(QWidget *parent)
     layout->addLayout(buttons);
 }
 
+// Initialisation is followed at once by the first activation, so the first
+// showing reads the switch once, from there.
 void CpropStatus_PortStatus::onInitPage() { list_->setupColumns(portStatusHeaders(), portStatusWidthPercents()); }
 
-void CpropStatus_PortStatus::onSetActive() { refresh(); }
-
-void CpropStatus_PortStatus::refresh() {
-    if (DiscoveredSwitchCount.load() == 0)
-        return;
-    std::optional<QList<PortStatusRow>> rows;
-    {
-        WaitCursor wait;
-        list_->deleteAllRows();
-        // One identity for the whole refresh, so every read goes to the same switch.
-        const SwitchIdentity id = activeSwitch().identity();
-        rows = readPortStatusRows(
-            activeSwitch().portCount(),
-            [&](int reg, int *value) { return opGetSwitchRegister(id.mac.data(), id.authKey, reg, value) == 0; },
-            userToChipPort);
-        for (const PortStatusRow &row : rows.value_or(QList<PortStatusRow>{})) {
-            const int index = list_->insertRow(row.texts, list_->rowCount());
-            list_->setCellTextColor(row.linkedColor, index, LinkedColumn);
-            list_->setCellTextColor(row.trunkColor, index, TrunkColumn);
-        }
-    }
+std::optional<RegisterError> CpropStatus_PortStatus::readSwitch(SwitchRegisters &registers) {
+    list_->deleteAllRows();
+    const auto rows = readPortStatusRows(registers, activeSwitch().portCount(), activeSwitch().portMapVariant());
     if (!rows)
-        showErrorBox(QStringLiteral("get register error"), this);
+        return rows.error();
+    for (const PortStatusRow &row : *rows) {
+        const int index = list_->insertRow(row.texts, list_->rowCount());
+        list_->setCellTextColor(row.linkedColor, index, LinkedColumn);
+        list_->setCellTextColor(row.trunkColor, index, TrunkColumn);
+    }
+    return std::nullopt;
 }

@@ -3,28 +3,22 @@
 // group. It only reads the switch, on every activation and on "Refresh".
 #pragma once
 
-#include "pages/PropertyPage.h"
+#include "pages/SwitchPage.h"
 
 class CColorListCtrl;
 class QPushButton;
 
-class CpropStatus_PortStatus : public PropertyPage {
+class CpropStatus_PortStatus : public SwitchPage {
     Q_OBJECT
 public:
     explicit CpropStatus_PortStatus(QWidget *parent = nullptr);
-
-    // Re-reads the active switch under the wait cursor. Does nothing while no
-    // switch is discovered; a failed read leaves the list empty and says
-    // "get register error".
-    void refresh();
 
     CColorListCtrl *portList() const { return list_; }
 
 protected:
     void onInitPage() override;
-    // Initialisation is followed at once by the first activation, so the
-    // first showing reads the switch once, from here.
-    void onSetActive() override;
+    // A failed read leaves the list empty and says "get register error".
+    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
 
 private:
     CColorListCtrl *list_;

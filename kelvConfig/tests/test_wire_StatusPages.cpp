@@ -2,10 +2,12 @@
 // against the simulated demo network: three switches (core 26 ports with a
 // controller, access 24 ports variant 1 without one, edge variant 2 with
 // fibre G1) behind an unmanaged device.
-#include "../../kelvLib/tests/wire/BenchAdapter.h"
+#include "support/Bench.h"
+#include "support/WaitUntil.h"
 
 #include "core/ActiveSwitch.h"
-#include "core/ConfigFileSection.h"
+#include "core/ConfigFiles.h"
+#include "core/SwitchAccess.h"
 #include "core/DiscoveryPass.h"
 #include "core/PortStatusRows.h"
 #include "core/ProgramState.h"
@@ -31,10 +33,6 @@
 #include <memory>
 #include <optional>
 
-// Readable QStrings in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -45,20 +43,7 @@ const QString kAccess = QStringLiteral("02:00:00:00:10:02");
 const QString kEdge = QStringLiteral("02:00:00:00:10:03");
 constexpr int kSystemRegister = 0x0006;
 
-kelvsim::MacAddress simMac(const QString &text) { return *kelvsim::parseMac(text.toStdString()); }
-::MacAddress programMac(const QString &text) { return *::MacAddress::fromText(text); }
-
-// Handles events until done() holds; false after the limit (a hang, not a speed test).
-bool waitUntil(const std::function<bool()> &done, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+::MacAddress programMac(const QString &text) { return testMac(text); }
 
 QList<QStringList> rowsOf(QTreeWidget *list) {
     QList<QStringList> rows;
@@ -81,11 +66,10 @@ QStringList rowOf(CColorListCtrl *list, int row) {
 // A configuration page's section that records the loads it is asked for.
 class RecordingSection : public ConfigFileSection {
 public:
-    QString configSectionName() const override { return QStringLiteral("Port Config"); }
-    void saveConfig(const QString &) override {}
-    void loadConfig(const QString &path) override { loads.append({path, LoadTarget.load()}); }
-    void refreshConfig() override {}
-    QList<std::pair<QString, ::MacAddress>> loads;
+    QString name() const override { return QStringLiteral("Port Config"); }
+    void save(SwitchRegisters &, const IniFile &, Clock &) const override {}
+    void load(SwitchRegisters &to, const IniFile &file, Clock &) const override { loads.append({file.path(), to.mac()}); }
+    mutable QList<std::pair<QString, ::MacAddress>> loads;
 };
 
 class StatusPagesOnBench : public ::testing::Test {
@@ -107,13 +91,14 @@ protected:
         ResetEventMode = 1;
         mainWindow = std::make_unique<CTabulaDlg>();
         overview = std::make_unique<CpropStatus_Overview1>();
+        overview->setSwitchSelectorRefill([this] { mainWindow->RefillSwitchSelector(); });
         EXPECT_EQ(DiscoveredSwitchCount, 0); // creating the page clears it
     }
 
     void TearDown() override {
         overview.reset();
         mainWindow.reset();
-        configSections().clear();
+        restoreBuiltInSections();
     }
 
     // Shows the page (its first refresh) or refreshes it, and waits for the pass.
@@ -181,14 +166,18 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
     EXPECT_EQ(overview->deviceList()->topLevelItem(0)->text(DeviceName), "core");
     EXPECT_EQ(activeSwitch().mac(), programMac(kEdge));
 
-    // Topology ports as user ports under the active switch's map (core: identity).
-    activeSwitch().setIdentity(programMac(kCore), KELV_DEFAULT_AUTH_KEY);
-    ASSERT_TRUE(ReadPortMapVariant());
-    overview->refillTopology();
-    EXPECT_EQ(rowsOf(overview->topologyList()),
-              (QList<QStringList>{{kAccess + " ( SWITCH2 )", "24", "-->", kCore + " ( core )", "6"},
-                                  {kEdge + " ( SWITCH3 )", "1", "-->", kAccess + " ( SWITCH2 )", "11"},
-                                  {kCore + " ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}}));
+    // Topology ports as user ports, each under its own switch's map (access:
+    // neighbours swapped, edge: even chip ports first, core: identity; the
+    // unmanaged device's port stays chip port + 1), whatever switch is active.
+    const QList<QStringList> topology{{kAccess + " ( SWITCH2 )", "23", "-->", kCore + " ( core )", "6"},
+                                      {kEdge + " ( SWITCH3 )", "1", "-->", kAccess + " ( SWITCH2 )", "12"},
+                                      {kCore + " ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}};
+    for (const QString &active : {kCore, kAccess}) {
+        activeSwitch().setIdentity(programMac(active), KELV_DEFAULT_AUTH_KEY);
+        ASSERT_TRUE(ReadPortMapVariant());
+        overview->refillTopology();
+        EXPECT_EQ(rowsOf(overview->topologyList()), topology) << active.toStdString();
+    }
 }
 
 TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
@@ -215,6 +204,7 @@ TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
         RecordingSection section;
+        configSections().clear();
         configSections().add(&section);
         restartThroughSimulator(kAccess);
         boxes.clear();
@@ -236,7 +226,7 @@ TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
             EXPECT_EQ(section.loads[0].first, configPath);
             EXPECT_EQ(section.loads[0].second, programMac(kAccess));
         }
-        configSections().clear();
+        restoreBuiltInSections();
     }
 }
 

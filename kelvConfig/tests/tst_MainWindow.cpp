@@ -2,7 +2,10 @@
 // page tree, menus, About box, closing, nested activation and the
 // configuration-file commands through fake page sections.
 #include "core/ActiveSwitch.h"
-#include "core/ConfigFileSection.h"
+#include "core/ConfigFiles.h"
+#include "core/RegisterSeam.h"
+#include "support/FakeSwitch.h"
+#include "support/ProgramStateGuard.h"
 #include "widgets/FileDialog.h"
 #include "core/ProgramState.h"
 #include "pages/PropertyPageWithPropertySheet.h"
@@ -67,15 +70,14 @@ private:
 class FakeSection : public ConfigFileSection {
 public:
     FakeSection(QString name, QStringList *log) : name_(std::move(name)), log_(log) {}
-    QString configSectionName() const override { return name_; }
-    void saveConfig(const QString &path) override {
+    QString name() const override { return name_; }
+    void save(SwitchRegisters &, const IniFile &file, Clock &) const override {
         *log_ << "save " + name_;
-        IniFile(path).writeString(name_, "reg", "0x1f");
+        file.writeString(name_, "reg", "0x1f");
     }
-    void loadConfig(const QString &path) override {
-        *log_ << "load " + name_ + " " + IniFile(path).readString(name_, "reg", "absent");
+    void load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
+        *log_ << "load " + name_ + " " + file.readString(name_, "reg", "absent") + " into " + to.mac().text();
     }
-    void refreshConfig() override { *log_ << "refresh " + name_; }
 
 private:
     QString name_;
@@ -303,10 +305,16 @@ public:
     QStringList log;
     FakeSection vlanControl{"Vlan Control", &log}, port{"Port Config", &log}, device{"Device Config", &log};
     SectionsFixture() {
-        for (ConfigFileSection *s : std::initializer_list<ConfigFileSection *>{&device, &vlanControl, &port})
+        configSections().clear();
+        for (ConfigFileSection *s : std::initializer_list<ConfigFileSection *>{&device, &vlanControl, &port}) {
             configSections().add(s);
+            configSections().setPageRefresh(s->name(), [this, name = s->name()] { log << "refresh " + name; });
+        }
     }
-    ~SectionsFixture() { configSections().clear(); }
+    ~SectionsFixture() {
+        for (const QString &name : {"Vlan Control", "Port Config", "Device Config"})
+            configSections().setPageRefresh(name, nullptr);
+    }
 };
 
 // The main window with the active switch kActive and fake sections; the
@@ -317,9 +325,14 @@ struct ConfigFileBench {
     std::unique_ptr<SectionsFixture> sections;
     QStringList offered; // start path and filters of each file dialog
 
+    ProgramStateGuard state;
+    FakeNetwork network;
     ConfigFileBench() {
+        network.add(kActive);
+        network.add(kOther);
         activeSwitch().setIdentity(kActive, 0x1234);
         window = std::make_unique<CTabulaDlg>();
+        DiscoveredSwitchCount = 2; // as after a pass (creating the Overview page cleared it)
         sections = std::make_unique<SectionsFixture>();
     }
     QStringList &log() { return sections->log; }
@@ -366,7 +379,8 @@ void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
     QCOMPARE(bench.offered, QStringList({"", "Osprel(*.kcf);;ALL(*.*)", path, "Osprel(*.kcf);;ALL(*.*)"}));
     QCOMPARE(LoadTarget.load(), kActive);
     QCOMPARE(bench.log().mid(0, 6),
-             QStringList({"load Port Config 0x7", "load Vlan Control absent", "load Device Config absent",
+             QStringList({"load Port Config 0x7 into 0A:1B:2C:3D:4E:5F", "load Vlan Control absent into 0A:1B:2C:3D:4E:5F",
+                          "load Device Config absent into 0A:1B:2C:3D:4E:5F",
                           "refresh Port Config", "refresh Vlan Control", "refresh Device Config"}));
 }
 
@@ -376,7 +390,9 @@ void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
     IniFile(path).createIfMissing();
     bench.load(path, kOther);
     QCOMPARE(LoadTarget.load(), kOther);
-    QCOMPARE(bench.log(), QStringList({"load Port Config absent", "load Vlan Control absent", "load Device Config absent"}));
+    QCOMPARE(bench.log(), QStringList({"load Port Config absent into 02:00:00:00:10:02",
+                                       "load Vlan Control absent into 02:00:00:00:10:02",
+                                       "load Device Config absent into 02:00:00:00:10:02"}));
 }
 
 void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {

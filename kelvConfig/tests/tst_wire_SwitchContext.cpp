@@ -5,7 +5,7 @@
 #include "dialogs/SaveToHardware.h"
 #include "core/Settings.h"
 #include "core/UiThread.h"
-#include "support/BenchAdapter.h"
+#include "support/Bench.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "mainwindow/tabulaDlg.h"
@@ -28,7 +28,6 @@ const MacAddress kAccess = *MacAddress::fromText("02:00:00:00:10:02"); // 24 por
 const MacAddress kEdge = *MacAddress::fromText("02:00:00:00:10:03");   // 26 ports, variant 2, controller
 constexpr int kDemoKey = 0x1234;
 
-kelvsim::MacAddress simMac(const MacAddress &mac) { return mac.bytes; }
 
 QStringList selectorTexts(const CTabulaDlg &window) {
     QStringList texts;

@@ -1,4 +1,4 @@
-#include "MessageBoxRecorder.h"
+#include "support/MessageBoxRecorder.h"
 
 MessageBoxRecorder::MessageBoxRecorder() {
     previous_ = setMessageBoxHandler([this](const MessageBoxRequest &request) {

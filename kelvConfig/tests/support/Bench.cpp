@@ -1,4 +1,4 @@
-#include "BenchAdapter.h"
+#include "support/Bench.h"
 
 #include "core/ProgramState.h"
 #include "dialogs/selectAdapter.h"

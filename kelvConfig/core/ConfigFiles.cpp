@@ -1,0 +1,45 @@
+#include "core/ConfigFiles.h"
+
+#include "core/ActiveSwitch.h"
+#include "core/Clock.h"
+#include "core/ConfigSectionList.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/SwitchAccess.h"
+#include "core/UiThread.h"
+
+ConfigSections &configSections() {
+    static ConfigSections sections = [] {
+        ConfigSections builtIn;
+        addBuiltInSections(builtIn);
+        return builtIn;
+    }();
+    return sections;
+}
+
+void restoreBuiltInSections() {
+    configSections().clear();
+    addBuiltInSections(configSections());
+}
+
+QString ConfigFiles::activeSwitchConfigPath() {
+    return AppPaths::inWorkingDirectory(activeSwitch().mac().configFileName());
+}
+
+QString ConfigFiles::saveActiveSwitchConfig() {
+    const QString path = activeSwitchConfigPath();
+    const IniFile file(path, IniFile::NewFileAccess::Shared);
+    file.createIfMissing();
+    if (DiscoveredSwitchCount.load() != 0)
+        configSections().saveAll(*activeSwitchRegisters(), file, programClock());
+    return path;
+}
+
+void ConfigFiles::loadIntoLoadTarget(const QString &path, bool refreshPages) {
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    const auto target = loadTargetRegisters();
+    configSections().loadAll(*target, IniFile(path, IniFile::NewFileAccess::Shared), programClock());
+    if (refreshPages && target->mac() == activeSwitch().mac())
+        runOnUiThread([] { configSections().refreshPages(); });
+}

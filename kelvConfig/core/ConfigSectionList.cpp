@@ -1,0 +1,7 @@
+#include "core/ConfigSectionList.h"
+
+#include "core/ConfigFileSection.h"
+
+void addBuiltInSections(ConfigSections &sections) {
+    (void)sections;
+}

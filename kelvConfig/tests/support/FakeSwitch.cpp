@@ -1,0 +1,216 @@
+#include "support/FakeSwitch.h"
+
+#include <thread>
+
+namespace {
+
+QString hex4(int value) { return QString::asprintf("0x%04X", unsigned(value)); }
+
+class FakeRegisters : public SwitchRegisters {
+public:
+    FakeRegisters(FakeNetwork &network, const SwitchIdentity &id) : SwitchRegisters(id), network_(network) {}
+    RegisterValue read(int reg) override { return network_.read(identity(), reg); }
+    RegisterStatus write(int reg, int value) override { return network_.write(identity(), reg, value); }
+
+private:
+    FakeNetwork &network_;
+};
+
+} // namespace
+
+int FakeSwitch::reg(int address) const {
+    std::lock_guard lock(network_.mutex_);
+    auto it = registers_.find(address);
+    return it == registers_.end() ? 0 : it->second;
+}
+
+void FakeSwitch::setReg(int address, int value) {
+    std::lock_guard lock(network_.mutex_);
+    registers_[address] = value;
+}
+
+void FakeSwitch::failOn(RegisterOp op, int address, int occurrence) {
+    std::lock_guard lock(network_.mutex_);
+    failures_[{op, address}] = occurrence == 0 ? -1 : occurrence;
+}
+
+void FakeSwitch::setSilent(bool silent) {
+    std::lock_guard lock(network_.mutex_);
+    silent_ = silent;
+}
+
+void FakeSwitch::requireKey(std::optional<int> key) {
+    std::lock_guard lock(network_.mutex_);
+    requiredKey_ = key;
+}
+
+bool FakeSwitch::shouldFail(RegisterOp op, int address, int authKey) {
+    if (silent_ || (op == RegisterOp::Read && requiredKey_ && *requiredKey_ != authKey))
+        return true;
+    auto it = failures_.find({op, address});
+    if (it == failures_.end())
+        return false;
+    if (it->second < 0)
+        return true;
+    if (--it->second == 0) {
+        failures_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+class FakeNetwork::Directory : public SwitchDirectory {
+public:
+    explicit Directory(FakeNetwork &network) : network_(network) {}
+    QList<DiscoveredSwitch> switches() const override {
+        std::lock_guard lock(network_.mutex_);
+        QList<DiscoveredSwitch> found;
+        for (const FakeSwitch &sw : network_.switches_)
+            found.append({sw.mac(), sw.chipId, sw.vendorId, 0});
+        return found;
+    }
+    QList<DiscoveredLink> links() const override {
+        std::lock_guard lock(network_.mutex_);
+        return network_.links_;
+    }
+
+private:
+    FakeNetwork &network_;
+};
+
+FakeNetwork::FakeNetwork() : directory_(std::make_unique<Directory>(*this)) {
+    previousFactory_ = setSwitchRegistersFactory(
+        [this](const SwitchIdentity &id) { return std::make_unique<FakeRegisters>(*this, id); });
+    previousDirectory_ = setSwitchDirectory(directory_.get());
+}
+
+FakeNetwork::~FakeNetwork() {
+    setSwitchRegistersFactory(std::move(previousFactory_));
+    setSwitchDirectory(previousDirectory_);
+}
+
+FakeSwitch &FakeNetwork::add(const MacAddress &mac) {
+    std::lock_guard lock(mutex_);
+    return switches_.emplace_back(*this, mac);
+}
+
+FakeSwitch &FakeNetwork::at(const MacAddress &mac) {
+    FakeSwitch *sw = find(mac);
+    return sw ? *sw : add(mac);
+}
+
+void FakeNetwork::addLink(const MacAddress &down, int downPort, const MacAddress &up, int upPort) {
+    std::lock_guard lock(mutex_);
+    links_.append({down, downPort, up, upPort, 0});
+}
+
+FakeSwitch *FakeNetwork::find(const MacAddress &mac) {
+    std::lock_guard lock(mutex_);
+    for (FakeSwitch &sw : switches_)
+        if (sw.mac() == mac)
+            return &sw;
+    return nullptr;
+}
+
+QStringList FakeNetwork::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+QList<RegisterAccess> FakeNetwork::accesses() const {
+    std::lock_guard lock(mutex_);
+    return accesses_;
+}
+
+void FakeNetwork::clearLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    accesses_.clear();
+}
+
+void FakeNetwork::note(const QString &line) {
+    std::lock_guard lock(mutex_);
+    log_.append(line);
+}
+
+void FakeNetwork::record(const RegisterAccess &access) {
+    QString line = access.op == RegisterOp::Read
+                       ? QStringLiteral("read ") + hex4(access.reg) +
+                             (access.failed ? QStringLiteral(" failed") : QStringLiteral(" -> ") + hex4(access.value))
+                       : QStringLiteral("write ") + hex4(access.reg) + QStringLiteral(" = ") + hex4(access.value) +
+                             (access.failed ? QStringLiteral(" failed") : QString());
+    if (switches_.size() > 1)
+        line += QStringLiteral(" @") + access.mac.text();
+    log_.append(line);
+    accesses_.append(access);
+}
+
+RegisterValue FakeNetwork::read(const SwitchIdentity &id, int reg) {
+    std::chrono::milliseconds delay{0};
+    RegisterAccess access{RegisterOp::Read, id.mac, id.authKey, reg, 0, true};
+    {
+        std::lock_guard lock(mutex_);
+        FakeSwitch *sw = find(id.mac);
+        if (sw && !sw->shouldFail(RegisterOp::Read, reg, id.authKey)) {
+            access.failed = false;
+            access.value = sw->reg(reg);
+            delay = sw->replyDelay;
+        }
+        record(access);
+    }
+    if (delay.count())
+        std::this_thread::sleep_for(delay);
+    if (access.failed)
+        return RegisterError{RegisterOp::Read, reg, 0, id.mac};
+    return access.value;
+}
+
+RegisterStatus FakeNetwork::write(const SwitchIdentity &id, int reg, int value) {
+    std::lock_guard lock(mutex_);
+    FakeSwitch *sw = find(id.mac);
+    const bool failed = sw && sw->shouldFail(RegisterOp::Write, reg, id.authKey);
+    record({RegisterOp::Write, id.mac, id.authKey, reg, value, failed});
+    if (failed)
+        return RegisterError{RegisterOp::Write, reg, value, id.mac};
+    // A write to an unknown switch or with a wrong key is sent but has no
+    // effect, as on the wire.
+    if (sw && (!sw->requiredKey_ || *sw->requiredKey_ == id.authKey)) {
+        sw->registers_[reg] = value;
+        if (sw->afterWrite)
+            sw->afterWrite(*sw, reg, value);
+    }
+    return registerDone();
+}
+
+FakeClock::FakeClock(FakeNetwork *log) : log_(log), previous_(setProgramClock(this)) {}
+
+FakeClock::~FakeClock() { setProgramClock(previous_); }
+
+Clock::TimePoint FakeClock::now() const {
+    std::lock_guard lock(mutex_);
+    return TimePoint{} + elapsed_;
+}
+
+bool FakeClock::wait(Duration duration, const QString &what, const std::atomic<bool> *stop) {
+    if (stop && stop->load())
+        return false;
+    Duration total;
+    {
+        std::lock_guard lock(mutex_);
+        elapsed_ += duration;
+        total = elapsed_;
+        waits_.append({duration, what});
+    }
+    if (log_)
+        log_->note(QStringLiteral("wait %1 ms").arg(duration.count()));
+    if (onWait)
+        onWait(total);
+    return !(stop && stop->load());
+}
+
+void FakeClock::yieldToUi() { ++yields_; }
+
+QList<FakeClock::Wait> FakeClock::waits() const {
+    std::lock_guard lock(mutex_);
+    return waits_;
+}

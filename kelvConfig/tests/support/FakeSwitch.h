@@ -1,0 +1,143 @@
+// Fake switches behind the register seam and the switch directory, for core
+// and page tests without root, bench or time-outs.
+//
+// A FakeNetwork replaces the program's register factory and switch directory
+// for its lifetime. Each FakeSwitch is a register map; every read and write
+// is logged in order (with the clock's waits when a FakeClock shares the
+// log), and any operation on any register can be made to fail.
+#pragma once
+
+#include "core/Clock.h"
+#include "core/RegisterSeam.h"
+#include "core/SwitchDirectory.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct RegisterAccess {
+    RegisterOp op;
+    MacAddress mac;
+    int authKey;
+    int reg;
+    int value; // read: the value answered (0 when it failed)
+    bool failed;
+};
+
+class FakeNetwork;
+
+class FakeSwitch {
+public:
+    FakeSwitch(FakeNetwork &network, const MacAddress &mac) : network_(network), mac_(mac) {}
+
+    const MacAddress &mac() const { return mac_; }
+    int chipId = 0x5324;
+    int vendorId = 0x00C0;
+
+    // Register values (0 for a register never set).
+    int reg(int address) const;
+    void setReg(int address, int value);
+    FakeSwitch &with(int address, int value) {
+        setReg(address, value);
+        return *this;
+    }
+
+    // The `occurrence`-th operation `op` on `address` fails (1 = the next
+    // one); with occurrence 0 every such operation fails from now on.
+    void failOn(RegisterOp op, int address, int occurrence = 1);
+    // Every read and write fails, as from a switch that is off.
+    void setSilent(bool silent);
+    // Only requests with this key are answered (reads of others fail).
+    void requireKey(std::optional<int> key);
+    // Runs after every successful write (a controller clearing a bit, ...).
+    std::function<void(FakeSwitch &self, int address, int value)> afterWrite;
+    // Each reply takes this long (real time; for tests of hand-over and races).
+    std::chrono::milliseconds replyDelay{0};
+
+private:
+    friend class FakeNetwork;
+    bool shouldFail(RegisterOp op, int address, int authKey);
+
+    FakeNetwork &network_;
+    MacAddress mac_;
+    std::map<int, int> registers_;
+    std::map<std::pair<RegisterOp, int>, int> failures_; // countdown; -1 = always
+    bool silent_ = false;
+    std::optional<int> requiredKey_;
+};
+
+class FakeNetwork {
+    friend class FakeSwitch;
+public:
+    FakeNetwork();  // installs itself as the program's switches
+    ~FakeNetwork(); // restores the library's
+    FakeNetwork(const FakeNetwork &) = delete;
+    FakeNetwork &operator=(const FakeNetwork &) = delete;
+
+    // A switch the directory lists in the order added.
+    FakeSwitch &add(const MacAddress &mac);
+    FakeSwitch &at(const MacAddress &mac);
+    void addLink(const MacAddress &down, int downPort, const MacAddress &up, int upPort);
+
+    // Every access and every note so far, in order, as text:
+    //   "read 0x0608 -> 0x0003", "read 0x0608 failed", "write 0x0608 = 0x0003",
+    //   plus " @0A:1B:..." when the network holds more than one switch.
+    QStringList log() const;
+    QList<RegisterAccess> accesses() const;
+    void clearLog();
+    void note(const QString &line); // e.g. the clock's "wait 3000 ms"
+
+    // Internal: what the fake seam calls.
+    RegisterValue read(const SwitchIdentity &id, int reg);
+    RegisterStatus write(const SwitchIdentity &id, int reg, int value);
+
+private:
+    class Directory;
+    void record(const RegisterAccess &access);
+    FakeSwitch *find(const MacAddress &mac);
+
+    mutable std::recursive_mutex mutex_;
+    std::list<FakeSwitch> switches_;
+    QList<DiscoveredLink> links_;
+    QStringList log_;
+    QList<RegisterAccess> accesses_;
+    std::unique_ptr<Directory> directory_;
+    SwitchRegistersFactory previousFactory_;
+    SwitchDirectory *previousDirectory_ = nullptr;
+};
+
+// A clock that moves only when waited on, without sleeping. Installed as the
+// program's clock for its lifetime; with a network it notes each wait in the
+// network's log ("wait 3000 ms").
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(FakeNetwork *log = nullptr);
+    ~FakeClock() override;
+
+    TimePoint now() const override;
+    bool wait(Duration duration, const QString &what, const std::atomic<bool> *stop = nullptr) override;
+    void yieldToUi() override;
+
+    struct Wait {
+        Duration duration;
+        QString what;
+    };
+    QList<Wait> waits() const;
+    int yields() const { return yields_.load(); }
+    // Runs at the end of every wait (the world moves on while we wait).
+    std::function<void(Duration total)> onWait;
+
+private:
+    FakeNetwork *log_;
+    Clock *previous_;
+    mutable std::mutex mutex_;
+    Duration elapsed_{0};
+    QList<Wait> waits_;
+    std::atomic<int> yields_{0};
+};

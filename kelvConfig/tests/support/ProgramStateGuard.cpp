@@ -1,0 +1,16 @@
+#include "support/ProgramStateGuard.h"
+
+#include "core/ConfigFiles.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+
+namespace {
+void resetAll() {
+    resetProgramState(defaultAuthKey());
+    restoreBuiltInSections();
+}
+} // namespace
+
+ProgramStateGuard::ProgramStateGuard() { resetAll(); }
+
+ProgramStateGuard::~ProgramStateGuard() { resetAll(); }
