@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs kelvConfig against a simulated network of three switches.
 #
-#   sudo scripts/demo.sh
+#   sudo scripts/demo.sh                   the demo
+#   sudo scripts/demo.sh restart SWITCH    from a second terminal while the demo
+#                                          runs: restarts one simulated switch
+#                                          (core, access or edge), so the next
+#                                          Update on the Overview shows how a
+#                                          reset switch is handled
 #
 # Installs what is missing, builds kelvConfig and kelvSim, brings up the
 # simulated `demo` network on a veth pair and starts kelvConfig inside a
@@ -22,6 +27,27 @@ die() { echo "demo.sh: $*" >&2; exit 1; }
 [[ $(id -u) -eq 0 ]] ||
   die "needs root: it creates network namespaces and opens raw sockets. Run: sudo scripts/demo.sh"
 
+build=${KELV_DEMO_BUILD:-build}
+[[ $build = /* ]] || build=$root/$build
+workdir=$build/demo
+# The running demo's simulator control socket, linked here by the demo itself.
+control=$workdir/kelvSim.sock
+
+if [[ ${1:-} == restart ]]; then
+  case ${2:-} in
+    core) mac=02:00:00:00:10:01 ;;
+    access) mac=02:00:00:00:10:02 ;;
+    edge) mac=02:00:00:00:10:03 ;;
+    *) die "restart which switch? core, access or edge (sudo scripts/demo.sh restart access)" ;;
+  esac
+  [[ -S $control ]] || die "no demo is running (no $control); start it first: sudo scripts/demo.sh"
+  "$build/kelvSim/kelvSim" --ask "$control" restart "$mac" >/dev/null ||
+    die "the demo's simulator did not answer on $control"
+  echo "demo.sh: $2 ($mac) restarts; press Update on the Overview page after a few seconds"
+  exit 0
+fi
+[[ $# -eq 0 ]] || die "unknown arguments: $*; usage: sudo scripts/demo.sh [restart core|access|edge]"
+
 # sudo may drop the display variables; take them from the invoking user where we can.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   die "needs a display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).
@@ -41,18 +67,17 @@ fi
 
 bash scripts/setup.sh
 
-build=${KELV_DEMO_BUILD:-build}
-[[ $build = /* ]] || build=$root/$build
 echo "demo.sh: building kelvConfig and kelvSim in $build"
 configure=(-S . -B "$build" -G Ninja)
 [[ -f $build/CMakeCache.txt ]] || configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) # an existing build keeps its type
 cmake "${configure[@]}" >/dev/null
 cmake --build "$build" --target kelvConfig kelvSim -j "$(nproc)"
 
-workdir=$build/demo
 mkdir -p "$workdir"
 
 echo "demo.sh: starting the simulated network and kelvConfig (working directory $workdir)"
 echo "demo.sh: choose the adapter kn-... in \"Select an adapter\"; the switches appear on the Overview page"
+echo "demo.sh: to see a switch reset handled, run in another terminal: sudo scripts/demo.sh restart access"
 exec scripts/bench-run.sh --sim "$build/kelvSim/kelvSim" --profile demo -- \
-  env -C "$workdir" "$build/kelvConfig/kelvConfig"
+  bash -c 'ln -sfn "$KELV_SIM_SOCKET" "$1/kelvSim.sock"; trap "rm -f \"$1/kelvSim.sock\"" EXIT; env -C "$1" "$2"' \
+  demo "$workdir" "$build/kelvConfig/kelvConfig"

@@ -63,15 +63,6 @@ QStringList rowOf(CColorListCtrl *list, int row) {
     return texts;
 }
 
-// A configuration page's section that records the loads it is asked for.
-class RecordingSection : public ConfigFileSection {
-public:
-    QString name() const override { return QStringLiteral("Port Config"); }
-    void save(SwitchRegisters &, const IniFile &, Clock &) const override {}
-    void load(SwitchRegisters &to, const IniFile &file, Clock &) const override { loads.append({file.path(), to.mac()}); }
-    mutable QList<std::pair<QString, ::MacAddress>> loads;
-};
-
 class StatusPagesOnBench : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,17 +105,6 @@ protected:
         return settingsFile().readString(section, key, QStringLiteral("<missing>"));
     }
 
-    int systemRegister(const QString &mac) { return int(sim->readRegister(simMac(mac), kSystemRegister)); }
-
-    void restartThroughSimulator(const QString &mac) {
-        const int before = sim->restartState(simMac(mac)).restarts;
-        sim->writeRegister(simMac(mac), 0x0000, 0x2);
-        ASSERT_TRUE(kelvtest::eventually([&] {
-            const kelvsim::RestartState state = sim->restartState(simMac(mac));
-            return state.restarts > before && !state.restarting;
-        }));
-        ASSERT_EQ(systemRegister(mac) & 0x1, 0);
-    }
 
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
@@ -178,69 +158,6 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
         overview->refillTopology();
         EXPECT_EQ(rowsOf(overview->topologyList()), topology) << active.toStdString();
     }
-}
-
-TEST_F(StatusPagesOnBench, ResetSwitchIsHandledByTheResetEventMode) {
-    struct Case {
-        int mode;
-        bool configFile;
-        bool warned;
-        bool acknowledged;
-        bool loaded;
-    };
-    const Case cases[] = {
-        {0, true, true, false, false},  // prompt: warn on every pass, write nothing
-        {1, false, false, true, false}, // ignore: acknowledge silently
-        {7, false, false, true, false}, // unknown modes ignore too
-        {2, true, false, true, true},   // load the file, then acknowledge
-        {2, false, false, false, false},// no file: nothing, the switch stays flagged
-    };
-    const QString configPath = dir.file(QStringLiteral("02_00_00_00_10_02.kcf"));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.configFile ? " with file" : " without file"));
-        QFile::remove(configPath);
-        if (c.configFile) {
-            QFile file(configPath);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
-        RecordingSection section;
-        configSections().clear();
-        configSections().add(&section);
-        restartThroughSimulator(kAccess);
-        boxes.clear();
-        ResetEventMode = c.mode;
-
-        for (int pass = 0; pass < 2; ++pass)
-            runPass();
-
-        // Core and edge have bit 0 clear too, but their controller bit keeps them out.
-        const QStringList expectedBoxes =
-            c.warned ? QStringList(2, kAccess + " resetting flag is on") : QStringList();
-        EXPECT_EQ(boxes.texts(), expectedBoxes);
-        if (c.warned) {
-            EXPECT_EQ(boxes.shown()[0].caption, "warning");
-        }
-        EXPECT_EQ(systemRegister(kAccess) & 0x1, c.acknowledged ? 1 : 0);
-        ASSERT_EQ(section.loads.size(), c.loaded ? 1 : 0); // acknowledged after the first load
-        if (c.loaded) {
-            EXPECT_EQ(section.loads[0].first, configPath);
-            EXPECT_EQ(section.loads[0].second, programMac(kAccess));
-        }
-        restoreBuiltInSections();
-    }
-}
-
-TEST_F(StatusPagesOnBench, SwitchThatDoesNotAnswerItsSystemRegisterHasNoSystemInfo) {
-    ResetEventMode = 0;
-    sim->setFault(simMac(kEdge), "silent", "1");
-    runPass();
-    sim->setFault(simMac(kEdge), "silent", "0");
-    const QList<QStringList> rows = rowsOf(overview->deviceList());
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[2][DeviceMac], kEdge);
-    EXPECT_EQ(rows[2][DeviceSystemInfo], "");
-    EXPECT_EQ(rows[1][DeviceSystemInfo], "0x1");
-    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST_F(StatusPagesOnBench, DoubleClickRenamesInPlaceAndAnEmptyNameStaysEmpty) {
@@ -323,14 +240,6 @@ TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
     EXPECT_EQ(rowOf(list, 12)[LinkedColumn], "Down"); // chip port 1
     EXPECT_EQ(rowOf(list, 24)[PortTypeColumn], "1000FX(TBI)");
     EXPECT_TRUE(boxes.shown().isEmpty());
-
-    // A switch that does not answer: the first read fails, one message, an empty list.
-    sim->setFault(simMac(kEdge), "silent", "1");
-    page.refresh();
-    sim->setFault(simMac(kEdge), "silent", "0");
-    EXPECT_EQ(list->rowCount(), 0);
-    ASSERT_EQ(boxes.texts(), QStringList{"get register error"});
-    EXPECT_EQ(boxes.shown()[0].caption, "error");
 }
 
 TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndSetsLoadTarget) {

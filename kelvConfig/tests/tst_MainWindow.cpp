@@ -30,15 +30,6 @@ namespace {
 
 // Opens the main window's initialisation, answering the adapter dialog with
 // Esc: unit tests never open an adapter of the machine.
-void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption = nullptr) {
-    onNextModal([adapterCaption](QWidget *dialog) {
-        if (adapterCaption)
-            *adapterCaption = dialog->windowTitle();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    window.OnInitDialog();
-}
-
 QStringList innerCaptions(CPropertyPageWithPropertySheet *container) {
     QStringList captions;
     for (int i = 0; i < container->innerSheet()->count(); ++i)

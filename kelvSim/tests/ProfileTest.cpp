@@ -30,7 +30,7 @@ TEST(Profile, DemoDescribesThreeSwitchesInAChain) {
   EXPECT_EQ(reg(access, 0x0206), 1u << 2 | 1u << 5);
   EXPECT_EQ(reg(edge, 0x0206), 2u << 2);
   EXPECT_EQ(reg(core, 0x0006), 0x2u);
-  EXPECT_EQ(reg(access, 0x0006), 0x0u);
+  EXPECT_EQ(reg(access, 0x0006), 0x1u); // acknowledged: the demo starts without a reset warning
 
   // Uplinks name other switches; the chain ends at an unmanaged device.
   ASSERT_EQ(access.neighbours.size(), 1u);

@@ -1,10 +1,12 @@
 #include "support/ModalDriver.h"
 
 #include "core/Settings.h"
+#include "mainwindow/tabulaDlg.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 void onNextModal(std::function<void(QWidget *dialog)> action, QWidget *current) {
@@ -19,6 +21,15 @@ void onNextModal(std::function<void(QWidget *dialog)> action, QWidget *current) 
         action(modal);
     });
     timer->start(10);
+}
+
+void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption) {
+    onNextModal([adapterCaption](QWidget *dialog) {
+        if (adapterCaption)
+            *adapterCaption = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    window.OnInitDialog();
 }
 
 struct ScopedWorkingDirectory::Impl {

@@ -8,6 +8,11 @@
 
 // Polls for a new modal widget (not `current`) and runs action on it once.
 void onNextModal(std::function<void(QWidget *dialog)> action, QWidget *current = nullptr);
+
+class CTabulaDlg;
+// The main window's start-up with the adapter dialog closed by Esc (no
+// adapter opened); its caption goes to adapterCaption when given.
+void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption = nullptr);
 // A temporary directory that becomes the program's working directory.
 class ScopedWorkingDirectory {
 public:

@@ -1,0 +1,87 @@
+// The status pages in the main window on fake switches: the first showing
+// discovers, the Port Status page follows the switch chosen in the selector
+// at once, and a switch that does not answer gives one message and an empty
+// list, without waiting for a time-out.
+#include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
+#include "mainwindow/tabulaDlg.h"
+#include "pages/PropertyPageWithPropertySheet.h"
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_PortStatus.h"
+#include "support/FakeSwitch.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+#include "support/WaitUntil.h"
+#include "widgets/colorlistctrl.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const MacAddress kCore = testMac("02:00:00:00:10:01");   // 26 ports
+const MacAddress kAccess = testMac("02:00:00:00:10:02"); // 24 ports, neighbours swapped
+
+class StatusPagesGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        network.add(kCore).with(0x0006, 0x0003).with(0x0206, 0x0000).with(0x0619, 0x0031);
+        network.add(kAccess).with(0x0006, 0x0001).with(0x0206, 0x0024).with(0x0619, 0x3100);
+        initWithoutAdapter(window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([this] { return overview() && !overview()->isDiscoveryBusy(); }));
+    }
+
+    CpropStatus_Overview1 *overview() const { return window.findChild<CpropStatus_Overview1 *>(); }
+    CpropStatus_PortStatus *portStatus() const { return window.findChild<CpropStatus_PortStatus *>(); }
+    void showPortStatus() {
+        window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(portStatus());
+    }
+    void select(const MacAddress &mac) {
+        QComboBox *selector = window.switchSelector();
+        const int index = selector->findText(mac.text(), Qt::MatchStartsWith);
+        ASSERT_GE(index, 0);
+        selector->setCurrentIndex(index);
+        window.OnSwitchSelected(index);
+    }
+
+    ProgramStateGuard state;
+    ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    MessageBoxRecorder boxes;
+    CTabulaDlg window;
+};
+
+TEST_F(StatusPagesGui, ThePortStatusPageFollowsTheSelectionWithoutARefresh) {
+    EXPECT_EQ(activeSwitch().mac(), kCore);
+    EXPECT_EQ(overview()->deviceList()->topLevelItemCount(), 2);
+    showPortStatus();
+    CColorListCtrl *list = portStatus()->portList();
+    ASSERT_EQ(list->rowCount(), 26);
+    EXPECT_EQ(list->cellText(0, 1), "Up");
+
+    select(kAccess);
+    ASSERT_EQ(list->rowCount(), 24); // not the 26 rows of the previous switch
+    EXPECT_EQ(list->cellText(0, 1), "Up"); // user port 1 is chip port 1 on this switch
+    EXPECT_EQ(list->cellText(1, 1), "Down");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(StatusPagesGui, ASilentSwitchGivesOneMessageAndAnEmptyList) {
+    showPortStatus();
+    network.at(kCore).setSilent(true);
+    boxes.clear();
+    portStatus()->refresh();
+    EXPECT_EQ(portStatus()->portList()->rowCount(), 0);
+    ASSERT_EQ(boxes.texts(), QStringList{"get register error"});
+    EXPECT_EQ(boxes.shown()[0].caption, "error");
+    EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Warning);
+}
+
+} // namespace
