@@ -78,7 +78,3 @@ private:
     std::map<std::array<unsigned char, 6>, int> variants_;
 };
 inline SwitchPortMaps DiscoveredPortMaps;
-
-// Puts every program-wide value back to its state at start-up (active switch
-// with the given key). Tests call it before and after each case.
-void resetProgramState(int authKey);

@@ -1,7 +1,7 @@
 #include "support/ProgramStateGuard.h"
 
 #include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
+#include "core/ProgramReset.h"
 #include "core/Settings.h"
 
 namespace {

@@ -1,6 +1,7 @@
-#include "core/ProgramState.h"
+#include "core/ProgramReset.h"
 
 #include "core/ActiveSwitch.h"
+#include "core/ProgramState.h"
 
 void resetProgramState(int authKey) {
     DiscoveredSwitchCount = 0;

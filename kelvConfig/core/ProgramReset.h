@@ -1,0 +1,6 @@
+// One reset for every program-wide value (ProgramState.h and the active
+// switch), back to their state at start-up.
+#pragma once
+
+// The active switch gets the given key. Tests call it before and after each case.
+void resetProgramState(int authKey);
