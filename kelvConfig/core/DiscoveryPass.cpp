@@ -1,6 +1,7 @@
 #include "core/DiscoveryPass.h"
 
 #include "core/ActiveSwitch.h"
+#include "core/Clock.h"
 #include "core/ConfigFiles.h"
 #include "core/PortMap.h"
 #include "core/ProgramState.h"
@@ -12,6 +13,7 @@
 #include "core/UiThread.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 ResetAction resetActionFor(int value, int mode) {
     if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
@@ -44,10 +46,33 @@ void reloadConfiguration(SwitchRegisters &registers, int value) {
     acknowledgeReset(registers, value);
 }
 
-void handleReset(const DiscoveryPassHooks &hooks, SwitchRegisters &registers, int value) {
+// Rows found but not yet in the list.
+class RowBatch {
+public:
+    explicit RowBatch(const DiscoveryPassHooks &hooks) : hooks_(hooks), lastFlush_(programClock().now()) {}
+    void add(DeviceRow row) {
+        rows_.append(std::move(row));
+        if (programClock().now() - lastFlush_ >= std::chrono::milliseconds(RowBatchIntervalMs))
+            flush();
+    }
+    void flush() {
+        if (!rows_.isEmpty())
+            runOnUiThread([this] { hooks_.addRows(rows_); });
+        rows_.clear();
+        lastFlush_ = programClock().now();
+    }
+
+private:
+    const DiscoveryPassHooks &hooks_;
+    QList<DeviceRow> rows_;
+    Clock::TimePoint lastFlush_;
+};
+
+void handleReset(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value) {
     switch (resetActionFor(value, ResetEventMode.load())) {
     case ResetAction::None: break;
     case ResetAction::Warn:
+        rows.flush(); // the switch's row is on screen while its warning is
         if (hooks.warn) // the pass waits until the warning is closed
             hooks.warn(resetWarningText(registers.mac()), QStringLiteral("warning"));
         break;
@@ -63,10 +88,16 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
     DiscoveredSwitchCount = int(found.size());
     runOnUiThread([&] { hooks.clear(); });
 
+    // The switch list is read once; only switches new to it are appended.
+    QSet<QString> listed;
+    for (const SwitchList::Entry &entry : SwitchList::read())
+        listed.insert(entry.macText);
+    RowBatch rows(hooks);
     for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
         const DiscoveredSwitch &entry = found[i];
         const QString macText = entry.mac.text();
-        SwitchList::appendIfMissing(macText);
+        if (!listed.contains(macText) && SwitchList::appendIfMissing(macText))
+            listed.insert(macText);
         DeviceRow row{switchNameOrGenerate(macText, int(i) + 1), macText, hexText(entry.chipId),
                       hexText(entry.vendorId), QString()};
 
@@ -80,14 +111,15 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         const RegisterValue system = registers->read(SystemRegister::Address);
         if (system)
             row[DeviceSystemInfo] = hexText(*system);
-        runOnUiThread([&] { hooks.addRow(row); });
+        rows.add(std::move(row));
         if (!system)
             continue; // no layout and no reset handling for a switch that does not answer
 
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
-        handleReset(hooks, *registers, *system);
+        handleReset(hooks, rows, *registers, *system);
     }
+    rows.flush();
     if (!stopRequested && hooks.afterPass)
         hooks.afterPass();
 }

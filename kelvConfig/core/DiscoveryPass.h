@@ -3,7 +3,9 @@
 // step, chooses the first active switch, reads each switch's system register
 // and port layout, and handles switches that were reset. It runs on a worker
 // thread and reaches the device list only through its hooks, which hand
-// whole rows to the UI thread.
+// whole rows to the UI thread, as few times as the order of events allows:
+// the rows found so far go over before a reset warning is shown, at the end
+// of the pass, and every RowBatchInterval while switches are slow to answer.
 #pragma once
 
 #include "core/MacAddress.h"
@@ -29,8 +31,8 @@ enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceS
 using DeviceRow = QStringList;
 
 struct DiscoveryPassHooks {
-    std::function<void()> clear;                      // run on the UI thread
-    std::function<void(const DeviceRow &row)> addRow; // run on the UI thread, once per switch
+    std::function<void()> clear;                                // run on the UI thread
+    std::function<void(const QList<DeviceRow> &rows)> addRows; // run on the UI thread, rows in order
     // On the worker: shows a warning and returns once the user closed it.
     std::function<void(const QString &text, const QString &caption)> warn;
     std::function<void()> afterPass; // on the worker: the main window's selector refill
@@ -44,8 +46,11 @@ ResetAction resetActionFor(int value, int mode);
 // "0A:1B:2C:3D:4E:5F resetting flag is on"
 QString resetWarningText(const MacAddress &mac);
 
+// Rows waiting longer than this go to the list even while the pass goes on.
+constexpr int RowBatchIntervalMs = 200;
+
 // Runs one pass. A stop request ends it between switches, without the
-// selector refill.
+// selector refill (the rows found so far are still shown).
 void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested);
 
 // Rows of the topology list from the library's link database: both MACs

@@ -52,11 +52,6 @@ QTreeWidget *reportList(const QString &objectName, const QStringList &headers, c
     return list;
 }
 
-void fillRow(QTreeWidgetItem *item, const QStringList &texts) {
-    for (int column = 0; column < texts.size(); ++column)
-        item->setText(column, texts[column]);
-}
-
 } // namespace
 
 CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
@@ -132,9 +127,15 @@ void CpropStatus_Overview1::refresh() {
 void CpropStatus_Overview1::startPass() {
     DiscoveryPassHooks hooks;
     hooks.clear = [this] { devices_->clear(); };
-    hooks.addRow = [this](const DeviceRow &row) {
-        auto *item = new QTreeWidgetItem(devices_, row);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    hooks.addRows = [this](const QList<DeviceRow> &rows) {
+        QList<QTreeWidgetItem *> items;
+        items.reserve(rows.size());
+        for (const DeviceRow &row : rows) {
+            auto *item = new QTreeWidgetItem(row);
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            items.append(item);
+        }
+        devices_->addTopLevelItems(items); // one insertion, one repaint
     };
     hooks.warn = [](const QString &text, const QString &caption) { showMessageBox(text, caption); };
     hooks.afterPass = refillSelector_;
@@ -143,9 +144,12 @@ void CpropStatus_Overview1::startPass() {
 
 void CpropStatus_Overview1::refillTopology() {
     const QList<QStringList> rows = readTopologyRows();
-    topology_->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
     for (const QStringList &texts : rows)
-        fillRow(new QTreeWidgetItem(topology_), texts);
+        items.append(new QTreeWidgetItem(texts));
+    topology_->clear();
+    topology_->addTopLevelItems(items);
 }
 
 void CpropStatus_Overview1::OnEditSwitchDatabase() {

@@ -31,7 +31,11 @@ struct PassRecorder {
     DiscoveryPassHooks hooks() {
         DiscoveryPassHooks h;
         h.clear = [this] { events << "clear"; };
-        h.addRow = [this](const DeviceRow &row) { events << "row " + row.join('|'); };
+        h.addRows = [this](const QList<DeviceRow> &rows) {
+            events << "rows";
+            for (const DeviceRow &row : rows)
+                events << "row " + row.join('|');
+        };
         h.warn = [this](const QString &text, const QString &caption) { events << caption + ": " + text; };
         h.afterPass = [this] { events << "after pass"; };
         return h;
@@ -76,6 +80,7 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
     pass.run();
 
     EXPECT_EQ(pass.events, (QStringList{"clear",
+                                        "rows", // all in one step
                                         "row SWITCH1|02:00:00:00:20:01|0x5324|0xC0|0x3",
                                         "row uplink|02:00:00:00:20:02|0x5324|0xC0|0x1",
                                         "row SWITCH3|02:00:00:00:20:03|0x5324|0xC0|",
@@ -161,29 +166,32 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
     }
 }
 
-TEST_F(DiscoveryPassTest, AWarningWaitsBetweenItsSwitchsRowAndTheNextOne) {
+TEST_F(DiscoveryPassTest, RowsGoOverBeforeAWarningAndWhileSwitchesAreSlowToAnswer) {
+    FakeClock clock(&network);
+    const MacAddress fourth = testMac("02:00:00:00:20:04");
     network.add(kFirst).with(0x0006, 0x0002);  // controller: never warned
     network.add(kSecond).with(0x0006, 0x0000); // reset
-    network.add(kThird).with(0x0006, 0x0001);
+    network.add(kThird).with(0x0006, 0x0001).replyDelay = std::chrono::milliseconds(RowBatchIntervalMs);
+    network.add(fourth).with(0x0006, 0x0001);
     ResetEventMode = 0;
     pass.run();
-    ASSERT_EQ(pass.events.size(), 6);
-    EXPECT_TRUE(pass.events[2].startsWith("row SWITCH2"));
-    EXPECT_EQ(pass.events[3], "warning: 02:00:00:00:20:02 resetting flag is on");
-    EXPECT_TRUE(pass.events[4].startsWith("row SWITCH3"));
+    QStringList shape;
+    for (const QString &event : pass.events)
+        shape << (event.startsWith("row ") ? event.mid(4, 7) : event.section(':', 0, 0));
+    EXPECT_EQ(shape, (QStringList{"clear", "rows", "SWITCH1", "SWITCH2", // both on screen with the warning
+                                  "warning",                           // the pass waits here
+                                  "rows", "SWITCH3",                   // a slow switch: shown at once
+                                  "rows", "SWITCH4", "after pass"}));
 }
 
 TEST_F(DiscoveryPassTest, AStopRequestEndsThePassBetweenSwitchesWithoutTheSelectorRefill) {
-    network.add(kFirst).with(0x0006, 0x0001);
+    network.add(kFirst).with(0x0006, 0x0000);
     network.add(kSecond).with(0x0006, 0x0001);
     std::atomic<bool> stop{false};
     DiscoveryPassHooks hooks = pass.hooks();
-    hooks.addRow = [&](const DeviceRow &row) {
-        pass.events << "row " + row[DeviceMac];
-        stop = true;
-    };
+    hooks.warn = [&](const QString &, const QString &) { stop = true; }; // the program is closing
     runDiscoveryPass(hooks, stop);
-    EXPECT_EQ(pass.events, (QStringList{"clear", "row 02:00:00:00:20:01"}));
+    EXPECT_EQ(pass.events, (QStringList{"clear", "rows", "row SWITCH1|02:00:00:00:20:01|0x5324|0xC0|0x0"}));
 }
 
 TEST_F(DiscoveryPassTest, TopologyPortsFollowTheirOwnSwitchsPortMap) {

@@ -158,7 +158,9 @@ RegisterValue FakeNetwork::read(const SwitchIdentity &id, int reg) {
         }
         record(access);
     }
-    if (delay.count())
+    if (delay.count() && clock_)
+        clock_->advance(delay);
+    else if (delay.count())
         std::this_thread::sleep_for(delay);
     if (access.failed)
         return RegisterError{RegisterOp::Read, reg, 0, id.mac};
@@ -182,9 +184,21 @@ RegisterStatus FakeNetwork::write(const SwitchIdentity &id, int reg, int value) 
     return registerDone();
 }
 
-FakeClock::FakeClock(FakeNetwork *log) : log_(log), previous_(setProgramClock(this)) {}
+FakeClock::FakeClock(FakeNetwork *log) : log_(log), previous_(setProgramClock(this)) {
+    if (log_)
+        log_->clock_ = this;
+}
 
-FakeClock::~FakeClock() { setProgramClock(previous_); }
+FakeClock::~FakeClock() {
+    if (log_)
+        log_->clock_ = nullptr;
+    setProgramClock(previous_);
+}
+
+void FakeClock::advance(Duration duration) {
+    std::lock_guard lock(mutex_);
+    elapsed_ += duration;
+}
 
 Clock::TimePoint FakeClock::now() const {
     std::lock_guard lock(mutex_);

@@ -31,6 +31,7 @@ struct RegisterAccess {
 };
 
 class FakeNetwork;
+class FakeClock;
 
 class FakeSwitch {
 public:
@@ -57,11 +58,13 @@ public:
     void requireKey(std::optional<int> key);
     // Runs after every successful write (a controller clearing a bit, ...).
     std::function<void(FakeSwitch &self, int address, int value)> afterWrite;
-    // Each reply takes this long (real time; for tests of hand-over and races).
+    // Each reply takes this long: on the FakeClock that shares the network's
+    // log, else in real time (for tests of hand-over and races).
     std::chrono::milliseconds replyDelay{0};
 
 private:
     friend class FakeNetwork;
+class FakeClock;
     bool shouldFail(RegisterOp op, int address, int authKey);
 
     FakeNetwork &network_;
@@ -108,6 +111,8 @@ private:
     QStringList log_;
     QList<RegisterAccess> accesses_;
     std::unique_ptr<Directory> directory_;
+    FakeClock *clock_ = nullptr;
+    friend class FakeClock;
     SwitchRegistersFactory previousFactory_;
     SwitchDirectory *previousDirectory_ = nullptr;
 };
@@ -129,6 +134,8 @@ public:
         QString what;
     };
     QList<Wait> waits() const;
+    // Moves the time on without a wait (a slow reply).
+    void advance(Duration duration);
     int yields() const { return yields_.load(); }
     // Runs at the end of every wait (the world moves on while we wait).
     std::function<void(Duration total)> onWait;
