@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds in Release and runs the register benchmark on a test bench against
-# the simulated `scale` network (128 switches). Prints figures; needs root.
+# Builds in Release and runs the benchmarks on test benches against the
+# simulated `scale` network (128 switches): the library's register round
+# trips, and the program's discovery pass. Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -8,6 +9,9 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 bash scripts/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELV_BUILD_GUI=OFF >/dev/null
-cmake --build build-release -j "$(nproc)" --target kelvBench kelvSim
-exec scripts/bench-run.sh --sim build-release/kelvSim/kelvSim --profile scale -- build-release/bench/kelvBench
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvSim
+sim=build-release/kelvSim/kelvSim
+scripts/bench-run.sh --sim $sim --profile scale -- build-release/bench/kelvBench
+echo
+scripts/bench-run.sh --sim $sim --profile scale -- build-release/bench/kelvDiscoveryBench
