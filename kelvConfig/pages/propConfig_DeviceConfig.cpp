@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "core/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
+#include "widgets/NamedButton.h"
 #include "widgets/WaitCursor.h"
 
 #include <QButtonGroup>
@@ -13,15 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     : SwitchPage(QStringLiteral("Device Features"), RefreshPolicy::WhenSwitchChanged, parent),
@@ -35,8 +27,8 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     igmp->addButton(disable_);
     routerPorts_->setObjectName(QStringLiteral("routerPortReport"));
     routerPorts_->setEnabled(false); // display only
-    QPushButton *refreshButton = button(QStringLiteral("Refresh"), QStringLiteral("deviceFeaturesRefresh"), this);
-    QPushButton *updateButton = button(QStringLiteral("Update"), QStringLiteral("deviceFeaturesUpdate"), this);
+    QPushButton *refreshButton = namedButton(QStringLiteral("Refresh"), QStringLiteral("deviceFeaturesRefresh"), this);
+    QPushButton *updateButton = namedButton(QStringLiteral("Update"), QStringLiteral("deviceFeaturesUpdate"), this);
     connect(refreshButton, &QPushButton::clicked, this, &CpropConfig_DeviceConfig::refresh);
     connect(updateButton, &QPushButton::clicked, this, &CpropConfig_DeviceConfig::update);
 
@@ -47,14 +39,10 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("IGMP Snooping:"), choice);
     form->addRow(QStringLiteral("Router port report:"), routerPorts_);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(refreshButton);
-    buttons->addWidget(updateButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({refreshButton, updateButton}));
 
     showsConfigSection(DeviceConfig::SectionName);
     // Saves and loads of the section report with this page's texts, from

@@ -5,13 +5,13 @@
 #include "core/Settings.h"
 #include "core/SwitchAccess.h"
 #include "widgets/MessageBox.h"
+#include "widgets/NamedButton.h"
 #include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,12 +38,6 @@ QString portLabel(int u) {
     return u < 24 ? QStringLiteral("port%1").arg(u + 1) : QStringLiteral("G%1").arg(u - 23);
 }
 
-QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
@@ -62,10 +56,10 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
         grid->addWidget(box, u / 8, u % 8);
         boxes_[size_t(u)] = box;
     }
-    QPushButton *all = button(QStringLiteral("All"), QStringLiteral("managementAll"), this);
-    QPushButton *none = button(QStringLiteral("None"), QStringLiteral("managementNone"), this);
-    QPushButton *refreshButton = button(QStringLiteral("Refresh"), QStringLiteral("deviceSecurityRefresh"), this);
-    QPushButton *updateButton = button(QStringLiteral("Update"), QStringLiteral("deviceSecurityUpdate"), this);
+    QPushButton *all = namedButton(QStringLiteral("All"), QStringLiteral("managementAll"), this);
+    QPushButton *none = namedButton(QStringLiteral("None"), QStringLiteral("managementNone"), this);
+    QPushButton *refreshButton = namedButton(QStringLiteral("Refresh"), QStringLiteral("deviceSecurityRefresh"), this);
+    QPushButton *updateButton = namedButton(QStringLiteral("Update"), QStringLiteral("deviceSecurityUpdate"), this);
     connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(refreshButton, &QPushButton::clicked, this, &CpropSecurity_Device::refresh);
@@ -73,20 +67,12 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Authentication Key:"), key_);
-    auto *selection = new QHBoxLayout;
-    selection->addStretch(1);
-    selection->addWidget(all);
-    selection->addWidget(none);
-    grid->addLayout(selection, 4, 0, 1, 8);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(refreshButton);
-    buttons->addWidget(updateButton);
+    grid->addLayout(buttonRow({all, none}), 4, 0, 1, 8);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(group);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({refreshButton, updateButton}));
 }
 
 // The first activation follows at once and reads the switch.

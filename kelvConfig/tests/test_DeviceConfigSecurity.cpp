@@ -46,7 +46,9 @@ struct Fixture {
     ~Fixture() { deviceConfigSection().setErrorReport(nullptr); }
 
     std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(); }
-    QString stored() const { return configFile.readString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "<absent>"); }
+    QString stored() const {
+        return configFile.readString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "<absent>");
+    }
 };
 
 // ---- Device Features ----
@@ -164,7 +166,8 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
         f.sw.failOn(c.failingOp, c.failingReg);
         const std::optional<RegisterError> error = c.step(f);
         ASSERT_TRUE(error);
-        EXPECT_EQ(*error, (RegisterError{c.failingOp, c.failingReg, c.failingOp == RegisterOp::Write ? 7 : 0, kSwitch}));
+        const int tried = c.failingOp == RegisterOp::Write ? 7 : 0;
+        EXPECT_EQ(*error, (RegisterError{c.failingOp, c.failingReg, tried, kSwitch}));
         EXPECT_EQ(registerMessage(*error, standardRegisterMessages()), (RegisterMessage{c.text, "error"}));
         EXPECT_EQ(f.network.log(), c.log);
         EXPECT_EQ(f.stored(), "0x1"); // a failed save keeps what the file had
