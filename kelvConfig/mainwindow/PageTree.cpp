@@ -1,5 +1,7 @@
 #include "mainwindow/PageTree.h"
 
+#include "pages/propConfig_DeviceConfig.h"
+#include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortStatus.h"
 
@@ -20,8 +22,8 @@ const std::vector<PageSpec> &pageTree() {
         {G::Configuration, QStringLiteral("QoS Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Vlan Control"), nullptr},
-        {G::Configuration, QStringLiteral("Device Features"), nullptr},
-        {G::Security, QStringLiteral("Device Security"), nullptr},
+        {G::Configuration, QStringLiteral("Device Features"), [] { return new CpropConfig_DeviceConfig; }},
+        {G::Security, QStringLiteral("Device Security"), [] { return new CpropSecurity_Device; }},
         {G::Diagnostics, QStringLiteral("Fault Information"), nullptr},
         {G::Diagnostics, QStringLiteral("Device Reset"), nullptr},
         {G::Diagnostics, QStringLiteral("Script"), nullptr},

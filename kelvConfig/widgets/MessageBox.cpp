@@ -12,14 +12,16 @@ QPointer<QWidget> g_owner;
 
 QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                           QWidget *parent) {
-    const MessageBoxRequest request{text, caption, icon, buttons};
+                                           QWidget *parent, QMessageBox::StandardButton defaultButton) {
+    const MessageBoxRequest request{text, caption, icon, buttons, defaultButton};
     QPointer<QWidget> owner = parent;
     return runOnUiThread([&] {
         if (g_handler)
             return g_handler(request);
         QWidget *boxParent = owner ? owner.data() : g_owner ? g_owner.data() : QApplication::activeWindow();
         QMessageBox box(request.icon, request.caption, request.text, request.buttons, boxParent);
+        if (request.defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(request.defaultButton);
         return QMessageBox::StandardButton(box.exec());
     });
 }

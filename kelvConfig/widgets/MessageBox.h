@@ -15,6 +15,8 @@ struct MessageBoxRequest {
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The answer of Enter (and of a test that gives none); NoButton: the toolkit's choice.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Shows the box (owned by parent, or by the main window when parent is null)
@@ -22,7 +24,8 @@ struct MessageBoxRequest {
 QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption,
                                            QMessageBox::Icon icon = QMessageBox::Warning,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                           QWidget *parent = nullptr);
+                                           QWidget *parent = nullptr,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // The pages' register-failure report: caption "error", exclamation icon, OK.
 void showErrorBox(const QString &text, QWidget *parent = nullptr);

@@ -5,6 +5,8 @@ MessageBoxRecorder::MessageBoxRecorder() {
         shown_.append(request);
         if (!answers_.isEmpty())
             return answers_.takeFirst();
+        if (request.defaultButton != QMessageBox::NoButton)
+            return request.defaultButton;
         for (auto button : {QMessageBox::Ok, QMessageBox::Yes})
             if (request.buttons.testFlag(button))
                 return button;

@@ -1,5 +1,6 @@
 // Records every message box the code under test shows, instead of showing
-// it, and answers from a queue (OK, or the first button offered, when empty).
+// it, and answers from a queue (when empty: the box's default button, else
+// OK, Yes or the first button offered).
 #pragma once
 
 #include "widgets/MessageBox.h"

@@ -1,0 +1,76 @@
+#include "pages/propConfig_DeviceConfig.h"
+
+#include "core/DeviceConfig.h"
+#include "core/ProgramState.h"
+#include "core/SwitchAccess.h"
+#include "widgets/RegisterErrorBox.h"
+#include "widgets/NamedButton.h"
+#include "widgets/WaitCursor.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
+    : SwitchPage(QStringLiteral("Device Features"), RefreshPolicy::WhenSwitchChanged, parent),
+      enable_(new QRadioButton(QStringLiteral("Enable"), this)),
+      disable_(new QRadioButton(QStringLiteral("Disable"), this)), routerPorts_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("deviceFeaturesPage"));
+    enable_->setObjectName(QStringLiteral("igmpEnable"));
+    disable_->setObjectName(QStringLiteral("igmpDisable"));
+    auto *igmp = new QButtonGroup(this);
+    igmp->addButton(enable_);
+    igmp->addButton(disable_);
+    routerPorts_->setObjectName(QStringLiteral("routerPortReport"));
+    routerPorts_->setEnabled(false); // display only
+    QPushButton *refreshButton = namedButton(QStringLiteral("Refresh"), QStringLiteral("deviceFeaturesRefresh"), this);
+    QPushButton *updateButton = namedButton(QStringLiteral("Update"), QStringLiteral("deviceFeaturesUpdate"), this);
+    connect(refreshButton, &QPushButton::clicked, this, &CpropConfig_DeviceConfig::refresh);
+    connect(updateButton, &QPushButton::clicked, this, &CpropConfig_DeviceConfig::update);
+
+    auto *choice = new QHBoxLayout;
+    choice->addWidget(enable_);
+    choice->addWidget(disable_);
+    choice->addStretch(1);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("IGMP Snooping:"), choice);
+    form->addRow(QStringLiteral("Router port report:"), routerPorts_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttonRow({refreshButton, updateButton}));
+
+    showsConfigSection(DeviceConfig::SectionName);
+    // Saves and loads of the section report with this page's texts, from
+    // whatever thread runs them (showing a box hands over to the UI thread).
+    deviceConfigSection().setErrorReport(
+        [table = registerMessages()](const RegisterError &error) { showRegisterError(error, table); });
+}
+
+CpropConfig_DeviceConfig::~CpropConfig_DeviceConfig() { deviceConfigSection().setErrorReport(nullptr); }
+
+std::optional<RegisterError> CpropConfig_DeviceConfig::readSwitch(SwitchRegisters &registers) {
+    const DeviceConfig::Features features = DeviceConfig::readFeatures(registers);
+    if (features.igmpSnooping)
+        (*features.igmpSnooping ? enable_ : disable_)->setChecked(true);
+    if (features.routerPorts)
+        routerPorts_->setText(*features.routerPorts);
+    return features.error;
+}
+
+void CpropConfig_DeviceConfig::update() {
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    RegisterStatus written = registerDone();
+    {
+        WaitCursor wait;
+        written = DeviceConfig::writeIgmpSnooping(*activeSwitchRegisters(), enable_->isChecked());
+    }
+    if (!written)
+        return reportRegisterError(written.error());
+    refresh();
+}

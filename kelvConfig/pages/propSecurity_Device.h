@@ -1,0 +1,47 @@
+// The "Device Security" page: the ports through which the switch accepts
+// management, and the switch's authentication key (editable only when the
+// settings file's [APPLICATION] auth allows it). Reads the switch when first
+// shown and when it becomes visible for another switch; a failed read
+// leaves its controls as they were and shows nothing.
+#pragma once
+
+#include "core/DeviceSecurity.h"
+#include "pages/SwitchPage.h"
+
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+
+class CpropSecurity_Device : public SwitchPage {
+    Q_OBJECT
+public:
+    explicit CpropSecurity_Device(QWidget *parent = nullptr);
+
+    // Writes the masks and, when allowed, the key; then refreshes. Refuses a
+    // key text that is not a number from 0 to 0xFFFF, and asks before masks
+    // that leave no port to manage the switch through.
+    void update();
+    // Tick or clear the boxes of the active switch's ports.
+    void tickAll(bool ticked);
+
+protected:
+    void onInitPage() override;
+    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+
+private:
+    DeviceSecurity::PortTicks ticks() const;
+    void setTicks(const DeviceSecurity::PortTicks &ticks);
+    void enableGigabitBoxes(int portCount);
+
+    QLineEdit *key_;
+    std::array<QCheckBox *, DeviceSecurity::Ports> boxes_{};
+    bool keyEditAllowed_ = false;
+};
+
+// Texts of the page's own messages.
+namespace DeviceSecurityText {
+QString badKey();
+QString noManagementPort();
+QString keyNotConfirmed();
+} // namespace DeviceSecurityText

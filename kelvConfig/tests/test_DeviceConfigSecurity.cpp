@@ -1,0 +1,371 @@
+// The Device Features and Device Security registers on a fake switch: the
+// whole ordered log of each refresh, update, save and load, the failures at
+// each step, and the key change that the switch must confirm.
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFiles.h"
+#include "core/DeviceConfig.h"
+#include "core/DeviceSecurity.h"
+#include "core/ProgramState.h"
+#include "core/RegisterMessages.h"
+#include "core/Settings.h"
+#include "core/SwitchAccess.h"
+#include "support/FakeSwitch.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const MacAddress kSwitch = testMac(QStringLiteral("02:00:00:00:10:01"));
+const MacAddress kOther = testMac(QStringLiteral("02:00:00:00:10:02"));
+constexpr int kKey = 0x1234;
+constexpr int kNewKey = 0x4321;
+
+using namespace DeviceSecurity;
+
+// One switch on a fake network, active with kKey, with a settings file and
+// a configuration file in a temporary working directory.
+struct Fixture {
+    ProgramStateGuard state;
+    ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    FakeClock clock{&network};
+    FakeSwitch &sw = network.add(kSwitch);
+    IniFile configFile{dir.file(QStringLiteral("device.kcf")), IniFile::NewFileAccess::Shared};
+    QList<RegisterError> reported;
+
+    Fixture() {
+        DiscoveredSwitchCount = 1;
+        activeSwitch().setIdentity(kSwitch, kKey);
+        deviceConfigSection().setErrorReport([this](const RegisterError &error) { reported.append(error); });
+    }
+    ~Fixture() { deviceConfigSection().setErrorReport(nullptr); }
+
+    std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(); }
+    QString stored() const {
+        return configFile.readString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "<absent>");
+    }
+};
+
+// ---- Device Features ----
+
+TEST(DeviceFeatures, RouterPortTextListsBitPositionsPlusOne) {
+    const std::pair<int, QString> cases[] = {
+        {0x0000, ""},          {0x0001, "1"},           {0x0005, "1,3"},
+        {0x3000000, "25,26"},  {0x1000000, "25"},       {0x4000000, ""}, // bit 26 is no port
+        {0x3FFFFFF, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26"},
+    };
+    for (const auto &[report, text] : cases)
+        EXPECT_EQ(DeviceConfig::routerPortText(report), text) << std::hex << report;
+}
+
+TEST(DeviceFeatures, EachStepReadsAndWritesInOrder) {
+    struct Case {
+        const char *name;
+        int control;          // 0x0308 before
+        int report;           // 0x0309
+        QString storedBefore; // "IGMP" in the file before ("" = none)
+        std::function<void(Fixture &)> step;
+        QStringList log;
+        int controlAfter;
+        QString storedAfter;
+    };
+    const auto refresh = [](bool igmp, QString ports) {
+        return [igmp, ports](Fixture &f) {
+            const DeviceConfig::Features features = DeviceConfig::readFeatures(*f.registers());
+            EXPECT_EQ(features.igmpSnooping, igmp);
+            EXPECT_EQ(features.routerPorts, ports);
+            EXPECT_FALSE(features.error);
+        };
+    };
+    const auto update = [](bool enable) {
+        return [enable](Fixture &f) { EXPECT_TRUE(DeviceConfig::writeIgmpSnooping(*f.registers(), enable)); };
+    };
+    const auto save = [](Fixture &f) { deviceConfigSection().save(*f.registers(), f.configFile, f.clock); };
+    const auto load = [](Fixture &f) { deviceConfigSection().load(*f.registers(), f.configFile, f.clock); };
+    const Case cases[] = {
+        {"refresh", 0xFF07, 0x3000000, "", refresh(true, "25,26"),
+         {"read 0x0308 -> 0xFF07", "read 0x0309 -> 0x3000000"}, 0xFF07, "<absent>"},
+        {"refresh, disabled and no router port", 0xFFFE, 0, "", refresh(false, ""),
+         {"read 0x0308 -> 0xFFFE", "read 0x0309 -> 0x0000"}, 0xFFFE, "<absent>"},
+        {"update enables, keeping the other bits", 0xFFFE, 0, "", update(true),
+         {"read 0x0308 -> 0xFFFE", "write 0x0308 = 0xFFFF"}, 0xFFFF, "<absent>"},
+        {"update disables", 0xFF07, 0, "", update(false),
+         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"}, 0xFF06, "<absent>"},
+        {"save stores the whole register", 0xFF06, 0, "0x1", save, {"read 0x0308 -> 0xFF06"}, 0xFF06, "0xFF06"},
+        {"load of 0x0 clears only bit 0", 0xFF07, 0, "0x0", load,
+         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"}, 0xFF06, "0x0"},
+        {"load applies bit 0 only", 0x0100, 0, "0xFFFE1", load,
+         {"read 0x0308 -> 0x0100", "write 0x0308 = 0x0101"}, 0x0101, "0xFFFE1"},
+        {"load without the key touches nothing", 0xFF07, 0, "", load, {}, 0xFF07, "<absent>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.sw.with(DeviceConfig::IgmpControlRegister, c.control).with(DeviceConfig::RouterPortRegister, c.report);
+        if (!c.storedBefore.isEmpty())
+            f.configFile.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, c.storedBefore);
+        c.step(f);
+        EXPECT_EQ(f.network.log(), c.log);
+        EXPECT_EQ(f.sw.reg(DeviceConfig::IgmpControlRegister), c.controlAfter);
+        EXPECT_EQ(f.stored(), c.storedAfter);
+        EXPECT_TRUE(f.reported.isEmpty());
+    }
+}
+
+TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
+    struct Case {
+        const char *name;
+        RegisterOp failingOp;
+        int failingReg;
+        std::function<std::optional<RegisterError>(Fixture &)> step;
+        QStringList log; // nothing after the failure
+        QString text;
+    };
+    const auto refresh = [](Fixture &f) {
+        const DeviceConfig::Features features = DeviceConfig::readFeatures(*f.registers());
+        // A failed report leaves only the report unread.
+        EXPECT_EQ(features.igmpSnooping.has_value(), features.error->reg == DeviceConfig::RouterPortRegister);
+        EXPECT_FALSE(features.routerPorts);
+        return features.error;
+    };
+    const auto update = [](Fixture &f) -> std::optional<RegisterError> {
+        const RegisterStatus written = DeviceConfig::writeIgmpSnooping(*f.registers(), true);
+        return written ? std::nullopt : std::optional(written.error());
+    };
+    const auto reported = [](const std::function<void(Fixture &)> &run) {
+        return [run](Fixture &f) -> std::optional<RegisterError> {
+            run(f);
+            EXPECT_LE(f.reported.size(), 1);
+            return f.reported.isEmpty() ? std::nullopt : std::optional(f.reported.first());
+        };
+    };
+    const auto save = reported([](Fixture &f) { deviceConfigSection().save(*f.registers(), f.configFile, f.clock); });
+    const auto load = reported([](Fixture &f) { deviceConfigSection().load(*f.registers(), f.configFile, f.clock); });
+    const Case cases[] = {
+        {"refresh at the control", RegisterOp::Read, 0x0308, refresh, {"read 0x0308 failed"}, "get register error"},
+        {"refresh at the report", RegisterOp::Read, 0x0309, refresh,
+         {"read 0x0308 -> 0x0006", "read 0x0309 failed"}, "get register error"},
+        {"update read", RegisterOp::Read, 0x0308, update, {"read 0x0308 failed"}, "get register error"},
+        {"update write", RegisterOp::Write, 0x0308, update,
+         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"}, "Set register error"},
+        {"save read", RegisterOp::Read, 0x0308, save, {"read 0x0308 failed"}, "get register error"},
+        {"load read", RegisterOp::Read, 0x0308, load, {"read 0x0308 failed"}, "get register error"},
+        {"load write", RegisterOp::Write, 0x0308, load,
+         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"}, "Set register error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.sw.with(DeviceConfig::IgmpControlRegister, 0x0006);
+        f.configFile.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "0x1");
+        f.sw.failOn(c.failingOp, c.failingReg);
+        const std::optional<RegisterError> error = c.step(f);
+        ASSERT_TRUE(error);
+        const int tried = c.failingOp == RegisterOp::Write ? 7 : 0;
+        EXPECT_EQ(*error, (RegisterError{c.failingOp, c.failingReg, tried, kSwitch}));
+        EXPECT_EQ(registerMessage(*error, standardRegisterMessages()), (RegisterMessage{c.text, "error"}));
+        EXPECT_EQ(f.network.log(), c.log);
+        EXPECT_EQ(f.stored(), "0x1"); // a failed save keeps what the file had
+    }
+}
+
+TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
+    Fixture f;
+    FakeSwitch &target = f.network.add(kOther).with(DeviceConfig::IgmpControlRegister, 0x0F00);
+    f.sw.with(DeviceConfig::IgmpControlRegister, 0x00A1);
+    activeSwitch().setIdentity(kSwitch, 0x5555);
+
+    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    EXPECT_EQ(IniFile(path).readString("Device Config", "IGMP", "<absent>"), "0xA1");
+
+    // Loaded into another switch than the active one, with the active key.
+    f.network.clearLog();
+    LoadTarget.store(kOther);
+    ConfigFiles::loadIntoLoadTarget(path, false);
+    EXPECT_EQ(f.network.log(), QStringList({"read 0x0308 -> 0x0F00 @02:00:00:00:10:02",
+                                            "write 0x0308 = 0x0F01 @02:00:00:00:10:02"}));
+    for (const RegisterAccess &access : f.network.accesses())
+        EXPECT_EQ(access.authKey, 0x5555);
+    EXPECT_EQ(target.reg(DeviceConfig::IgmpControlRegister), 0x0F01);
+
+    // Nothing while no switch is discovered.
+    f.network.clearLog();
+    DiscoveredSwitchCount = 0;
+    ConfigFiles::loadIntoLoadTarget(path, false);
+    ConfigFiles::saveActiveSwitchConfig();
+    EXPECT_EQ(f.network.log(), QStringList());
+}
+
+// ---- Device Security ----
+
+TEST(DeviceSecurity, KeyFieldAcceptsOnlyAWholeNumberUpTo0xFFFF) {
+    const std::pair<QString, std::optional<int>> cases[] = {
+        {"0x1234", 0x1234}, {"0X1234", 0x1234}, {"4660", 4660},       {"0xffff", 0xFFFF}, {"65535", 65535},
+        {" 0x12 ", 0x12},   {"0", 0},           {"0x0000", 0},        {"007", 7},
+        {"12g4", {}},       {"", {}},           {"0x", {}},           {"abc", {}},        {"-1", {}},
+        {"65536", {}},      {"0x10000", {}},    {"0x12 34", {}},      {"+5", {}},         {"0x1g", {}},
+        {"99999999999999999999", {}},           {QString::fromUtf8("١٢"), {}}, // Arabic-Indic digits
+    };
+    for (const auto &[text, key] : cases)
+        EXPECT_EQ(parseKeyField(text), key) << text.toStdString();
+    EXPECT_EQ(keyFieldText(0xABCD), "0xabcd");
+}
+
+TEST(DeviceSecurity, MasksAndTicksFollowThePortMap) {
+    PortTicks all;
+    all.fill(true);
+    PortTicks none{};
+    struct Case {
+        const char *name;
+        PortTicks ticks;
+        int portCount;
+        int variant;
+        Masks masks;
+        bool refusesEvery;
+    };
+    PortTicks port13Off = all; // user port 13 is chip port 1 under variant 2
+    port13Off[12] = false;
+    PortTicks onlyG2 = none;
+    onlyG2[25] = true;
+    PortTicks onlyG2On24 = onlyG2; // a 24-port switch has no G2
+    const Case cases[] = {
+        {"24 ports, all ticked", all, 24, 0, {0, 0}, false},
+        {"24 ports, none", none, 24, 0, {0xFFFF, 0x00FF}, true},
+        {"26 ports, none", none, 26, 0, {0xFFFF, 0x03FF}, true},
+        {"26 ports, only G2", onlyG2, 26, 0, {0xFFFF, 0x01FF}, false},
+        {"24 ports, only G2 (no such port)", onlyG2On24, 24, 0, {0xFFFF, 0x00FF}, true},
+        {"variant 2", port13Off, 26, 2, {0x0002, 0}, false},
+        {"variant 1", port13Off, 24, 1, {0x2000, 0}, false}, // user port 13 is chip port 13
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(masksFromTicks(c.ticks, c.portCount, c.variant), c.masks);
+        EXPECT_EQ(refusesEveryPort(c.masks, c.portCount), c.refusesEvery);
+    }
+
+    // 0x0001 in the low mask under the identity map: port1 off, port2..16 on;
+    // the high mask of a 24-port switch leaves G1 and G2 as they were.
+    PortTicks ticks = none;
+    ticks[24] = true;
+    applyMaskLow(ticks, 0x0001, 0);
+    applyMaskHigh(ticks, 0x0000, 24, 0);
+    for (int u = 0; u < 24; ++u)
+        EXPECT_EQ(ticks[size_t(u)], u != 0) << u;
+    EXPECT_TRUE(ticks[24]);
+    EXPECT_FALSE(ticks[25]);
+    applyMaskHigh(ticks, 0x0300, 26, 0); // bits 8, 9: G1, G2 refused
+    EXPECT_FALSE(ticks[24]);
+    applyMaskLow(ticks, 0x0002, 2); // chip port 1 is user port 13
+    EXPECT_FALSE(ticks[12]);
+    EXPECT_TRUE(ticks[0]);
+}
+
+TEST(DeviceSecurity, RefreshReadsEachRegisterAndGoesOnAfterAFailure) {
+    constexpr int None = -1;
+    struct Case {
+        const char *name;
+        int failing;
+        const char *keyText; // "" when not read
+        int maskLow, maskHigh;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"all answered", None, "0xbeef", 0x0001, 0x0300,
+         {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
+        {"key fails", 0x0209, "", 0x0001, 0x0300,
+         {"read 0x0209 failed", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
+        {"low mask fails", 0x0201, "0xbeef", None, 0x0300,
+         {"read 0x0209 -> 0x1BEEF", "read 0x0201 failed", "read 0x0202 -> 0x0300"}},
+        {"high mask fails", 0x0202, "0xbeef", 0x0001, None,
+         {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 failed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.sw.with(AuthKeyRegister, 0x1BEEF).with(MaskLowRegister, 0x0001).with(MaskHighRegister, 0x0300);
+        if (c.failing != None)
+            f.sw.failOn(RegisterOp::Read, c.failing);
+        const Reading reading = readSecurity(*f.registers());
+        EXPECT_EQ(reading.keyText.value_or(""), c.keyText); // low 16 bits only
+        EXPECT_EQ(reading.maskLow.value_or(None), c.maskLow);
+        EXPECT_EQ(reading.maskHigh.value_or(None), c.maskHigh);
+        EXPECT_EQ(f.network.log(), c.log);
+    }
+}
+
+// The fake switch takes a written key as the only one it answers, as a real
+// switch does; without this the write is "lost".
+void takesWrittenKeys(FakeSwitch &sw) {
+    sw.requireKey(kKey);
+    sw.afterWrite = [](FakeSwitch &self, int reg, int value) {
+        if (reg == AuthKeyRegister)
+            self.requireKey(value & 0xFFFF);
+    };
+}
+
+TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnswersIt) {
+    struct Case {
+        const char *name;
+        std::optional<int> newKey;
+        bool switchTakesKeys;
+        std::optional<std::pair<RegisterOp, int>> failing;
+        KeyChange change;
+        QStringList log;
+        QList<int> keys; // key of each access
+    };
+    const QStringList masks{"write 0x0201 = 0xFFFE", "write 0x0202 = 0x00FF"};
+    const Case cases[] = {
+        {"masks only", {}, true, {}, KeyChange::Unchanged, masks, {kKey, kKey}},
+        {"key confirmed", kNewKey, true, {}, KeyChange::Adopted,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"}, {kKey, kKey, kKey, kNewKey}},
+        {"key write lost", kNewKey, false, {}, KeyChange::NotConfirmed,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed"}, {kKey, kKey, kKey, kNewKey}},
+        {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister}, KeyChange::WriteFailed,
+         masks + QStringList{"write 0x0209 = 0x4321 failed"}, {kKey, kKey, kKey}},
+        {"mask writes fail: the key still goes", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
+         KeyChange::Adopted,
+         QStringList{"write 0x0201 = 0xFFFE failed", masks[1], "write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"},
+         {kKey, kKey, kKey, kNewKey}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.switchTakesKeys)
+            takesWrittenKeys(f.sw);
+        else
+            f.sw.requireKey(kKey);
+        if (c.failing)
+            f.sw.failOn(c.failing->first, c.failing->second);
+        PortTicks ticks{};
+        ticks[0] = true; // only port1 authorised on a 24-port switch
+        const Masks masksToWrite = masksFromTicks(ticks, 24, 0);
+
+        EXPECT_EQ(writeSecurity(*f.registers(), masksToWrite, c.newKey), c.change);
+        EXPECT_EQ(f.network.log(), c.log);
+        QList<int> keys;
+        for (const RegisterAccess &access : f.network.accesses())
+            keys.append(access.authKey);
+        EXPECT_EQ(keys, c.keys);
+
+        const bool adopted = c.change == KeyChange::Adopted;
+        EXPECT_EQ(activeSwitch().authKey(), adopted ? kNewKey : kKey);
+        EXPECT_EQ(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), adopted ? "0x4321" : "<absent>");
+        EXPECT_EQ(authKeyOf(kSwitch.text()), adopted ? kNewKey : defaultAuthKey());
+        // The next operation of any page goes out with the key the switch answers.
+        EXPECT_TRUE(activeSwitchRegisters()->read(AuthKeyRegister)) << "the switch is still reachable";
+    }
+}
+
+TEST(DeviceSecurity, AdoptingAKeyOfAnotherSwitchLeavesTheActiveSwitchAlone) {
+    Fixture f;
+    adoptAuthKey(kOther, 0xABCD);
+    EXPECT_EQ(activeSwitch().authKey(), kKey);
+    EXPECT_EQ(settingsFile().readString(Ini::Auth, kOther.text(), "<absent>"), "0xabcd");
+}
+
+} // namespace

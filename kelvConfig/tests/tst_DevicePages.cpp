@@ -1,0 +1,345 @@
+// The Device Features and Device Security pages offscreen, driven by object
+// names, on fake switches: what they show, what their buttons write, when
+// they read again, and their messages.
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFiles.h"
+#include "core/DeviceConfig.h"
+#include "core/DeviceSecurity.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "pages/propConfig_DeviceConfig.h"
+#include "pages/propSecurity_Device.h"
+#include "support/FakeSwitch.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+const MacAddress kSwitch = testMac(QStringLiteral("02:00:00:00:10:01"));
+const MacAddress kOther = testMac(QStringLiteral("02:00:00:00:10:02"));
+constexpr int kKey = 0x1234;
+
+template <typename T>
+T *child(QWidget &page, const char *name) {
+    T *widget = page.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QCheckBox *portBox(QWidget &page, const QString &label) {
+    return page.findChild<QCheckBox *>(QStringLiteral("managementBox_") + label);
+}
+
+QStringList tickedLabels(QWidget &page) {
+    QStringList labels;
+    for (int u = 0; u < 26; ++u) {
+        const QString label = u < 24 ? QStringLiteral("port%1").arg(u + 1) : QStringLiteral("G%1").arg(u - 23);
+        if (portBox(page, label)->isChecked())
+            labels.append(label);
+    }
+    return labels;
+}
+
+// Two fake switches, the first active with kKey and a 24- or 26-port layout.
+struct Network {
+    ProgramStateGuard state;
+    ScopedWorkingDirectory dir;
+    MessageBoxRecorder boxes;
+    FakeNetwork network;
+    FakeSwitch &sw = network.add(kSwitch);
+    FakeSwitch &other = network.add(kOther);
+
+    explicit Network(int portCount = 26, int variant = 0) {
+        DiscoveredSwitchCount = 2;
+        activeSwitch().setIdentity(kSwitch, kKey);
+        activeSwitch().setPortLayout(variant, portCount);
+    }
+    QStringList takeLog() {
+        const QStringList log = network.log();
+        network.clearLog();
+        return log;
+    }
+};
+
+void click(QWidget &page, const char *name) { child<QPushButton>(page, name)->click(); }
+} // namespace
+
+class DevicePagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void featuresShowTheSwitchAndUpdateIt();
+    void featuresFailuresShowTheirText_data();
+    void featuresFailuresShowTheirText();
+    void pagesReadAgainOnlyForAnotherSwitch();
+    void featuresRefreshAfterALoadIntoTheActiveSwitch();
+    void securityShowsTicksThroughThePortMap();
+    void securityWithoutKeyPermissionWritesOnlyTheMasks();
+    void securityKeyChange_data();
+    void securityKeyChange();
+    void securityAsksBeforeLockingOut();
+};
+
+void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
+    Network net;
+    net.sw.with(0x0308, 0xFFFE).with(0x0309, 0x3000005);
+    CpropConfig_DeviceConfig page;
+    page.show();
+    QCOMPARE(net.takeLog(), QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01",
+                                         "read 0x0309 -> 0x3000005 @02:00:00:00:10:01"}));
+    QVERIFY(child<QRadioButton>(page, "igmpDisable")->isChecked());
+    auto *report = child<QLineEdit>(page, "routerPortReport");
+    QCOMPARE(report->text(), QStringLiteral("1,3,25,26"));
+    QVERIFY(!report->isEnabled());
+
+    child<QRadioButton>(page, "igmpEnable")->setChecked(true);
+    net.sw.setReg(0x0309, 0);
+    click(page, "deviceFeaturesUpdate");
+    QCOMPARE(net.takeLog(), QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01",
+                                         "write 0x0308 = 0xFFFF @02:00:00:00:10:01",
+                                         "read 0x0308 -> 0xFFFF @02:00:00:00:10:01",
+                                         "read 0x0309 -> 0x0000 @02:00:00:00:10:01"}));
+    QCOMPARE(report->text(), QString());
+    QVERIFY(net.boxes.shown().isEmpty());
+
+    // Nothing at all while no switch is discovered.
+    DiscoveredSwitchCount = 0;
+    click(page, "deviceFeaturesUpdate");
+    click(page, "deviceFeaturesRefresh");
+    QCOMPARE(net.takeLog(), QStringList());
+}
+
+void DevicePagesTest::featuresFailuresShowTheirText_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("log"); // nothing after the failure
+    const QString at = QStringLiteral(" @") + kSwitch.text();
+    const QByteArray refresh("deviceFeaturesRefresh"), update("deviceFeaturesUpdate");
+    const int read = int(RegisterOp::Read), write = int(RegisterOp::Write);
+    QTest::newRow("refresh, control") << refresh << read << 0x0308 << "get register error"
+                                      << QStringList{"read 0x0308 failed" + at};
+    QTest::newRow("refresh, report keeps the field")
+        << refresh << read << 0x0309 << "get register error"
+        << QStringList{"read 0x0308 -> 0x0001" + at, "read 0x0309 failed" + at};
+    QTest::newRow("update read") << update << read << 0x0308 << "get register error"
+                                 << QStringList{"read 0x0308 failed" + at};
+    QTest::newRow("update write: no refresh")
+        << update << write << 0x0308 << "Set register error"
+        << QStringList{"read 0x0308 -> 0x0001" + at, "write 0x0308 = 0x0001 failed" + at};
+}
+
+void DevicePagesTest::featuresFailuresShowTheirText() {
+    QFETCH(QByteArray, button);
+    QFETCH(int, op);
+    QFETCH(int, reg);
+    QFETCH(QString, text);
+    QFETCH(QStringList, log);
+    Network net;
+    net.sw.with(0x0308, 0x1).with(0x0309, 0x1);
+    CpropConfig_DeviceConfig page;
+    page.show();
+    net.sw.setReg(0x0309, 0x2);
+    net.takeLog();
+
+    net.sw.failOn(RegisterOp(op), reg);
+    click(page, button.constData());
+    QCOMPARE(net.boxes.texts(), QStringList{text});
+    QCOMPARE(net.boxes.shown()[0].caption, QStringLiteral("error"));
+    QCOMPARE(net.boxes.shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(net.takeLog(), log);
+    QCOMPARE(child<QLineEdit>(page, "routerPortReport")->text(), QStringLiteral("1"));
+}
+
+void DevicePagesTest::pagesReadAgainOnlyForAnotherSwitch() {
+    Network net;
+    CpropConfig_DeviceConfig features;
+    CpropSecurity_Device security;
+    for (QWidget *page : {static_cast<QWidget *>(&features), static_cast<QWidget *>(&security)}) {
+        page->show();
+        QVERIFY(!net.takeLog().isEmpty());
+        page->hide();
+        page->show(); // same switch: nothing read
+        QCOMPARE(net.takeLog(), QStringList());
+        page->hide();
+        activeSwitch().setIdentity(kOther, kKey);
+        page->show(); // another switch: read again, from it
+        const QStringList log = net.takeLog();
+        QVERIFY(!log.isEmpty());
+        for (const QString &line : log)
+            QVERIFY2(line.endsWith(kOther.text()), qPrintable(line));
+        activeSwitch().setIdentity(kSwitch, kKey);
+    }
+    QVERIFY(net.boxes.shown().isEmpty());
+}
+
+void DevicePagesTest::featuresRefreshAfterALoadIntoTheActiveSwitch() {
+    Network net;
+    CpropConfig_DeviceConfig page;
+    page.show();
+    QVERIFY(child<QRadioButton>(page, "igmpDisable")->isChecked());
+    const QString path = net.dir.file("load.kcf");
+    IniFile(path).writeString("Device Config", "IGMP", "0x1");
+
+    LoadTarget.store(kOther); // another switch: the page stays as it was
+    ConfigFiles::loadIntoLoadTarget(path, true);
+    QCOMPARE(net.other.reg(0x0308), 1);
+    QVERIFY(child<QRadioButton>(page, "igmpDisable")->isChecked());
+
+    LoadTarget.store(kSwitch);
+    ConfigFiles::loadIntoLoadTarget(path, true);
+    QVERIFY(child<QRadioButton>(page, "igmpEnable")->isChecked());
+    QVERIFY(net.boxes.shown().isEmpty());
+
+    // The section's failures are told with the page's texts.
+    net.sw.failOn(RegisterOp::Write, 0x0308);
+    ConfigFiles::loadIntoLoadTarget(path, false);
+    net.sw.failOn(RegisterOp::Read, 0x0308);
+    ConfigFiles::saveActiveSwitchConfig();
+    QCOMPARE(net.boxes.texts(), QStringList({"Set register error", "get register error"}));
+}
+
+void DevicePagesTest::securityShowsTicksThroughThePortMap() {
+    Network net(24, 1); // variant 1: user port 1 is chip port 1
+    net.sw.with(0x0209, 0xABCD).with(0x0201, 0x0002).with(0x0202, 0x0001);
+    CpropSecurity_Device page;
+    page.show();
+    QCOMPARE(net.takeLog(), QStringList({"read 0x0209 -> 0xABCD @02:00:00:00:10:01",
+                                         "read 0x0201 -> 0x0002 @02:00:00:00:10:01",
+                                         "read 0x0202 -> 0x0001 @02:00:00:00:10:01"}));
+    auto *key = child<QLineEdit>(page, "authKey");
+    QCOMPARE(key->text(), QStringLiteral("0xabcd"));
+    QVERIFY(!key->isEnabled()); // no [APPLICATION] auth
+    QStringList expected;
+    for (int port = 2; port <= 24; ++port)
+        if (port != 18) // chip port 16 (high bit 0) is user port 18 under variant 1
+            expected.append(QStringLiteral("port%1").arg(port));
+    QCOMPARE(tickedLabels(page), expected);
+    QVERIFY(!portBox(page, "G1")->isEnabled());
+    QVERIFY(!portBox(page, "G2")->isEnabled());
+
+    click(page, "managementAll");
+    QCOMPARE(tickedLabels(page).size(), 24);
+    click(page, "managementNone");
+    QCOMPARE(tickedLabels(page), QStringList());
+
+    // Failed reads leave their controls alone and say nothing.
+    net.sw.setReg(0x0201, 0);
+    net.sw.failOn(RegisterOp::Read, 0x0209);
+    net.sw.failOn(RegisterOp::Read, 0x0202);
+    click(page, "deviceSecurityRefresh");
+    QCOMPARE(key->text(), QStringLiteral("0xabcd"));
+    QCOMPARE(tickedLabels(page).size(), 16);
+    QVERIFY(net.boxes.shown().isEmpty());
+}
+
+void DevicePagesTest::securityWithoutKeyPermissionWritesOnlyTheMasks() {
+    Network net(24, 0);
+    settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "0");
+    CpropSecurity_Device page;
+    page.show();
+    child<QLineEdit>(page, "authKey")->setText("0x9999");
+    click(page, "managementAll");
+    net.takeLog();
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01",
+                                                   "write 0x0202 = 0x0000 @02:00:00:00:10:01"}));
+    QCOMPARE(activeSwitch().authKey(), kKey);
+    QVERIFY(net.boxes.shown().isEmpty());
+}
+
+void DevicePagesTest::securityKeyChange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("switchTakesKeys");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("keyAfter");
+    QTest::addColumn<QString>("fieldAfter");
+    QTest::newRow("confirmed") << "0x4321" << true << QStringList() << 0x4321 << "0x4321";
+    QTest::newRow("decimal") << "17185" << true << QStringList() << 0x4321 << "0x4321";
+    QTest::newRow("capital 0X is hexadecimal") << "0X4321" << true << QStringList() << 0x4321 << "0x4321";
+    QTest::newRow("write lost") << "0x4321" << false << QStringList{DeviceSecurityText::keyNotConfirmed()}
+                                << kKey << "0x1234";
+    QTest::newRow("trailing letters") << "12g4" << true << QStringList{DeviceSecurityText::badKey()} << kKey
+                                      << "12g4";
+    QTest::newRow("no digits") << "key" << true << QStringList{DeviceSecurityText::badKey()} << kKey << "key";
+    QTest::newRow("too big") << "0x10000" << true << QStringList{DeviceSecurityText::badKey()} << kKey
+                             << "0x10000";
+}
+
+void DevicePagesTest::securityKeyChange() {
+    QFETCH(QString, typed);
+    QFETCH(bool, switchTakesKeys);
+    QFETCH(QStringList, messages);
+    QFETCH(int, keyAfter);
+    QFETCH(QString, fieldAfter);
+    Network net(26, 0);
+    net.sw.with(0x0209, kKey);
+    net.sw.requireKey(kKey);
+    net.sw.afterWrite = [switchTakesKeys](FakeSwitch &self, int reg, int value) {
+        if (reg != 0x0209)
+            return;
+        if (switchTakesKeys)
+            self.requireKey(value);
+        else
+            self.setReg(reg, kKey); // the frame was lost
+    };
+    settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "1");
+    CpropSecurity_Device page;
+    page.show();
+    auto *key = child<QLineEdit>(page, "authKey");
+    QVERIFY(key->isEnabled());
+    QCOMPARE(key->maxLength(), 127);
+    key->setText(typed);
+    net.takeLog();
+
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.boxes.texts(), messages);
+    const bool refused = messages.contains(DeviceSecurityText::badKey());
+    if (refused)
+        QCOMPARE(net.takeLog(), QStringList()); // neither masks nor key
+    else
+        QVERIFY(net.takeLog().size() >= 4);
+    QCOMPARE(activeSwitch().authKey(), keyAfter);
+    QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"),
+             keyAfter == kKey ? QStringLiteral("<absent>") : QStringLiteral("0x4321"));
+    QCOMPARE(key->text(), fieldAfter); // the refresh read the key with the key in use
+}
+
+void DevicePagesTest::securityAsksBeforeLockingOut() {
+    Network net(24, 0);
+    CpropSecurity_Device page;
+    page.show();
+    click(page, "managementNone");
+    net.takeLog();
+
+    click(page, "deviceSecurityUpdate"); // the default answer cancels
+    QCOMPARE(net.boxes.texts(), QStringList{DeviceSecurityText::noManagementPort()});
+    QCOMPARE(net.boxes.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(net.boxes.shown()[0].defaultButton, QMessageBox::No);
+    QCOMPARE(net.takeLog(), QStringList());
+
+    net.boxes.answerNext(QMessageBox::Yes);
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01",
+                                                   "write 0x0202 = 0x00FF @02:00:00:00:10:01"}));
+
+    // One port left is no lock-out: no question.
+    net.boxes.clear();
+    portBox(page, "port24")->setChecked(true);
+    click(page, "deviceSecurityUpdate");
+    QVERIFY(net.boxes.shown().isEmpty());
+    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01",
+                                                   "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
+}
+
+QTEST_MAIN(DevicePagesTest)
+#include "tst_DevicePages.moc"
