@@ -1,7 +1,10 @@
 #include "core/ConfigSectionList.h"
 
 #include "core/ConfigFileSection.h"
+#include "core/GlobalConfig.h"
+#include "core/QosConfig.h"
 
 void addBuiltInSections(ConfigSections &sections) {
-    (void)sections;
+    static const GlobalConfigSection globalConfig; sections.add(&globalConfig);
+    static const QosConfigSection qosConfig; sections.add(&qosConfig);
 }
