@@ -1,38 +1,25 @@
 #include "pages/propConfig_Global.h"
 
 #include "core/GlobalConfig.h"
+#include "widgets/PageButtons.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CpropConfig_Global::CpropConfig_Global(QWidget *parent)
-    : SwitchPage(QStringLiteral("Global Configuration"), RefreshPolicy::WhenSwitchChanged, parent),
-      refreshButton_(new QPushButton(QStringLiteral("Refresh"), this)),
-      updateButton_(new QPushButton(QStringLiteral("Update"), this)) {
+    : SwitchPage(QStringLiteral("Global Configuration"), RefreshPolicy::WhenSwitchChanged, parent) {
     setObjectName(QStringLiteral("globalConfigPage"));
     auto *choices = new QGridLayout;
     backPressure_ = std::make_unique<EnableDisableChoice>(QStringLiteral("Half Duplex Back Pressure Flow Control:"),
                                                           QStringLiteral("backPressure"), choices, 0, this);
     broadcastStorm_ = std::make_unique<EnableDisableChoice>(QStringLiteral("Broadcast Storm Filtering Control:"),
                                                             QStringLiteral("broadcastStorm"), choices, 1, this);
-    refreshButton_->setObjectName(QStringLiteral("globalRefresh"));
-    updateButton_->setObjectName(QStringLiteral("globalUpdate"));
-    for (QPushButton *button : {refreshButton_, updateButton_})
-        button->setAutoDefault(false);
-    connect(refreshButton_, &QPushButton::clicked, this, &CpropConfig_Global::refresh);
-    connect(updateButton_, &QPushButton::clicked, this, &CpropConfig_Global::updateSwitchSettings);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(refreshButton_);
-    buttons->addWidget(updateButton_);
     choices->setColumnStretch(3, 1); // keeps each pair next to its label
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(refreshUpdateRow(QStringLiteral("global"), this, [this] { refresh(); },
+                                       [this] { updateSwitchSettings(); }));
     showsConfigSection(GlobalConfigSection::SectionName);
 }
 

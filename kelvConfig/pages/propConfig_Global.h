@@ -9,7 +9,6 @@
 #include <memory>
 
 struct GlobalSettings;
-class QPushButton;
 
 class CpropConfig_Global : public SwitchPage {
     Q_OBJECT
@@ -28,6 +27,4 @@ private:
 
     std::unique_ptr<EnableDisableChoice> backPressure_;
     std::unique_ptr<EnableDisableChoice> broadcastStorm_;
-    QPushButton *refreshButton_;
-    QPushButton *updateButton_;
 };

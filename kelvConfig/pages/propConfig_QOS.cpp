@@ -3,6 +3,7 @@
 #include "core/ActiveSwitch.h"
 #include "core/PortRegisterModel.h"
 #include "core/QosConfig.h"
+#include "widgets/PageButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +21,6 @@ constexpr int kPortColumns = 8;
 // "port1".."port24", "G1", "G2".
 QString portBoxText(int userPort) {
     return userPort < 24 ? QStringLiteral("port") + portLabel(userPort) : portLabel(userPort);
-}
-
-QPushButton *button(const QString &text, const QString &objectName, QWidget *parent) {
-    auto *pushButton = new QPushButton(text, parent);
-    pushButton->setObjectName(objectName);
-    pushButton->setAutoDefault(false);
-    return pushButton;
 }
 
 } // namespace
@@ -56,8 +50,8 @@ CpropConfig_QOS::CpropConfig_QOS(QWidget *parent)
         ports->addWidget(box, u / kPortColumns, u % kPortColumns);
         portBoxes_[size_t(u)] = box;
     }
-    QPushButton *all = button(QStringLiteral("All"), QStringLiteral("qosAllPorts"), portGroup);
-    QPushButton *none = button(QStringLiteral("None"), QStringLiteral("qosNoPorts"), portGroup);
+    QPushButton *all = pageButton(QStringLiteral("All"), QStringLiteral("qosAllPorts"), portGroup);
+    QPushButton *none = pageButton(QStringLiteral("None"), QStringLiteral("qosNoPorts"), portGroup);
     connect(all, &QPushButton::clicked, this, [this] { tickAllPorts(true); });
     connect(none, &QPushButton::clicked, this, [this] { tickAllPorts(false); });
     auto *allNone = new QHBoxLayout;
@@ -66,21 +60,13 @@ CpropConfig_QOS::CpropConfig_QOS(QWidget *parent)
     allNone->addWidget(none);
     ports->addLayout(allNone, PortMap::Ports / kPortColumns + 1, 0, 1, kPortColumns);
 
-    QPushButton *refreshButton = button(QStringLiteral("Refresh"), QStringLiteral("qosRefresh"), this);
-    QPushButton *updateButton = button(QStringLiteral("Update"), QStringLiteral("qosUpdate"), this);
-    connect(refreshButton, &QPushButton::clicked, this, &CpropConfig_QOS::refresh);
-    connect(updateButton, &QPushButton::clicked, this, &CpropConfig_QOS::updateSwitchSettings);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(refreshButton);
-    buttons->addWidget(updateButton);
-
     controls->setColumnStretch(3, 1); // keeps each pair next to its label
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(portGroup);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        refreshUpdateRow(QStringLiteral("qos"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
     showsConfigSection(QosConfigSection::SectionName);
 }
 

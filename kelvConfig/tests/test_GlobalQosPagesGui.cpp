@@ -13,6 +13,7 @@
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"
+#include "support/WidgetDriver.h"
 #include "widgets/RegisterErrorBox.h"
 
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -46,21 +46,10 @@ struct PageFixture {
         DiscoveredSwitchCount = 2;
     }
 
-    template <typename Widget>
-    static Widget *child(QWidget *page, const QString &name) {
-        Widget *widget = page->findChild<Widget *>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
-    }
-    // Clicks near the left edge: a radio button or check box answers only on its indicator and text.
-    static void click(QWidget *page, const QString &name) {
-        QAbstractButton *button = child<QAbstractButton>(page, name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-    }
     // "Enable" or "Disable" as the page shows it.
     static QString choice(QWidget *page, const QString &prefix) {
-        const bool enable = child<QRadioButton>(page, prefix + "Enable")->isChecked();
-        const bool disable = child<QRadioButton>(page, prefix + "Disable")->isChecked();
+        const bool enable = namedChild<QRadioButton>(page, prefix + "Enable")->isChecked();
+        const bool disable = namedChild<QRadioButton>(page, prefix + "Disable")->isChecked();
         EXPECT_NE(enable, disable) << prefix.toStdString();
         return enable ? "Enable" : "Disable";
     }
@@ -96,15 +85,15 @@ TEST(GlobalConfigPage, ShowsAndUpdatesBothChoices) {
     EXPECT_EQ(f.choice(&page, "broadcastStorm"), "Disable");
 
     f.network.clearLog();
-    f.click(&page, "backPressureEnable");
-    f.click(&page, "globalUpdate");
+    clickNamed(&page, "backPressureEnable");
+    clickNamed(&page, "globalUpdate");
     EXPECT_EQ(f.network.log(), withSwitch({"read 0x0607 -> 0x8012", "write 0x0607 = 0x8010", "read 0x0607 -> 0x8010"},
                                           f.at(kActive)));
     EXPECT_EQ(f.choice(&page, "backPressure"), "Enable");
     EXPECT_EQ(f.choice(&page, "broadcastStorm"), "Disable");
 
     f.active.setReg(0x0607, 0x00ED);
-    f.click(&page, "globalRefresh");
+    clickNamed(&page, "globalRefresh");
     EXPECT_EQ(f.choice(&page, "backPressure"), "Enable");
     EXPECT_EQ(f.choice(&page, "broadcastStorm"), "Enable");
     EXPECT_TRUE(f.boxes.shown().isEmpty());
@@ -131,7 +120,7 @@ TEST(GlobalConfigPage, FailuresShowTheirTextAndAFailedUpdateDoesNotRefresh) {
         page.show();
         f.network.clearLog();
         f.active.failOn(c.op, 0x0607);
-        f.click(&page, c.button);
+        clickNamed(&page, c.button);
         EXPECT_EQ(f.network.log(), withSwitch(c.log, f.at(kActive)));
         ASSERT_EQ(f.boxes.shown().size(), 1);
         EXPECT_EQ(f.boxes.shown()[0].text, c.text);
@@ -236,11 +225,11 @@ TEST(QosConfigPage, ShowsTheSwitchSettings) {
     EXPECT_EQ(f.choice(&page, "tosPriority"), "Enable");
     EXPECT_EQ(f.choice(&page, "dot1pPriority"), "Enable");
     EXPECT_EQ(f.choice(&page, "adaptedFlowControl"), "Disable");
-    QComboBox *ratio = f.child<QComboBox>(&page, "qosRatio");
+    QComboBox *ratio = namedChild<QComboBox>(&page, "qosRatio");
     EXPECT_EQ(ratio->currentText(), "16:1");
     EXPECT_EQ(ratio->count(), 4);
     EXPECT_EQ(f.tickedPorts(&page), (QStringList{"port1", "G2"})); // chip port 1 is port1 with neighbours swapped
-    EXPECT_TRUE(f.child<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
 }
 
 TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
@@ -254,18 +243,18 @@ TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
         {"all disabled, 1:0, None", 26, 0,
          [](CpropConfig_QOS &page) {
              for (const char *prefix : {"tosPriorityDisable", "dot1pPriorityDisable", "adaptedFlowControlDisable"})
-                 PageFixture::click(&page, prefix);
-             PageFixture::child<QComboBox>(&page, "qosRatio")->setCurrentIndex(3);
-             PageFixture::click(&page, "qosNoPorts");
+                 clickNamed(&page, prefix);
+             namedChild<QComboBox>(&page, "qosRatio")->setCurrentIndex(3);
+             clickNamed(&page, "qosNoPorts");
          },
          {"write 0x0400 = 0xFF18", "write 0x0401 = 0x0000", "write 0x0402 = 0x0000"}},
         {"All on a 24-port switch ticks G1 and G2 too", 24, 0,
-         [](CpropConfig_QOS &page) { PageFixture::click(&page, "qosAllPorts"); },
+         [](CpropConfig_QOS &page) { clickNamed(&page, "qosAllPorts"); },
          {"write 0x0400 = 0xFF13", "write 0x0401 = 0xFFFF", "write 0x0402 = 0x03FF"}},
         {"port1 with neighbours swapped", 26, 1,
          [](CpropConfig_QOS &page) {
-             PageFixture::click(&page, "qosNoPorts");
-             PageFixture::click(&page, "forcedHigh_port1");
+             clickNamed(&page, "qosNoPorts");
+             clickNamed(&page, "forcedHigh_port1");
          },
          {"write 0x0400 = 0xFF13", "write 0x0401 = 0x0002", "write 0x0402 = 0x0000"}},
     };
@@ -275,11 +264,11 @@ TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
         f.active.with(0x0400, 0xFF13).with(0x0401, 0x0000).with(0x0402, 0x0000);
         CpropConfig_QOS page;
         page.show();
-        EXPECT_EQ(f.child<QCheckBox>(&page, "forcedHigh_G1")->isEnabled(), c.portCount == 26);
-        EXPECT_EQ(f.child<QCheckBox>(&page, "forcedHigh_G2")->isEnabled(), c.portCount == 26);
+        EXPECT_EQ(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled(), c.portCount == 26);
+        EXPECT_EQ(namedChild<QCheckBox>(&page, "forcedHigh_G2")->isEnabled(), c.portCount == 26);
         c.choose(page);
         f.network.clearLog();
-        f.click(&page, "qosUpdate");
+        clickNamed(&page, "qosUpdate");
         QStringList writes;
         for (const QString &line : f.network.log())
             if (line.startsWith("write"))
@@ -296,17 +285,17 @@ TEST(QosConfigPage, AFailedRefreshKeepsWhatWasShownBeforeIt) {
     f.active.with(0x0400, 0x0000).with(0x0401, 0x0000).with(0x0402, 0x0000);
     CpropConfig_QOS page;
     page.show();
-    f.click(&page, "qosAllPorts");
+    clickNamed(&page, "qosAllPorts");
     f.active.with(0x0400, 0x0013).with(0x0401, 0x0001);
     f.active.failOn(RegisterOp::Read, 0x0402);
-    f.click(&page, "qosRefresh");
+    clickNamed(&page, "qosRefresh");
     EXPECT_EQ(f.choice(&page, "tosPriority"), "Enable");
-    EXPECT_EQ(f.child<QComboBox>(&page, "qosRatio")->currentText(), "16:1");
+    EXPECT_EQ(namedChild<QComboBox>(&page, "qosRatio")->currentText(), "16:1");
     // port1 from 0x0401, port2..16 cleared by it, port17 onwards as before.
-    EXPECT_TRUE(f.child<QCheckBox>(&page, "forcedHigh_port1")->isChecked());
-    EXPECT_FALSE(f.child<QCheckBox>(&page, "forcedHigh_port16")->isChecked());
-    EXPECT_TRUE(f.child<QCheckBox>(&page, "forcedHigh_port17")->isChecked());
-    EXPECT_TRUE(f.child<QCheckBox>(&page, "forcedHigh_G2")->isChecked());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_port1")->isChecked());
+    EXPECT_FALSE(namedChild<QCheckBox>(&page, "forcedHigh_port16")->isChecked());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_port17")->isChecked());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G2")->isChecked());
     EXPECT_EQ(f.boxes.texts(), QStringList{"get register error"});
 }
 
@@ -327,7 +316,7 @@ TEST(QosConfigPage, UpdateFailuresEndTheUpdateWithoutRefresh) {
         page.show();
         f.network.clearLog();
         f.active.failOn(c.op, c.reg);
-        f.click(&page, "qosUpdate");
+        clickNamed(&page, "qosUpdate");
         EXPECT_EQ(f.network.log().size(), c.logLines);
         EXPECT_TRUE(f.network.log().last().contains("failed"));
         EXPECT_EQ(f.boxes.texts(), QStringList{c.text});
@@ -342,9 +331,9 @@ TEST(GlobalQosPages, NothingHappensWhileNoSwitchIsDiscovered) {
     CpropConfig_QOS qos;
     global.show();
     qos.show();
-    PageFixture::click(&global, "globalUpdate");
-    PageFixture::click(&qos, "qosUpdate");
-    PageFixture::click(&qos, "qosRefresh");
+    clickNamed(&global, "globalUpdate");
+    clickNamed(&qos, "qosUpdate");
+    clickNamed(&qos, "qosRefresh");
     EXPECT_TRUE(f.network.log().isEmpty());
     EXPECT_TRUE(f.boxes.shown().isEmpty());
 }

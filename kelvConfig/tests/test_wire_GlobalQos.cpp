@@ -5,6 +5,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"
+#include "support/WidgetDriver.h"
 
 #include "core/ActiveSwitch.h"
 #include "core/ConfigFiles.h"
@@ -18,7 +19,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -44,18 +44,6 @@ protected:
     int reg(const QString &mac, int address) { return int(sim->readRegister(simMac(mac), quint16(address))); }
     void poke(const QString &mac, int address, int value) { sim->pokeRegister(simMac(mac), quint16(address), value); }
 
-    template <typename Widget>
-    static Widget *child(QWidget *page, const QString &name) {
-        Widget *widget = page->findChild<Widget *>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
-    }
-    // Clicks near the left edge: a radio button or check box answers only on its indicator and text.
-    static void click(QWidget *page, const QString &name) {
-        QAbstractButton *button = child<QAbstractButton>(page, name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-    }
-
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
@@ -72,23 +60,23 @@ TEST_F(GlobalQosOnBench, PagesReadAndUpdateAndTheirSectionsCarryToAnotherSwitch)
 
     CpropConfig_Global global;
     global.show();
-    EXPECT_TRUE(child<QRadioButton>(&global, "backPressureDisable")->isChecked());
-    EXPECT_TRUE(child<QRadioButton>(&global, "broadcastStormDisable")->isChecked());
-    click(&global, "backPressureEnable");
-    click(&global, "globalUpdate");
+    EXPECT_TRUE(namedChild<QRadioButton>(&global, "backPressureDisable")->isChecked());
+    EXPECT_TRUE(namedChild<QRadioButton>(&global, "broadcastStormDisable")->isChecked());
+    clickNamed(&global, "backPressureEnable");
+    clickNamed(&global, "globalUpdate");
     EXPECT_EQ(reg(kAccess, 0x0607), 0x8010);
-    EXPECT_TRUE(child<QRadioButton>(&global, "backPressureEnable")->isChecked());
+    EXPECT_TRUE(namedChild<QRadioButton>(&global, "backPressureEnable")->isChecked());
 
     CpropConfig_QOS qos;
     qos.show();
-    EXPECT_TRUE(child<QRadioButton>(&qos, "adaptedFlowControlDisable")->isChecked());
-    EXPECT_EQ(child<QComboBox>(&qos, "qosRatio")->currentText(), "16:1");
-    EXPECT_TRUE(child<QCheckBox>(&qos, "forcedHigh_port1")->isChecked()); // chip port 1 under this map
-    EXPECT_FALSE(child<QCheckBox>(&qos, "forcedHigh_G1")->isEnabled());
-    click(&qos, "qosAllPorts");
-    click(&qos, "adaptedFlowControlEnable");
-    child<QComboBox>(&qos, "qosRatio")->setCurrentIndex(3);
-    click(&qos, "qosUpdate");
+    EXPECT_TRUE(namedChild<QRadioButton>(&qos, "adaptedFlowControlDisable")->isChecked());
+    EXPECT_EQ(namedChild<QComboBox>(&qos, "qosRatio")->currentText(), "16:1");
+    EXPECT_TRUE(namedChild<QCheckBox>(&qos, "forcedHigh_port1")->isChecked()); // chip port 1 under this map
+    EXPECT_FALSE(namedChild<QCheckBox>(&qos, "forcedHigh_G1")->isEnabled());
+    clickNamed(&qos, "qosAllPorts");
+    clickNamed(&qos, "adaptedFlowControlEnable");
+    namedChild<QComboBox>(&qos, "qosRatio")->setCurrentIndex(3);
+    clickNamed(&qos, "qosUpdate");
     EXPECT_EQ(reg(kAccess, 0x0400), 0x001F);
     EXPECT_EQ(reg(kAccess, 0x0401), 0xFFFF);
     EXPECT_EQ(reg(kAccess, 0x0402), 0x03FF); // G1 and G2 are ticked too
