@@ -280,6 +280,21 @@ TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
     }
 }
 
+// G1 and G2 follow the switch shown, not the one shown first: otherwise a
+// 26-port switch selected after a 24-port one could never change them.
+TEST(QosConfigPage, GigabitBoxesFollowTheSwitchShown) {
+    PageFixture f(24, 0);
+    CpropConfig_QOS page;
+    page.show();
+    EXPECT_FALSE(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
+    activeSwitch().setIdentity(kOther, kKey);
+    activeSwitch().setPortLayout(0, 26);
+    page.activateAgain();
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G2")->isEnabled());
+    EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_port24")->isEnabled());
+}
+
 TEST(QosConfigPage, AFailedRefreshKeepsWhatWasShownBeforeIt) {
     PageFixture f;
     f.active.with(0x0400, 0x0000).with(0x0401, 0x0000).with(0x0402, 0x0000);
