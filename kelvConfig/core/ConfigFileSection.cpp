@@ -1,5 +1,28 @@
 #include "core/ConfigFileSection.h"
 
+#include <mutex>
+#include <utility>
+
+namespace {
+std::mutex g_reporterMutex;
+SectionErrorReporter g_reporter;
+} // namespace
+
+SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter) {
+    std::lock_guard lock(g_reporterMutex);
+    return std::exchange(g_reporter, std::move(reporter));
+}
+
+void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages) {
+    SectionErrorReporter reporter;
+    {
+        std::lock_guard lock(g_reporterMutex); // a load may run on a worker
+        reporter = g_reporter;
+    }
+    if (reporter)
+        reporter(error, messages);
+}
+
 const QStringList &ConfigSections::sectionOrder() {
     static const QStringList order{QStringLiteral("Port Config"),  QStringLiteral("Global Config"),
                                    QStringLiteral("QoS Config"),   QStringLiteral("Vlan Config"),

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/IniFile.h"
+#include "core/RegisterMessages.h"
 
 #include <QHash>
 #include <QString>
@@ -35,6 +36,15 @@ public:
     // What an absent key reads as.
     static constexpr int AbsentValue = 0xfffff;
 };
+
+// Sections return nothing to the commands (those go on with the next
+// section), so a section reports its own failed register operation here, with
+// its texts. The GUI installs the reporter (a message box; callable from any
+// thread); without one the report is dropped.
+using SectionErrorReporter = std::function<void(const RegisterError &error, const RegisterMessageTable &messages)>;
+// Returns the previous reporter; an empty one drops reports.
+SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter);
+void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages);
 
 class ConfigSections {
 public:

@@ -2,8 +2,13 @@
 
 #include "core/ConfigFileSection.h"
 #include "core/DeviceConfig.h"
+#include "core/GlobalConfig.h"
+#include "core/QosConfig.h"
 
 void addBuiltInSections(ConfigSections &sections) {
-    (void)sections;
+    static const GlobalConfigSection globalConfig;
+    static const QosConfigSection qosConfig;
+    sections.add(&globalConfig);
+    sections.add(&qosConfig);
     sections.add(&deviceConfigSection());
 }

@@ -36,7 +36,7 @@ RegisterStatus DeviceConfig::writeIgmpSnooping(SwitchRegisters &registers, bool 
 void DeviceConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &) const {
     const RegisterValue control = from.read(DeviceConfig::IgmpControlRegister);
     if (!control)
-        return report(control.error());
+        return reportSectionError(control.error(), standardRegisterMessages());
     file.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey,
                      QString::asprintf("0x%X", unsigned(*control)));
 }
@@ -49,22 +49,7 @@ void DeviceConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &
         return (value & ~DeviceConfig::IgmpSnoopingBit) | (stored & DeviceConfig::IgmpSnoopingBit);
     });
     if (!written)
-        report(written.error());
-}
-
-void DeviceConfigSection::setErrorReport(ErrorReport report) {
-    std::lock_guard lock(mutex_);
-    report_ = std::move(report);
-}
-
-void DeviceConfigSection::report(const RegisterError &error) const {
-    ErrorReport report;
-    {
-        std::lock_guard lock(mutex_);
-        report = report_;
-    }
-    if (report)
-        report(error);
+        reportSectionError(written.error(), standardRegisterMessages());
 }
 
 DeviceConfigSection &deviceConfigSection() {

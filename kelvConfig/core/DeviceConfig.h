@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace DeviceConfig {
@@ -42,20 +41,9 @@ RegisterStatus writeIgmpSnooping(SwitchRegisters &registers, bool enable);
 // snooping bit. The router port report is not stored.
 class DeviceConfigSection : public ConfigFileSection {
 public:
-    using ErrorReport = std::function<void(const RegisterError &)>;
-
     QString name() const override { return DeviceConfig::SectionName; }
     void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
     void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
-
-    // Who tells the user about a failed read or write (the page sets it; it
-    // may be called from a worker). Empty: failures go unreported.
-    void setErrorReport(ErrorReport report);
-
-private:
-    void report(const RegisterError &error) const;
-    mutable std::mutex mutex_; // the automatic reload loads on a worker
-    ErrorReport report_;
 };
 
 // The program's one instance, in ConfigSectionList.

@@ -1,6 +1,8 @@
 #include "mainwindow/PageTree.h"
 
 #include "pages/propConfig_DeviceConfig.h"
+#include "pages/propConfig_Global.h"
+#include "pages/propConfig_QOS.h"
 #include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortStatus.h"
@@ -18,8 +20,8 @@ const std::vector<PageSpec> &pageTree() {
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), nullptr},
         {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
-        {G::Configuration, QStringLiteral("Global Configuration"), nullptr},
-        {G::Configuration, QStringLiteral("QoS Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Global Configuration"), [] { return new CpropConfig_Global; }},
+        {G::Configuration, QStringLiteral("QoS Configuration"), [] { return new CpropConfig_QOS; }},
         {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Vlan Control"), nullptr},
         {G::Configuration, QStringLiteral("Device Features"), [] { return new CpropConfig_DeviceConfig; }},

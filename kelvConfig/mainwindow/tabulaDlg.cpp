@@ -4,6 +4,7 @@
 #include "core/ConfigFiles.h"
 #include "core/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
+#include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
 #include "widgets/FileDialog.h"
@@ -106,6 +107,7 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     g_mainWindow = this;
     setMessageBoxOwner(this);
     installWaitProgress();
+    installSectionErrorReport();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);

@@ -31,6 +31,21 @@ void SwitchPage::refresh() {
         reportRegisterError(*error);
 }
 
+void SwitchPage::updateSwitch(const std::function<RegisterStatus(SwitchRegisters &registers)> &write) {
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    const auto registers = activeSwitchRegisters();
+    const RegisterStatus written = [&] {
+        WaitCursor wait;
+        return write(*registers);
+    }();
+    if (!written) {
+        reportRegisterError(written.error());
+        return;
+    }
+    refresh();
+}
+
 const RegisterMessageTable &SwitchPage::registerMessages() const { return standardRegisterMessages(); }
 
 void SwitchPage::reportRegisterError(const RegisterError &error) {

@@ -10,6 +10,7 @@
 #include "core/RegisterMessages.h"
 #include "pages/PropertyPage.h"
 
+#include <functional>
 #include <optional>
 
 class SwitchRegisters;
@@ -38,6 +39,11 @@ protected:
     // The page's texts for failed reads (the standard ones by default).
     virtual const RegisterMessageTable &registerMessages() const;
     void reportRegisterError(const RegisterError &error);
+
+    // An "Update": runs `write` on one identity of the active switch under
+    // the wait cursor, then refreshes; a failure is reported with the page's
+    // texts and no refresh follows. Nothing while no switch is discovered.
+    void updateSwitch(const std::function<RegisterStatus(SwitchRegisters &registers)> &write);
 
     // The page shows this configuration-file section: a load into the active
     // switch refreshes the page.

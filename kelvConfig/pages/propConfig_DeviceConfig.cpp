@@ -45,13 +45,7 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     layout->addLayout(buttonRow({refreshButton, updateButton}));
 
     showsConfigSection(DeviceConfig::SectionName);
-    // Saves and loads of the section report with this page's texts, from
-    // whatever thread runs them (showing a box hands over to the UI thread).
-    deviceConfigSection().setErrorReport(
-        [table = registerMessages()](const RegisterError &error) { showRegisterError(error, table); });
 }
-
-CpropConfig_DeviceConfig::~CpropConfig_DeviceConfig() { deviceConfigSection().setErrorReport(nullptr); }
 
 std::optional<RegisterError> CpropConfig_DeviceConfig::readSwitch(SwitchRegisters &registers) {
     const DeviceConfig::Features features = DeviceConfig::readFeatures(registers);

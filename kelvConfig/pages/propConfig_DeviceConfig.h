@@ -14,7 +14,6 @@ class CpropConfig_DeviceConfig : public SwitchPage {
     Q_OBJECT
 public:
     explicit CpropConfig_DeviceConfig(QWidget *parent = nullptr);
-    ~CpropConfig_DeviceConfig() override;
 
     // Writes the IGMP snooping choice (read-modify-write), then refreshes.
     void update();

@@ -41,9 +41,11 @@ struct Fixture {
     Fixture() {
         DiscoveredSwitchCount = 1;
         activeSwitch().setIdentity(kSwitch, kKey);
-        deviceConfigSection().setErrorReport([this](const RegisterError &error) { reported.append(error); });
+        previousReporter = setSectionErrorReporter(
+            [this](const RegisterError &error, const RegisterMessageTable &) { reported.append(error); });
     }
-    ~Fixture() { deviceConfigSection().setErrorReport(nullptr); }
+    ~Fixture() { setSectionErrorReporter(previousReporter); }
+    SectionErrorReporter previousReporter;
 
     std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(); }
     QString stored() const {
@@ -176,6 +178,8 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
 
 TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     Fixture f;
+    configSections().clear(); // this section alone, through the menu commands
+    configSections().add(&deviceConfigSection());
     FakeSwitch &target = f.network.add(kOther).with(DeviceConfig::IgmpControlRegister, 0x0F00);
     f.sw.with(DeviceConfig::IgmpControlRegister, 0x00A1);
     activeSwitch().setIdentity(kSwitch, 0x5555);

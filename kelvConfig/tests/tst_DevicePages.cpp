@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "pages/propConfig_DeviceConfig.h"
+#include "widgets/RegisterErrorBox.h"
 #include "pages/propSecurity_Device.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
@@ -200,11 +201,14 @@ void DevicePagesTest::featuresRefreshAfterALoadIntoTheActiveSwitch() {
     QVERIFY(child<QRadioButton>(page, "igmpEnable")->isChecked());
     QVERIFY(net.boxes.shown().isEmpty());
 
-    // The section's failures are told with the page's texts.
+    // The section's failures are told with the page's texts, through the
+    // report the main window installs.
+    installSectionErrorReport();
     net.sw.failOn(RegisterOp::Write, 0x0308);
     ConfigFiles::loadIntoLoadTarget(path, false);
     net.sw.failOn(RegisterOp::Read, 0x0308);
     ConfigFiles::saveActiveSwitchConfig();
+    setSectionErrorReporter(nullptr);
     QCOMPARE(net.boxes.texts(), QStringList({"Set register error", "get register error"}));
 }
 

@@ -7,3 +7,6 @@
 class QWidget;
 
 void showRegisterError(const RegisterError &error, const RegisterMessageTable &messages, QWidget *parent = nullptr);
+
+// Makes configuration-file sections report their failures with showRegisterError.
+void installSectionErrorReport();

@@ -1,0 +1,43 @@
+// The "QoS Configuration" page: TOS/DiffServ and 802.1p priority, adapted
+// flow control, the weighted ratio of high- and low-priority traffic and the
+// ports forced to high priority. Re-reads the switch only when another
+// switch became active, and on "Refresh".
+#pragma once
+
+#include "core/PortMap.h"
+#include "pages/SwitchPage.h"
+#include "widgets/EnableDisableChoice.h"
+
+#include <array>
+#include <memory>
+
+struct QosChange;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+class CpropConfig_QOS : public SwitchPage {
+    Q_OBJECT
+public:
+    explicit CpropConfig_QOS(QWidget *parent = nullptr);
+    ~CpropConfig_QOS() override;
+
+    // "Update": the control settings into the switch (keeping its other
+    // bits), the port boxes into both forced-high registers, then a refresh.
+    void updateSwitchSettings();
+    // "All" / "None": every port box, also disabled ones.
+    void tickAllPorts(bool ticked);
+
+protected:
+    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+
+private:
+    QosChange change() const;
+    void showGigabitBoxesFor(int portCount);
+
+    std::unique_ptr<EnableDisableChoice> tosPriority_;
+    std::unique_ptr<EnableDisableChoice> dot1pPriority_;
+    std::unique_ptr<EnableDisableChoice> adaptedFlowControl_;
+    QComboBox *ratio_;
+    std::array<QCheckBox *, PortMap::Ports> portBoxes_{};
+};
