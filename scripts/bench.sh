@@ -10,4 +10,6 @@ fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELV_BUILD_GUI=OFF >/dev/null
 cmake --build build-release -j "$(nproc)" --target kelvBench kelvSim
-exec scripts/bench-run.sh --sim build-release/kelvSim/kelvSim --profile scale -- build-release/bench/kelvBench
+scripts/bench-run.sh --sim build-release/kelvSim/kelvSim --profile scale -- build-release/bench/kelvBench
+# The MIB counter polling pass needs the program's core (Qt): a Release build with the GUI, on the demo profile.
+cmake -S . -B build-release-gui -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build-release-gui -j "$(nproc)" --target kelvCounterBench kelvSim && scripts/bench-run.sh --sim build-release-gui/kelvSim/kelvSim --profile demo -- build-release-gui/bench/kelvCounterBench
