@@ -139,7 +139,9 @@ CpropStatus_PortCounter::~CpropStatus_PortCounter() {
     task_.waitForFinished();
 }
 
-int CpropStatus_PortCounter::portCount() const { return std::clamp(activeSwitch().portCount(), 0, MibCounter::MaxPorts); }
+int CpropStatus_PortCounter::portCount() const {
+    return std::clamp(activeSwitch().portCount(), 0, MibCounter::MaxPorts);
+}
 
 std::optional<RegisterError> CpropStatus_PortCounter::readSwitch(SwitchRegisters &registers) {
     list_->clear();
@@ -308,9 +310,9 @@ QList<QStringList> CpropStatus_PortCounter::listRows() const {
 }
 
 void CpropStatus_PortCounter::OnExport() {
-    const QString path =
-        chooseSaveFileName(this, QStringLiteral("Export"), QDir(AppPaths::workingDirectory()).filePath(QStringLiteral("MIB counters.csv")),
-                           QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString startPath = QDir(AppPaths::workingDirectory()).filePath(QStringLiteral("MIB counters.csv"));
+    const QString path = chooseSaveFileName(this, QStringLiteral("Export"), startPath,
+                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
     QStringList headers;

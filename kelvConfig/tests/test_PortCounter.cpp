@@ -85,15 +85,19 @@ struct Polling : ::testing::Test {
             if (sleeps == passCount)
                 state.advanceToken();
         };
-        const int token = state.advanceToken();
-        std::atomic<bool> stop{false};
-        CounterPollingHooks hooks;
-        hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
-        const PollingEnd end =
-            runCounterPolling(state, {token, {kMac, kKey}, ports, variant, utilisation}, rates, clock, stop, hooks);
+        const PollingEnd end = runUntilEnded(utilisation);
         clock.onWait = nullptr;
         return end;
     }
+
+    // One run with a new token, until something ends it.
+    PollingEnd runUntilEnded(bool utilisation = false) {
+        const int token = state.advanceToken();
+        CounterPollingHooks hooks;
+        hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+        return runCounterPolling(state, {token, {kMac, kKey}, ports, variant, utilisation}, rates, clock, stop, hooks);
+    }
+    std::atomic<bool> stop{false}; // the worker's stop request
 
     void setCounter(CounterSlot slot, int userPort, std::uint32_t value) {
         sw.setReg(counterRegister(slot, PortMap::userToChip(variant, userPort)), int(value));
@@ -290,12 +294,7 @@ TEST_F(Polling, ATokenChangeInAPassEndsItWithoutAnotherReadOrAnyCellUpdate) {
         if (++reads == 4)
             state.advanceToken(); // Stop while the 4th read (port 1 Rx) is on the wire
     };
-    const int token = state.advanceToken();
-    std::atomic<bool> stop{false};
-    CounterPollingHooks hooks;
-    hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
-    EXPECT_EQ(runCounterPolling(state, {token, {kMac, kKey}, ports, variant, false}, rates, clock, stop, hooks),
-              PollingEnd::TokenChanged);
+    EXPECT_EQ(runUntilEnded(), PollingEnd::TokenChanged);
     EXPECT_EQ(network.log(), (QStringList{"read 0x070D -> 0x0096", "read 0x0727 -> 0x0000", "read 0x0741 -> 0x0000",
                                           "read 0x070E -> 0x0032"}));
     EXPECT_EQ(passes.size(), 1); // only the earlier run's
@@ -327,12 +326,7 @@ TEST_F(Polling, ARunEndsWhenTheActiveSwitchChangesAndTakesTheKeyAtEveryRead) {
         if (reads == 5)
             activeSwitch().setIdentity(kOther, kKey);
     };
-    const int token = state.advanceToken();
-    std::atomic<bool> stop{false};
-    CounterPollingHooks hooks;
-    hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
-    EXPECT_EQ(runCounterPolling(state, {token, {kMac, kKey}, ports, variant, false}, rates, clock, stop, hooks),
-              PollingEnd::SwitchChanged);
+    EXPECT_EQ(runUntilEnded(), PollingEnd::SwitchChanged);
     const QList<RegisterAccess> accesses = network.accesses();
     ASSERT_EQ(accesses.size(), 5);
     for (const RegisterAccess &access : accesses)
@@ -343,11 +337,9 @@ TEST_F(Polling, ARunEndsWhenTheActiveSwitchChangesAndTakesTheKeyAtEveryRead) {
 }
 
 TEST_F(Polling, AStopRequestEndsTheSleepAtOnce) {
-    std::atomic<bool> stop{false};
     clock.onWait = [&](Clock::Duration) { stop = true; };
-    const int token = state.advanceToken();
-    EXPECT_EQ(runCounterPolling(state, {token, {kMac, kKey}, ports, variant, false}, rates, clock, stop, {}),
-              PollingEnd::TokenChanged);
+    EXPECT_EQ(runUntilEnded(), PollingEnd::TokenChanged);
+    clock.onWait = nullptr;
     EXPECT_EQ(network.log().filter(QStringLiteral("read")).size(), 72);
 }
 

@@ -287,7 +287,8 @@ void PortCounterPageTest::exportWritesTheListAsCsv() {
     QCOMPARE(lines[2], "2,4294967296,bytes,0,bytes,0,packets");
 
     // A path that cannot be written is reported, and nothing else happens.
-    setSaveFileHandler([&](const QString &, const QString &) { return dir.filePath(QStringLiteral("no/such/dir.csv")); });
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/dir.csv"));
+    setSaveFileHandler([&](const QString &, const QString &) { return unwritable; });
     bench.button("mibExport")->click();
     setSaveFileHandler(previous);
     QCOMPARE(bench.boxes.shown().size(), 1);
