@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds in Release and runs the benchmarks on test benches against the
-# simulated `scale` network (128 switches): the library's register round
-# trips, and the program's discovery pass. Prints figures; needs root.
+# Builds in Release and runs the benchmarks on test benches: against the
+# simulated `scale` network (128 switches) the library's register round trips
+# and the program's discovery pass; against `demo` the program's page
+# operations. Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -10,8 +11,12 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvSim
+cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvCounterBench kelvSim
 sim=build-release/kelvSim/kelvSim
-scripts/bench-run.sh --sim $sim --profile scale -- build-release/bench/kelvBench
-echo
-scripts/bench-run.sh --sim $sim --profile scale -- build-release/bench/kelvDiscoveryBench
+run() { # profile, benchmark
+  echo
+  scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2"
+}
+run scale kelvBench
+run scale kelvDiscoveryBench
+run demo kelvCounterBench

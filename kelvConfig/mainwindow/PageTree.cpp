@@ -5,6 +5,7 @@
 #include "pages/propConfig_QOS.h"
 #include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_PortCounter.h"
 #include "pages/propStatus_PortStatus.h"
 
 const QStringList &outerTabCaptions() {
@@ -18,7 +19,7 @@ const std::vector<PageSpec> &pageTree() {
     static const std::vector<PageSpec> tree{
         {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
-        {G::Status, QStringLiteral("MIB Counter"), nullptr},
+        {G::Status, QStringLiteral("MIB Counter"), [] { return new CpropStatus_PortCounter; }},
         {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Global Configuration"), [] { return new CpropConfig_Global; }},
         {G::Configuration, QStringLiteral("QoS Configuration"), [] { return new CpropConfig_QOS; }},

@@ -1,0 +1,131 @@
+// One MIB counter polling pass of a 26-port switch (78 counter reads)
+// through the program's polling run over the real library against kelvSim,
+// next to 78 times the p50 of a single counter read of the same run: the
+// run should add little to the reads it is made of.
+// Run on the test bench: scripts/bench.sh (demo profile).
+#include "core/ActiveSwitch.h"
+#include "core/PortCounterPolling.h"
+#include "core/ProgramState.h"
+#include "core/RegisterSeam.h"
+
+#include "kelvLib.h"
+#include "SimControl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr int kSingleReads = 780;
+constexpr int kPasses = 40;
+constexpr int kReadsPerPass = 78;
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+double elapsedUs(Steady::time_point since) {
+    return std::chrono::duration<double, std::micro>(Steady::now() - since).count();
+}
+
+// Real time for the run's timestamps; its sleep ends the run at once, so
+// one run is one pass.
+class OnePassClock : public Clock {
+public:
+    explicit OnePassClock(PollingState &state) : state_(state) {}
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    bool wait(Duration, const QString &, const std::atomic<bool> *) override {
+        state_.advanceToken();
+        return false;
+    }
+    void yieldToUi() override {}
+
+private:
+    PollingState &state_;
+};
+
+} // namespace
+
+int main() {
+    const char *adapter = std::getenv("KELV_BENCH_ADAPTER");
+    int index = -1;
+    for (int i = 0; adapter && i < getAdapterNum(); ++i)
+        if (std::strcmp(getAdapterName(i), adapter) == 0)
+            index = i;
+    if (index < 0) {
+        std::fprintf(stderr, "kelvCounterBench: no bench adapter; run it through scripts/bench.sh\n");
+        return 2;
+    }
+    kelvsim::SimSwitchInfo target;
+    try {
+        kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
+        for (const auto &s : sim.switches())
+            if (s.ports == 26 && target.ports != 26)
+                target = s;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kelvCounterBench: simulator not reachable: %s\n", e.what());
+        return 2;
+    }
+    if (target.ports != 26) {
+        std::fprintf(stderr, "kelvCounterBench: the profile has no 26-port switch\n");
+        return 2;
+    }
+    if (setAdapter(index) != 0) {
+        std::fprintf(stderr, "kelvCounterBench: setAdapter failed\n");
+        return 1;
+    }
+
+    MacAddress mac;
+    std::copy(target.mac.begin(), target.mac.end(), mac.bytes.begin());
+    const SwitchIdentity identity{mac, target.key};
+    activeSwitch().setIdentity(mac, target.key);
+    activeSwitch().setPortLayout(target.portMap, 26);
+    std::printf("kelvCounterBench on %s: switch %s, %d single reads, %d passes of %d reads\n\n", adapter,
+                qPrintable(mac.text()), kSingleReads, kPasses, kReadsPerPass);
+
+    // Single counter reads through the same seam the run uses.
+    const auto registers = switchRegisters(identity);
+    std::vector<double> single;
+    int singleFailures = 0;
+    for (int i = 0; i < kSingleReads; ++i) {
+        const auto t0 = Steady::now();
+        if (registers->read(MibCounter::RxCounterBase + i % 26))
+            single.push_back(elapsedUs(t0));
+        else
+            ++singleFailures;
+    }
+
+    PollingState state;
+    OnePassClock clock(state);
+    PortRates rates;
+    std::vector<double> passes;
+    int shown = 0;
+    CounterPollingHooks hooks;
+    hooks.showPass = [&](const CounterPass &) { ++shown; };
+    const std::atomic<bool> stop{false};
+    for (int i = 0; i < kPasses; ++i) {
+        const CounterPollingSetup setup{state.advanceToken(), identity, 26, target.portMap, false};
+        const auto t0 = Steady::now();
+        runCounterPolling(state, setup, rates, clock, stop, hooks);
+        passes.push_back(elapsedUs(t0));
+    }
+
+    const double singleP50 = percentile(single, 0.5);
+    const double passP50 = percentile(passes, 0.5);
+    std::printf("single counter read        p50 %9.1f us   p99 %9.1f us   failures %d\n", singleP50,
+                percentile(single, 0.99), singleFailures);
+    std::printf("polling pass (78 reads)    p50 %9.1f us   p99 %9.1f us   passes shown %d of %d\n", passP50,
+                percentile(passes, 0.99), shown, kPasses);
+    std::printf("\npass ratio (pass p50 / (78 x read p50)):       %6.2f   (target <= 1.50)\n",
+                singleP50 > 0 ? passP50 / (kReadsPerPass * singleP50) : 0.0);
+    return 0;
+}

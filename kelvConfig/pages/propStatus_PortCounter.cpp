@@ -1,0 +1,324 @@
+#include "pages/propStatus_PortCounter.h"
+
+#include "core/ActiveSwitch.h"
+#include "core/Settings.h"
+#include "core/SwitchAccess.h"
+#include "dialogs/SetCounterIR.h"
+#include "widgets/MessageBox.h"
+#include "widgets/RegisterErrorBox.h"
+#include "widgets/SaveFileDialog.h"
+#include "widgets/TrafficPlot.h"
+#include "widgets/WaitCursor.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+const RegisterMessageTable &portCounterMessages() {
+    static const RegisterMessageTable table{
+        fixedMessage(RegisterOp::Read, std::nullopt, QStringLiteral("get register error"), QStringLiteral("error")),
+        {RegisterOp::Write, std::nullopt,
+         [](const RegisterError &error) {
+             // "MAC:%x:%x:%x:%x:%x:%x address=0x%x value=0x%x"
+             return RegisterMessage{macColonAddressText(error).trimmed() +
+                                        QString::asprintf(" value=0x%x", unsigned(error.value)),
+                                    QStringLiteral("set register error")};
+         }},
+    };
+    return table;
+}
+
+namespace {
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QTreeWidget *counterListWidget(QWidget *parent) {
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("mibCounterList"));
+    list->setColumnCount(MibCounterColumnCount);
+    list->setHeaderLabels(mibCounterHeaders());
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(true);
+    list->header()->setStretchLastSection(false);
+    list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (int column = 0; column < MibCounterColumnCount; ++column)
+        list->setColumnWidth(column, mibCounterWidths()[column]);
+    return list;
+}
+
+} // namespace
+
+CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
+    : SwitchPage(QStringLiteral("MIB Counter"), RefreshPolicy::WhenSwitchChanged, parent),
+      list_(counterListWidget(this)),
+      byteCount_(button(QStringLiteral("Byte Count"), QStringLiteral("mibByteCount"), this)),
+      packetCount_(button(QStringLiteral("Packet Count"), QStringLiteral("mibPacketCount"), this)),
+      utilisation_(button(QStringLiteral("Bandwidth Utilization"), QStringLiteral("mibUtilization"), this)),
+      start_(button(QStringLiteral("Start"), QStringLiteral("mibStart"), this)),
+      stop_(button(QStringLiteral("Stop"), QStringLiteral("mibStop"), this)),
+      clear_(button(QStringLiteral("Clear Counter"), QStringLiteral("mibClearCounter"), this)),
+      interval_(button(QStringLiteral("Polling Interval"), QStringLiteral("mibPollingInterval"), this)),
+      export_(button(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
+      thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)) {
+    setObjectName(QStringLiteral("mibCounterPage"));
+    plot_->setObjectName(QStringLiteral("mibTrafficPlot"));
+    thirdMenu_->setObjectName(QStringLiteral("mibThirdCounterMenu"));
+    struct MenuItem {
+        const char *text;
+        const char *name;
+        int kind;
+    };
+    for (const MenuItem &item : {MenuItem{"Drop Count", "mibDropCount", MibCounter::Drops},
+                                 MenuItem{"Collision Count", "mibCollisionCount", MibCounter::Collisions},
+                                 MenuItem{"CRC error Count", "mibCrcErrorCount", MibCounter::CrcErrors}}) {
+        QAction *action = thirdMenu_->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, [this, kind = item.kind] { OnThirdCounter(kind); });
+    }
+    // Only the header of the third counter opens the menu, where the mouse is.
+    connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == ThirdCounterColumn)
+            thirdMenu_->popup(QCursor::pos());
+    });
+    connect(list_, &QTreeWidget::currentItemChanged, this, &CpropStatus_PortCounter::showPlot);
+
+    connect(byteCount_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnByteCount);
+    connect(packetCount_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnPacketCount);
+    connect(utilisation_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnBandwidthUtilization);
+    connect(start_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnStart);
+    connect(stop_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnStop);
+    connect(clear_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnClearCounter);
+    connect(interval_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnPollingInterval);
+    connect(export_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnExport);
+    connect(&task_, &WorkerTask::finished, this, [this] {
+        if (std::exchange(startPending_, false))
+            launchRun();
+        else if (lastEnd_.load() == PollingEnd::SwitchChanged)
+            start_->setEnabled(true); // the run left for another switch: shown as stopped
+    });
+
+    auto *modes = new QHBoxLayout;
+    for (QPushButton *b : {byteCount_, packetCount_, utilisation_})
+        modes->addWidget(b);
+    modes->addStretch(1);
+    modes->addWidget(export_);
+    auto *polling = new QHBoxLayout;
+    polling->addWidget(new QLabel(QStringLiteral("Polling:"), this));
+    for (QPushButton *b : {start_, stop_, clear_, interval_})
+        polling->addWidget(b);
+    polling->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 2);
+    layout->addLayout(modes);
+    layout->addLayout(polling);
+    layout->addWidget(plot_, 1);
+}
+
+CpropStatus_PortCounter::~CpropStatus_PortCounter() {
+    // The run hands its passes to the list until it ends.
+    state_.advanceToken();
+    startPending_ = false;
+    task_.requestStop();
+    task_.waitForFinished();
+}
+
+int CpropStatus_PortCounter::portCount() const {
+    return std::clamp(activeSwitch().portCount(), 0, MibCounter::MaxPorts);
+}
+
+std::optional<RegisterError> CpropStatus_PortCounter::readSwitch(SwitchRegisters &registers) {
+    list_->clear();
+    const int ports = portCount();
+    const CounterListRebuild rebuild =
+        readCounterList(registers, ports, activeSwitch().portMapVariant(), utilisationMode_);
+    for (const QStringList &texts : rebuild.rows) {
+        auto *item = new QTreeWidgetItem(list_, texts);
+        for (int column = 0; column < MibCounterColumnCount; ++column)
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (rebuild.thirdTitle)
+        list_->headerItem()->setText(ThirdCounterColumn, *rebuild.thirdTitle);
+    if (rebuild.error)
+        return rebuild.error; // the sums stay
+    state_.clearSums(ports);
+    history_.clear();
+    showPlot();
+    return std::nullopt;
+}
+
+void CpropStatus_PortCounter::setPollingButtons(bool start, bool stop, bool clear) {
+    start_->setEnabled(start);
+    stop_->setEnabled(stop);
+    clear_->setEnabled(clear);
+}
+
+void CpropStatus_PortCounter::stopPolling() {
+    state_.advanceToken();
+    task_.requestStop(); // ends its sleep at once
+    startPending_ = false;
+    start_->setEnabled(true);
+}
+
+void CpropStatus_PortCounter::startPolling() {
+    if (task_.isRunning()) {
+        // The previous run ends at its next check; this one starts then.
+        task_.requestStop();
+        startPending_ = true;
+        return;
+    }
+    launchRun();
+}
+
+void CpropStatus_PortCounter::launchRun() {
+    CounterPollingSetup setup{state_.token(), activeSwitch().identity(), portCount(),
+                              activeSwitch().portMapVariant(), utilisationMode_};
+    lastEnd_ = PollingEnd::TokenChanged;
+    task_.start([this, setup](const std::atomic<bool> &stopRequested) {
+        CounterPollingHooks hooks;
+        hooks.showPass = [this](const CounterPass &pass) { showPass(pass); };
+        lastEnd_ = runCounterPolling(state_, setup, PortRateTable, programClock(), stopRequested, hooks);
+    });
+}
+
+void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
+    utilisationMode_ = utilisation;
+    stopPolling();
+    setPollingButtons(false, false, false);
+    if (DiscoveredSwitchCount.load() != 0) {
+        const auto registers = activeSwitchRegisters();
+        if (const auto error = writeCounterKinds(*registers, portCount(), countKind, thirdKind_))
+            reportRegisterError(*error);
+        // The list shows the kinds the switch now has, also after a failed write.
+        std::optional<RegisterError> error;
+        {
+            WaitCursor wait;
+            error = readSwitch(*registers);
+        }
+        if (error)
+            reportRegisterError(*error);
+        if (!utilisation)
+            programClock().wait(std::chrono::seconds(1), QStringLiteral("The counters restart"));
+    }
+    setPollingButtons(true, true, true);
+}
+
+void CpropStatus_PortCounter::OnByteCount() { changeCountMode(MibCounter::Bytes, false); }
+void CpropStatus_PortCounter::OnPacketCount() { changeCountMode(MibCounter::Packets, false); }
+// Utilisation is measured on byte counts.
+void CpropStatus_PortCounter::OnBandwidthUtilization() { changeCountMode(MibCounter::Bytes, true); }
+
+void CpropStatus_PortCounter::OnThirdCounter(int kind) {
+    thirdKind_ = kind;
+    list_->headerItem()->setText(ThirdCounterColumn, thirdCounterTitle(kind));
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    const auto registers = activeSwitchRegisters();
+    if (const auto error = writeThirdCounterKind(*registers, portCount(), kind))
+        reportRegisterError(*error);
+    if (const auto error = readSwitch(*registers)) // polling, if it runs, goes on
+        reportRegisterError(*error);
+}
+
+void CpropStatus_PortCounter::OnStart() {
+    start_->setEnabled(false);
+    state_.advanceToken();
+    if (DiscoveredSwitchCount.load() != 0) {
+        // A failed read ends the filling silently; such ports show no utilisation.
+        const auto registers = activeSwitchRegisters();
+        fillPortRateTable(*registers, portCount(), activeSwitch().portMapVariant(), PortRateTable);
+    }
+    startPolling();
+}
+
+void CpropStatus_PortCounter::OnStop() { stopPolling(); }
+
+void CpropStatus_PortCounter::OnClearCounter() {
+    state_.advanceToken();
+    start_->setEnabled(false);
+    const int ports = portCount();
+    state_.clearSums(ports);
+    for (int row = 0; row < std::min(ports, list_->topLevelItemCount()); ++row)
+        for (int column : {RxCounterColumn, TxCounterColumn, ThirdCounterColumn})
+            list_->topLevelItem(row)->setText(column, QStringLiteral("0"));
+    history_.clear();
+    showPlot();
+    startPolling();
+}
+
+void CpropStatus_PortCounter::OnPollingInterval() { CSetCounterIR(this).exec(); }
+
+void CpropStatus_PortCounter::showPass(const CounterPass &pass) {
+    for (int port = 0; port < std::min(int(pass.ports.size()), list_->topLevelItemCount()); ++port) {
+        const CounterPassPort &counters = pass.ports[port];
+        QTreeWidgetItem *item = list_->topLevelItem(port);
+        for (int slot = 0; slot < CounterSlotCount; ++slot)
+            if (const auto &cell = counters.cells[size_t(slot)])
+                item->setText(valueColumn(CounterSlot(slot)), cell->text);
+        auto plotted = [&](CounterSlot slot) {
+            const auto &cell = counters.cells[size_t(slot)];
+            if (!cell)
+                return 0.0;
+            return pass.utilisation ? cell->utilisation : cell->ratePerSecond.value_or(0.0);
+        };
+        history_.add(port, {pass.seconds, plotted(CounterSlot::Rx), plotted(CounterSlot::Tx)});
+    }
+    showPlot();
+}
+
+int CpropStatus_PortCounter::selectedPort() const {
+    const int row = list_->currentItem() ? list_->indexOfTopLevelItem(list_->currentItem()) : 0;
+    return std::max(row, 0);
+}
+
+void CpropStatus_PortCounter::showPlot() {
+    const int port = selectedPort();
+    QTreeWidgetItem *item = list_->topLevelItem(port);
+    const QString unit = utilisationMode_ ? UtilisationUnit
+                         : item           ? item->text(RxUnitColumn) + QStringLiteral("/s")
+                                          : QString();
+    plot_->setSubject(item ? item->text(CounterPortColumn) : QString(), unit);
+    plot_->setPoints(port < MibCounter::MaxPorts ? history_.points(port) : QList<TrafficHistory::Point>{},
+                     history_.windowSeconds());
+}
+
+QList<QStringList> CpropStatus_PortCounter::listRows() const {
+    QList<QStringList> rows;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < MibCounterColumnCount; ++column)
+            texts.append(list_->topLevelItem(row)->text(column));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+void CpropStatus_PortCounter::OnExport() {
+    const QString startPath = QDir(AppPaths::workingDirectory()).filePath(QStringLiteral("MIB counters.csv"));
+    const QString path = chooseSaveFileName(this, QStringLiteral("Export"), startPath,
+                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QStringList headers;
+    for (int column = 0; column < MibCounterColumnCount; ++column)
+        headers.append(list_->headerItem()->text(column));
+    if (const auto error = writeTextFile(path, countersCsv(headers, listRows())))
+        showMessageBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *error),
+                       QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
+}

@@ -1,0 +1,82 @@
+// The "MIB Counter" page: the receive, transmit and third counter of every
+// port of the active switch, accumulated by a background polling run, as
+// counts or as bandwidth utilisation, with a plot of the selected port's
+// rates and an export of the list as CSV.
+#pragma once
+
+#include "core/PortCounterPolling.h"
+#include "core/UiThread.h"
+#include "pages/SwitchPage.h"
+
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class TrafficPlot;
+
+// Texts of the page's failed register operations: "get register error" for
+// a read, and for a write of the counter control "MAC:a:1b:..." with the
+// address and the value, caption "set register error".
+const RegisterMessageTable &portCounterMessages();
+
+class CpropStatus_PortCounter : public SwitchPage {
+    Q_OBJECT
+public:
+    explicit CpropStatus_PortCounter(QWidget *parent = nullptr);
+    ~CpropStatus_PortCounter() override;
+
+    QTreeWidget *counterList() const { return list_; }
+    QMenu *thirdCounterMenu() const { return thirdMenu_; }
+    TrafficPlot *trafficPlot() const { return plot_; }
+    // True from Start or Clear Counter until the run has ended.
+    bool isPollingRunning() const { return task_.isRunning() || startPending_; }
+    const PollingState &pollingState() const { return state_; }
+
+public slots:
+    void OnByteCount();
+    void OnPacketCount();
+    void OnBandwidthUtilization();
+    void OnStart();
+    void OnStop();
+    void OnClearCounter();
+    void OnPollingInterval();
+    void OnExport();
+    // The third-counter menu (1 drops, 2 CRC errors, 3 collisions).
+    void OnThirdCounter(int kind);
+
+protected:
+    // The list rebuild.
+    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    const RegisterMessageTable &registerMessages() const override { return portCounterMessages(); }
+
+private:
+    void changeCountMode(int countKind, bool utilisation);
+    void setPollingButtons(bool start, bool stop, bool clear);
+    void stopPolling();
+    void startPolling(); // once the previous run has ended
+    void launchRun();
+    void showPass(const CounterPass &pass);
+    void showPlot();
+    int selectedPort() const;
+    QList<QStringList> listRows() const;
+    int portCount() const;
+
+    QTreeWidget *list_;
+    QPushButton *byteCount_;
+    QPushButton *packetCount_;
+    QPushButton *utilisation_;
+    QPushButton *start_;
+    QPushButton *stop_;
+    QPushButton *clear_;
+    QPushButton *interval_;
+    QPushButton *export_;
+    QMenu *thirdMenu_;
+    TrafficPlot *plot_;
+
+    int thirdKind_ = MibCounter::Drops;
+    bool utilisationMode_ = false;
+    PollingState state_;
+    TrafficHistory history_;
+    WorkerTask task_;
+    bool startPending_ = false;
+    std::atomic<PollingEnd> lastEnd_{PollingEnd::TokenChanged};
+};

@@ -1,0 +1,515 @@
+// The MIB counters without widgets, on a fake switch and a fake clock: the
+// polling run (baselines, sums across wraps and past 2^32, failed reads,
+// utilisation, token and switch changes, the interval), the list rebuild,
+// the counter-control writes and the filling of the rate table.
+#include "core/ActiveSwitch.h"
+#include "core/PortCounterPolling.h"
+#include "core/PortCounterTable.h"
+#include "core/PortMap.h"
+#include "core/ProgramState.h"
+#include "support/FakeSwitch.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+const ::MacAddress kMac = testMac(QStringLiteral("02:00:00:00:10:01"));
+const ::MacAddress kOther = testMac(QStringLiteral("02:00:00:00:10:02"));
+constexpr int kKey = 0x1234;
+
+QString hex4(std::uint32_t value) { return QString::asprintf("0x%04X", value); }
+
+// Calls `afterRead` after every read of the switches of the fake network,
+// so a test can act in the middle of a pass.
+class ReadSpy {
+public:
+    std::function<void(int reg)> afterRead;
+
+    ReadSpy() {
+        previous_ = setSwitchRegistersFactory([this](const SwitchIdentity &id) {
+            return std::make_unique<Spied>(*this, previous_(id), id);
+        });
+    }
+    ~ReadSpy() { setSwitchRegistersFactory(previous_); }
+
+private:
+    class Spied : public SwitchRegisters {
+    public:
+        Spied(ReadSpy &spy, std::unique_ptr<SwitchRegisters> inner, const SwitchIdentity &id)
+            : SwitchRegisters(id), spy_(spy), inner_(std::move(inner)) {}
+        RegisterValue read(int reg) override {
+            RegisterValue value = inner_->read(reg);
+            if (spy_.afterRead)
+                spy_.afterRead(reg);
+            return value;
+        }
+        RegisterStatus write(int reg, int value) override { return inner_->write(reg, value); }
+
+    private:
+        ReadSpy &spy_;
+        std::unique_ptr<SwitchRegisters> inner_;
+    };
+    SwitchRegistersFactory previous_;
+};
+
+// A switch with running counters, a fake clock and the state a page shares
+// with its runs. run(n) polls n passes, then the page "stops" during the
+// n-th sleep; betweenPasses(i) runs in the i-th sleep (the counters move on).
+struct Polling : ::testing::Test {
+    ProgramStateGuard guard;
+    FakeNetwork network;
+    FakeSwitch &sw = network.add(kMac);
+    FakeClock clock{&network};
+    PollingState state;
+    PortRates rates;
+    QList<CounterPass> passes;
+    std::function<void(int sleep)> betweenPasses;
+    int ports = 24;
+    int variant = 0;
+
+    void SetUp() override {
+        activeSwitch().setIdentity(kMac, kKey);
+        activeSwitch().setPortLayout(variant, ports);
+    }
+
+    PollingEnd run(int passCount, bool utilisation = false) {
+        int sleeps = 0;
+        clock.onWait = [&](Clock::Duration) {
+            ++sleeps;
+            if (betweenPasses)
+                betweenPasses(sleeps);
+            if (sleeps == passCount)
+                state.advanceToken();
+        };
+        const PollingEnd end = runUntilEnded(utilisation);
+        clock.onWait = nullptr;
+        return end;
+    }
+
+    // One run with a new token, until something ends it.
+    PollingEnd runUntilEnded(bool utilisation = false) {
+        const int token = state.advanceToken();
+        CounterPollingHooks hooks;
+        hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+        return runCounterPolling(state, {token, {kMac, kKey}, ports, variant, utilisation}, rates, clock, stop, hooks);
+    }
+    std::atomic<bool> stop{false}; // the worker's stop request
+
+    void setCounter(CounterSlot slot, int userPort, std::uint32_t value) {
+        sw.setReg(counterRegister(slot, PortMap::userToChip(variant, userPort)), int(value));
+    }
+    void addToCounter(CounterSlot slot, int userPort, std::uint32_t amount) {
+        const int reg = counterRegister(slot, PortMap::userToChip(variant, userPort));
+        sw.setReg(reg, int(std::uint32_t(sw.reg(reg)) + amount));
+    }
+    QString cellText(int pass, int port, CounterSlot slot) const {
+        const auto &cell = passes.at(pass).ports.at(port).cells[size_t(slot)];
+        return cell ? cell->text : QStringLiteral("<not updated>");
+    }
+};
+
+TEST_F(Polling, APassReadsTheThreeCountersOfEveryChipPortInOrderThenSleepsTheInterval) {
+    struct Case {
+        int ports;
+        int variant;
+    };
+    for (const Case &c : {Case{24, 0}, Case{26, 1}}) {
+        SCOPED_TRACE(c.ports);
+        network.clearLog();
+        passes.clear();
+        ports = c.ports;
+        variant = c.variant;
+        activeSwitch().setPortLayout(variant, ports);
+        for (int u = 0; u < ports; ++u)
+            setCounter(CounterSlot::Rx, u, 0x100 + u);
+
+        EXPECT_EQ(run(1), PollingEnd::TokenChanged);
+
+        QStringList expected;
+        for (int u = 0; u < ports; ++u) {
+            const int chip = PortMap::userToChip(variant, u);
+            expected << QStringLiteral("read %1 -> %2").arg(hex4(0x070D + chip), hex4(sw.reg(0x070D + chip)))
+                     << QStringLiteral("read %1 -> 0x0000").arg(hex4(0x0727 + chip))
+                     << QStringLiteral("read %1 -> 0x0000").arg(hex4(0x0741 + chip));
+        }
+        expected << QStringLiteral("wait 20000 ms");
+        EXPECT_EQ(network.log(), expected);
+        ASSERT_EQ(passes.size(), 1);
+        ASSERT_EQ(passes[0].ports.size(), ports);
+        // The first reading is only the baseline.
+        for (int u = 0; u < ports; ++u)
+            for (CounterSlot slot : {CounterSlot::Rx, CounterSlot::Tx, CounterSlot::Third})
+                EXPECT_EQ(cellText(0, u, slot), "0");
+        EXPECT_EQ(state.lastReading(ports - 1, CounterSlot::Rx), std::uint32_t(0x100 + ports - 1));
+    }
+}
+
+TEST_F(Polling, SumsAddTheDifferencesAcrossWrapsAndShowPast2To31And2To32Whole) {
+    struct Case {
+        const char *what;
+        std::uint32_t baseline;
+        QList<std::uint32_t> readings; // one per later pass
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {"grows", 1000, {1500, 1500, 4000}, {"500", "500", "3000"}},
+        {"wraps past 2^32", 0xFFFFFF00u, {0x100, 0x300}, {"512", "1024"}},
+        {"a counter at 0 stays a baseline until it has moved", 0, {0, 7, 9}, {"0", "0", "2"}},
+        {"past 2^31", 0x10, {0x90000010u}, {"2415919104"}},
+        {"past 2^32 through a wrap", 0x10, {0xF0000010u, 0xE0000010u, 0xE0000020u},
+         {"4026531840", "8053063680", "8053063696"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        passes.clear();
+        state.clearSums(ports);
+        setCounter(CounterSlot::Tx, 3, c.baseline);
+        betweenPasses = [&](int sleep) {
+            if (sleep <= c.readings.size())
+                setCounter(CounterSlot::Tx, 3, c.readings[sleep - 1]);
+        };
+        run(int(c.readings.size()) + 1);
+        QStringList shown;
+        for (int pass = 1; pass < passes.size(); ++pass)
+            shown << cellText(pass, 3, CounterSlot::Tx);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(cellText(0, 3, CounterSlot::Tx), "0");
+    }
+}
+
+TEST_F(Polling, StopThenStartCountsWhatCameInTheGapAndClearStartsFromABaseline) {
+    setCounter(CounterSlot::Rx, 0, 5000);
+    run(1); // baseline, then stopped
+    addToCounter(CounterSlot::Rx, 0, 700); // while stopped
+    run(1);
+    ASSERT_EQ(passes.size(), 2);
+    EXPECT_EQ(cellText(1, 0, CounterSlot::Rx), "700");
+
+    state.clearSums(ports);
+    EXPECT_EQ(state.sum(0, CounterSlot::Rx), 0u);
+    addToCounter(CounterSlot::Rx, 0, 300);
+    betweenPasses = [&](int) { addToCounter(CounterSlot::Rx, 0, 40); };
+    run(2);
+    ASSERT_EQ(passes.size(), 4);
+    EXPECT_EQ(cellText(2, 0, CounterSlot::Rx), "0"); // baseline after the clear
+    EXPECT_EQ(cellText(3, 0, CounterSlot::Rx), "40");
+}
+
+TEST_F(Polling, AFailedReadRestartsReceiveAndTransmitFromABaselineButTheThirdKeepsItsSum) {
+    struct Case {
+        CounterSlot slot;
+        QStringList shown; // passes 2..4
+    };
+    for (const Case &c : {Case{CounterSlot::Rx, {"<not updated>", "0", "100"}},
+                          Case{CounterSlot::Tx, {"<not updated>", "0", "100"}},
+                          Case{CounterSlot::Third, {"<not updated>", "200", "300"}}}) {
+        SCOPED_TRACE(int(c.slot));
+        passes.clear();
+        state.clearSums(ports);
+        setCounter(c.slot, 2, 1000);
+        betweenPasses = [&](int sleep) {
+            addToCounter(c.slot, 2, 100);
+            if (sleep == 1)
+                sw.failOn(RegisterOp::Read, counterRegister(c.slot, 2));
+        };
+        run(4);
+        ASSERT_EQ(passes.size(), 4);
+        EXPECT_EQ((QStringList{cellText(1, 2, c.slot), cellText(2, 2, c.slot), cellText(3, 2, c.slot)}), c.shown);
+        // The neighbours of the failed counter go on.
+        EXPECT_EQ(cellText(1, 1, c.slot), "0");
+        EXPECT_EQ(cellText(1, 3, c.slot), "0");
+    }
+}
+
+TEST_F(Polling, UtilisationIsThePortsShareOfItsRateLimitedTo100) {
+    CounterPollingInterval = 25;
+    struct Case {
+        const char *what;
+        int port;
+        CounterSlot slot;
+        int rxRate;
+        int txRate;
+        std::uint32_t perInterval;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {"128k limit, receiving more than it", 0, CounterSlot::Rx, 1, 0, 1000000, "100.0000"},
+        {"100M link, half used", 1, CounterSlot::Rx, 101, 0, 163840000, "50.0000"},
+        {"transmit measured on the Tx rate", 2, CounterSlot::Tx, 1, 101, 3276800, "1.0000"},
+        {"third counter on the Rx rate", 3, CounterSlot::Third, 7, 0, 262144, "1.0000"},
+        {"gigabit link", 4, CounterSlot::Rx, 102, 102, 33554432, "1.0000"},
+        {"no rate code", 5, CounterSlot::Rx, 0, 0, 1000000, "0.0000"},
+        {"link speed 3 has no rate", 6, CounterSlot::Rx, 103, 103, 1000000, "0.0000"},
+    };
+    for (const Case &c : cases) {
+        rates.RxRate[size_t(c.port)] = c.rxRate;
+        rates.TxRate[size_t(c.port)] = c.txRate;
+        setCounter(c.slot, c.port, 10);
+    }
+    betweenPasses = [&](int) {
+        for (const Case &c : cases)
+            addToCounter(c.slot, c.port, c.perInterval);
+    };
+    run(2, true);
+    ASSERT_EQ(passes.size(), 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cellText(0, c.port, c.slot), "0.0000"); // baseline
+        EXPECT_EQ(cellText(1, c.port, c.slot), c.shown);
+    }
+}
+
+TEST_F(Polling, UtilisationAfterStopAndStartSpansTheStop) {
+    CounterPollingInterval = 10;
+    rates.RxRate[0] = 101;
+    setCounter(CounterSlot::Rx, 0, 10);
+    run(1, true);             // baseline at 0 s, stopped in the sleep up to 10 s
+    clock.wait(std::chrono::seconds(30), QString()); // stopped for another 30 s
+    addToCounter(CounterSlot::Rx, 0, 262144000);     // 40 s at half of 100 Mbit/s
+    run(1, true);
+    ASSERT_EQ(passes.size(), 2);
+    EXPECT_EQ(cellText(1, 0, CounterSlot::Rx), "50.0000");
+}
+
+TEST_F(Polling, TheIntervalIsReadBeforeEverySleepAndIsAtLeastOneSecond) {
+    betweenPasses = [&](int sleep) { CounterPollingInterval = sleep == 1 ? 7 : 0; };
+    run(3);
+    QStringList waits = network.log().filter(QStringLiteral("wait"));
+    EXPECT_EQ(waits, (QStringList{"wait 20000 ms", "wait 7000 ms", "wait 1000 ms"}));
+}
+
+TEST_F(Polling, ATokenChangeInAPassEndsItWithoutAnotherReadOrAnyCellUpdate) {
+    ReadSpy spy;
+    setCounter(CounterSlot::Rx, 0, 100);
+    run(1);
+    network.clearLog();
+    addToCounter(CounterSlot::Rx, 0, 50);
+    addToCounter(CounterSlot::Rx, 1, 50);
+    int reads = 0;
+    spy.afterRead = [&](int) {
+        if (++reads == 4)
+            state.advanceToken(); // Stop while the 4th read (port 1 Rx) is on the wire
+    };
+    EXPECT_EQ(runUntilEnded(), PollingEnd::TokenChanged);
+    EXPECT_EQ(network.log(), (QStringList{"read 0x070D -> 0x0096", "read 0x0727 -> 0x0000", "read 0x0741 -> 0x0000",
+                                          "read 0x070E -> 0x0032"}));
+    EXPECT_EQ(passes.size(), 1); // only the earlier run's
+    EXPECT_EQ(state.sum(0, CounterSlot::Rx), 50u);
+    EXPECT_EQ(state.sum(1, CounterSlot::Rx), 0u); // the read after the change is not counted
+    EXPECT_EQ(state.lastReading(1, CounterSlot::Rx), 0u);
+}
+
+TEST_F(Polling, AClearDuringAPassDropsThatPassesTable) {
+    ReadSpy spy;
+    int reads = 0;
+    spy.afterRead = [&](int) {
+        if (++reads == 10)
+            state.clearSums(ports);
+    };
+    run(2);
+    // The first pass mixed old and cleared sums and is not shown; the second is.
+    ASSERT_EQ(passes.size(), 1);
+}
+
+TEST_F(Polling, ARunEndsWhenTheActiveSwitchChangesAndTakesTheKeyAtEveryRead) {
+    network.add(kOther);
+    ReadSpy spy;
+    int reads = 0;
+    spy.afterRead = [&](int) {
+        ++reads;
+        if (reads == 2)
+            activeSwitch().setAuthKey(0x4321); // same switch, new key: used from the next read on
+        if (reads == 5)
+            activeSwitch().setIdentity(kOther, kKey);
+    };
+    EXPECT_EQ(runUntilEnded(), PollingEnd::SwitchChanged);
+    const QList<RegisterAccess> accesses = network.accesses();
+    ASSERT_EQ(accesses.size(), 5);
+    for (const RegisterAccess &access : accesses)
+        EXPECT_EQ(access.mac, kMac);
+    EXPECT_EQ(accesses[1].authKey, kKey);
+    EXPECT_EQ(accesses[2].authKey, 0x4321);
+    EXPECT_TRUE(passes.isEmpty());
+}
+
+TEST_F(Polling, AStopRequestEndsTheSleepAtOnce) {
+    clock.onWait = [&](Clock::Duration) { stop = true; };
+    EXPECT_EQ(runUntilEnded(), PollingEnd::TokenChanged);
+    clock.onWait = nullptr;
+    EXPECT_EQ(network.log().filter(QStringLiteral("read")).size(), 72);
+}
+
+// --- the list rebuild and the counter-control writes ---
+
+struct CounterControl : ::testing::Test {
+    ProgramStateGuard guard;
+    FakeNetwork network;
+    FakeSwitch &sw = network.add(kMac);
+    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, kKey});
+};
+
+TEST_F(CounterControl, TheRebuildReadsEachPortsPairRegisterAndShowsTheUnitsOfItsKinds) {
+    // Pair 0: chip 0 bytes/bytes/drops, chip 1 packets/packets/CRC.
+    sw.setReg(0x0700, 0x10 | (0x25 << 6));
+    sw.setReg(0x0701, 0x3E | (0x3F << 6)); // chip 2: kinds 2, 3, 3; chip 3: 3, 3, 3
+    struct Case {
+        int ports;
+        int variant;
+        bool utilisation;
+    };
+    for (const Case &c : {Case{24, 0, false}, Case{26, 0, false}, Case{24, 1, true}}) {
+        SCOPED_TRACE(c.ports);
+        network.clearLog();
+        const CounterListRebuild rebuild = readCounterList(*registers, c.ports, c.variant, c.utilisation);
+        ASSERT_FALSE(rebuild.error);
+        ASSERT_EQ(rebuild.rows.size(), c.ports);
+        QStringList expectedLog;
+        for (int u = 0; u < c.ports; ++u) {
+            const int reg = 0x0700 + PortMap::userToChip(c.variant, u) / 2;
+            expectedLog << QStringLiteral("read %1 -> %2").arg(hex4(reg), hex4(sw.reg(reg)));
+        }
+        EXPECT_EQ(network.log(), expectedLog);
+        if (c.utilisation) {
+            EXPECT_EQ(rebuild.rows[1], (QStringList{"2", "0", "%", "0", "%", "0", "%"}));
+            continue;
+        }
+        EXPECT_EQ(rebuild.thirdTitle, "Drop Count");
+        EXPECT_EQ(rebuild.rows[0], (QStringList{"1", "0", "bytes", "0", "bytes", "0", "packets"}));
+        EXPECT_EQ(rebuild.rows[1], (QStringList{"2", "0", "packets", "0", "packets", "0", "CRC error packet count"}));
+        EXPECT_EQ(rebuild.rows[2],
+                  (QStringList{"3", "0", "CRC error packet count", "0", "Collision packet count", "0",
+                               "Collision packet count"}));
+        EXPECT_EQ(rebuild.rows.last()[0], c.ports == 26 ? "G2" : "24");
+    }
+}
+
+TEST_F(CounterControl, TheFirstPortsThirdKindTitlesColumnFive) {
+    for (auto [kind, title] : {std::pair{1, "Drop Count"}, {2, "CRC Error Count"}, {3, "Collision Count"},
+                               {0, "Drop Count"}}) {
+        sw.setReg(0x0700, kind << 4);
+        EXPECT_EQ(readCounterList(*registers, 24, 0, false).thirdTitle, title);
+    }
+}
+
+TEST_F(CounterControl, AFailedRebuildReadKeepsTheRowsBeforeIt) {
+    sw.failOn(RegisterOp::Read, 0x0702);
+    const CounterListRebuild rebuild = readCounterList(*registers, 24, 0, false);
+    EXPECT_EQ(rebuild.rows.size(), 4); // ports 1-4 from pairs 0 and 1
+    EXPECT_EQ(rebuild.error, (RegisterError{RegisterOp::Read, 0x0702, 0, kMac}));
+}
+
+TEST_F(CounterControl, CountKindsAreWrittenWholeToEveryPairRegisterUntilTheFirstFailure) {
+    struct Case {
+        int ports;
+        int countKind;
+        int thirdKind;
+        std::optional<int> failingRegister;
+        int lastRegister;
+        int value;
+    };
+    const QList<Case> cases{
+        {24, MibCounter::Bytes, MibCounter::Drops, {}, 0x070B, 0x410},
+        {26, MibCounter::Packets, MibCounter::CrcErrors, {}, 0x070C, 0x965},
+        {26, MibCounter::Bytes, MibCounter::Collisions, 0x0700, 0x0700, 0xC30},
+        {24, MibCounter::Packets, MibCounter::Drops, 0x0705, 0x0705, 0x555},
+        {24, MibCounter::Bytes, MibCounter::Drops, 0x070B, 0x070B, 0x410},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lastRegister);
+        network.clearLog();
+        if (c.failingRegister)
+            sw.failOn(RegisterOp::Write, *c.failingRegister);
+        const auto error = writeCounterKinds(*registers, c.ports, c.countKind, c.thirdKind);
+        QStringList expected;
+        for (int reg = 0x0700; reg <= c.lastRegister; ++reg)
+            expected << QStringLiteral("write %1 = %2").arg(hex4(reg), hex4(c.value)) +
+                            (reg == c.failingRegister ? QStringLiteral(" failed") : QString());
+        EXPECT_EQ(network.log(), expected);
+        if (c.failingRegister)
+            EXPECT_EQ(error, (RegisterError{RegisterOp::Write, *c.failingRegister, c.value, kMac}));
+        else
+            EXPECT_FALSE(error);
+    }
+}
+
+TEST_F(CounterControl, TheThirdKindIsChangedInEveryPairRegisterUntilAFailure) {
+    struct Case {
+        std::optional<RegisterOp> failOp;
+        int failRegister;
+        QStringList tail; // log from register 0x0703 on
+    };
+    const QList<Case> cases{
+        {{}, 0, {"read 0x0703 -> 0x0FFF", "write 0x0703 = 0x0BEF"}},
+        {RegisterOp::Read, 0x0703, {"read 0x0703 failed"}},
+        {RegisterOp::Write, 0x0703, {"read 0x0703 -> 0x0FFF", "write 0x0703 = 0x0BEF failed"}},
+    };
+    for (const Case &c : cases) {
+        for (int k = 0; k < 12; ++k)
+            sw.setReg(0x0700 + k, 0x0FFF);
+        network.clearLog();
+        if (c.failOp)
+            sw.failOn(*c.failOp, c.failRegister);
+        const auto error = writeThirdCounterKind(*registers, 8, MibCounter::CrcErrors);
+        QStringList log = network.log();
+        EXPECT_EQ(log.mid(0, 2), (QStringList{"read 0x0700 -> 0x0FFF", "write 0x0700 = 0x0BEF"}));
+        EXPECT_EQ(log.mid(6), c.tail);
+        EXPECT_EQ(error.has_value(), c.failOp.has_value());
+    }
+}
+
+TEST_F(CounterControl, TheRateTableTakesBandwidthCodesAndTheLinkSpeedWhereThereIsNoLimit) {
+    PortRates rates;
+    // Pair 0: chip 0 Rx 1 Tx 0; chip 1 Rx 0 Tx 7. Pair 1: no limits.
+    sw.setReg(0x020A, 0x0001 | 0x7000);
+    sw.setReg(0x0619, 0x0001 | 0x0200); // chip 0 100M, chip 1 1000M
+    sw.setReg(0x061A, 0x0000 | 0x0300); // chip 2 10M, chip 3 speed code 3
+    EXPECT_FALSE(fillPortRateTable(*registers, 24, 0, rates));
+    EXPECT_EQ((std::array<int, 4>{rates.RxRate[0], rates.RxRate[1], rates.RxRate[2], rates.RxRate[3]}),
+              (std::array<int, 4>{1, 102, 100, 103}));
+    EXPECT_EQ((std::array<int, 4>{rates.TxRate[0], rates.TxRate[1], rates.TxRate[2], rates.TxRate[3]}),
+              (std::array<int, 4>{101, 7, 100, 103}));
+    const QStringList log = network.log();
+    ASSERT_EQ(log.size(), 48);
+    EXPECT_EQ(log[0], "read 0x020A -> 0x7001");
+    EXPECT_EQ(log[1], "read 0x020A -> 0x7001"); // once per port
+    EXPECT_EQ(log[24], "read 0x0619 -> 0x0201");
+}
+
+TEST_F(CounterControl, AFailedRateReadEndsTheFillingAtOnce) {
+    struct Case {
+        int failRegister;
+        int reads;
+        int rx1; // port 2's Rx rate afterwards
+    };
+    for (const Case &c : {Case{0x020A, 1, -1}, Case{0x020B, 3, 0}, Case{0x0619, 25, 0}}) {
+        PortRates rates;
+        rates.RxRate[1] = -1;
+        network.clearLog();
+        sw.failOn(RegisterOp::Read, c.failRegister);
+        EXPECT_TRUE(fillPortRateTable(*registers, 24, 0, rates));
+        EXPECT_EQ(network.log().size(), c.reads);
+        EXPECT_EQ(rates.RxRate[1].load(), c.rx1);
+    }
+}
+
+TEST(MibCounterTexts, CsvQuotesWhatNeedsQuotingAndHasAHeaderLine) {
+    EXPECT_EQ(countersCsv({"Port", "Rx Counter", "Rx unit"}, {{"1", "5000", "bytes"}, {"G1", "12", "a, \"b\""}}),
+              "Port,Rx Counter,Rx unit\n1,5000,bytes\nG1,12,\"a, \"\"b\"\"\"\n");
+}
+
+TEST(MibCounterTexts, TrafficHistoryKeepsTheWindow) {
+    TrafficHistory history(60);
+    for (int s = 0; s <= 100; s += 20)
+        history.add(3, {double(s), double(s), 0});
+    QList<double> kept;
+    for (const auto &point : history.points(3))
+        kept << point.seconds;
+    EXPECT_EQ(kept, (QList<double>{40, 60, 80, 100}));
+    history.add(26, {0, 0, 0}); // no such port: ignored
+}
+
+} // namespace

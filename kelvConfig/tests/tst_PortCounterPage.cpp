@@ -1,0 +1,315 @@
+// The MIB Counter page offscreen on a fake switch: the buttons in each
+// polling state, the third-counter header menu, the counter-control writes
+// and their failure texts, a run that stops when the active switch changes,
+// the plot and the CSV export.
+#include "core/ActiveSwitch.h"
+#include "core/PortCounterTable.h"
+#include "core/ProgramState.h"
+#include "pages/propStatus_PortCounter.h"
+#include "support/FakeSwitch.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+#include "support/WaitUntil.h"
+#include "widgets/SaveFileDialog.h"
+#include "widgets/TrafficPlot.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+const ::MacAddress kMac = testMac(QStringLiteral("02:00:00:00:10:01"));
+const ::MacAddress kOther = testMac(QStringLiteral("02:00:00:00:10:02"));
+
+// The page on a fake switch whose receive counters grow by 1000 bytes at
+// every wait of the clock.
+struct PageBench {
+    ProgramStateGuard guard;
+    FakeNetwork network;
+    FakeSwitch &sw = network.add(kMac);
+    FakeClock clock;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<CpropStatus_PortCounter> page;
+
+    explicit PageBench(int ports = 26) {
+        for (int k = 0; k < 13; ++k)
+            sw.setReg(0x0700 + k, 0x410); // bytes, bytes, drops
+        clock.onWait = [this](Clock::Duration) {
+            for (int c = 0; c < 26; ++c)
+                sw.setReg(0x070D + c, sw.reg(0x070D + c) + 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // no busy loop
+        };
+        activeSwitch().setIdentity(kMac, KELV_DEFAULT_AUTH_KEY);
+        activeSwitch().setPortLayout(0, ports);
+        DiscoveredSwitchCount = 1;
+        page = std::make_unique<CpropStatus_PortCounter>();
+        page->resize(900, 700);
+        page->show();
+    }
+    ~PageBench() { page.reset(); }
+
+    QPushButton *button(const char *name) const {
+        auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
+        Q_ASSERT(b);
+        return b;
+    }
+    QTreeWidget *list() const { return page->findChild<QTreeWidget *>(QStringLiteral("mibCounterList")); }
+    QString cell(int row, int column) const { return list()->topLevelItem(row)->text(column); }
+    QString title() const { return list()->headerItem()->text(ThirdCounterColumn); }
+    QList<bool> enabled() const {
+        return {button("mibStart")->isEnabled(), button("mibStop")->isEnabled(),
+                button("mibClearCounter")->isEnabled()};
+    }
+    void clickHeader(int section) const {
+        QHeaderView *header = list()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+    }
+    bool stopped() const { return waitUntil([this] { return !page->isPollingRunning(); }); }
+};
+
+} // namespace
+
+class PortCounterPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listHasARowPerPortWithItsUnits_data();
+    void listHasARowPerPortWithItsUnits();
+    void buttonsFollowThePollingState();
+    void pollingShowsSumsAndThePlotFollowsTheSelectedPort();
+    void countModesWriteTheControlRegistersAndRebuild();
+    void counterControlFailuresShowTheirTexts_data();
+    void counterControlFailuresShowTheirTexts();
+    void headerMenuOpensOnlyOnTheThirdCountersHeader();
+    void thirdCounterMenuChangesTitleAndKinds();
+    void aRunStopsWhenTheActiveSwitchChanges();
+    void exportWritesTheListAsCsv();
+    void nothingTouchesASwitchWhileNoneIsDiscovered();
+};
+
+void PortCounterPageTest::listHasARowPerPortWithItsUnits_data() {
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<QString>("lastLabel");
+    QTest::newRow("24 ports") << 24 << "24";
+    QTest::newRow("26 ports") << 26 << "G2";
+}
+
+void PortCounterPageTest::listHasARowPerPortWithItsUnits() {
+    QFETCH(int, ports);
+    QFETCH(QString, lastLabel);
+    PageBench bench(ports);
+    QCOMPARE(bench.list()->topLevelItemCount(), ports);
+    QCOMPARE(bench.cell(ports - 1, CounterPortColumn), lastLabel);
+    QCOMPARE(bench.cell(0, RxUnitColumn), "bytes");
+    QCOMPARE(bench.cell(0, ThirdUnitColumn), "packets");
+    QCOMPARE(bench.title(), "Drop Count");
+    const QList<int> widths{80, 80, 80, 80, 80, 120, 160};
+    for (int column = 0; column < MibCounterColumnCount; ++column)
+        QCOMPARE(bench.list()->columnWidth(column), widths[column]);
+    QVERIFY(bench.list()->topLevelItem(0)->textAlignment(RxCounterColumn) & Qt::AlignRight);
+    // Showing the page again for the same switch keeps the list.
+    bench.network.clearLog();
+    bench.page->activateAgain();
+    QVERIFY(bench.network.log().isEmpty());
+}
+
+void PortCounterPageTest::buttonsFollowThePollingState() {
+    PageBench bench;
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+
+    bench.button("mibStart")->click();
+    QCOMPARE(bench.enabled(), (QList<bool>{false, true, true}));
+    QVERIFY(bench.page->isPollingRunning());
+
+    bench.button("mibStop")->click();
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+    QVERIFY(bench.stopped());
+
+    bench.button("mibClearCounter")->click(); // starts a run of its own
+    QCOMPARE(bench.enabled(), (QList<bool>{false, true, true}));
+    QVERIFY(bench.page->isPollingRunning());
+
+    bench.button("mibPacketCount")->click(); // stops, and ends idle
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+    QVERIFY(bench.stopped());
+    QVERIFY(bench.boxes.shown().isEmpty());
+}
+
+void PortCounterPageTest::pollingShowsSumsAndThePlotFollowsTheSelectedPort() {
+    PageBench bench;
+    bench.page->counterList()->setCurrentItem(bench.list()->topLevelItem(2));
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).toLongLong() >= 2000; }));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.cell(2, TxCounterColumn), "0");
+    QVERIFY(bench.page->trafficPlot()->rxSeries()->count() >= 2);
+    QCOMPARE(bench.page->trafficPlot()->chart()->title(), "Port 3");
+
+    bench.button("mibClearCounter")->click();
+    QCOMPARE(bench.cell(2, RxCounterColumn), "0");
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+}
+
+void PortCounterPageTest::countModesWriteTheControlRegistersAndRebuild() {
+    struct Case {
+        const char *button;
+        int value;
+        QString unit;
+        QStringList waits;
+    };
+    for (const Case &c : {Case{"mibPacketCount", 0x555, "packets", {"wait 1000 ms"}},
+                          Case{"mibByteCount", 0x410, "bytes", {"wait 1000 ms"}},
+                          Case{"mibUtilization", 0x410, "%", {}}}) {
+        PageBench bench(24);
+        FakeNetwork &network = bench.network;
+        FakeClock logged(&network); // notes the waits in the log
+        network.clearLog();
+        bench.button(c.button)->click();
+        const QStringList log = network.log();
+        QStringList expected;
+        for (int k = 0; k < 12; ++k)
+            expected << QString::asprintf("write 0x%04X = 0x%04X", 0x0700 + k, c.value);
+        for (int u = 0; u < 24; ++u)
+            expected << QString::asprintf("read 0x%04X -> 0x%04X", 0x0700 + u / 2, c.value);
+        expected << c.waits;
+        QCOMPARE(log, expected);
+        QCOMPARE(bench.cell(5, TxUnitColumn), c.unit);
+        QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+    }
+}
+
+void PortCounterPageTest::counterControlFailuresShowTheirTexts_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("write") << int(RegisterOp::Write) << 0x0703 << "MAC:2:0:0:0:10:1 address=0x703 value=0x555"
+                           << "set register error" << 26;
+    QTest::newRow("rebuild read") << int(RegisterOp::Read) << 0x0702 << "get register error" << "error" << 4;
+}
+
+void PortCounterPageTest::counterControlFailuresShowTheirTexts() {
+    QFETCH(int, op);
+    QFETCH(int, reg);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(int, rows);
+    PageBench bench;
+    bench.network.clearLog();
+    bench.sw.failOn(RegisterOp(op), reg);
+    bench.button("mibPacketCount")->click();
+    QCOMPARE(bench.boxes.shown().size(), 1);
+    QCOMPARE(bench.boxes.shown()[0].text, text);
+    QCOMPARE(bench.boxes.shown()[0].caption, caption);
+    QCOMPARE(bench.boxes.shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(bench.list()->topLevelItemCount(), rows);
+    // Registers after a failed write are not written; the buttons come back.
+    QCOMPARE(bench.network.log().filter(QStringLiteral("write")).size(), op == int(RegisterOp::Write) ? 4 : 13);
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+}
+
+void PortCounterPageTest::headerMenuOpensOnlyOnTheThirdCountersHeader() {
+    PageBench bench;
+    QMenu *menu = bench.page->thirdCounterMenu();
+    for (int section : {0, 1, 4, 6}) {
+        bench.clickHeader(section);
+        QVERIFY2(!menu->isVisible(), qPrintable(QString::number(section)));
+    }
+    bench.clickHeader(ThirdCounterColumn);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{"Drop Count", "Collision Count", "CRC error Count"}));
+    menu->hide();
+}
+
+void PortCounterPageTest::thirdCounterMenuChangesTitleAndKinds() {
+    PageBench bench(24);
+    bench.sw.setReg(0x0700, 0x0FFF);
+    bench.button("mibStart")->click();
+    bench.network.clearLog();
+    bench.page->findChild<QAction *>(QStringLiteral("mibCrcErrorCount"))->trigger();
+    QCOMPARE(bench.title(), "CRC Error Count");
+    QCOMPARE(bench.sw.reg(0x0700), 0x0BEF);
+    QCOMPARE(bench.sw.reg(0x070B), 0x0820);
+    for (int row : {0, 1, 23})
+        QCOMPARE(bench.cell(row, ThirdUnitColumn), "CRC error packet count");
+    QCOMPARE(bench.cell(0, RxUnitColumn), "Collision packet count"); // kinds as the register holds them
+    QVERIFY(bench.page->isPollingRunning()); // polling goes on
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+}
+
+void PortCounterPageTest::aRunStopsWhenTheActiveSwitchChanges() {
+    PageBench bench;
+    bench.network.add(kOther);
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.cell(0, RxCounterColumn) != "0"; }));
+    activeSwitch().setIdentity(kOther, KELV_DEFAULT_AUTH_KEY);
+    QVERIFY(bench.stopped());
+    QVERIFY(bench.button("mibStart")->isEnabled()); // shown stopped
+    for (const RegisterAccess &access : bench.network.accesses())
+        QCOMPARE(access.mac, kMac);
+    // Shown again, the page rebuilds its list for the new switch.
+    bench.page->activateAgain();
+    QCOMPARE(bench.cell(0, RxCounterColumn), "0");
+}
+
+void PortCounterPageTest::exportWritesTheListAsCsv() {
+    PageBench bench(24);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("counters.csv"));
+    const SaveFileHandler previous = setSaveFileHandler([&](const QString &, const QString &) { return path; });
+    bench.list()->topLevelItem(1)->setText(RxCounterColumn, QStringLiteral("4294967296"));
+    bench.button("mibExport")->click();
+    setSaveFileHandler(previous);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 25);
+    QCOMPARE(lines[0], "Port,Rx Counter,Rx unit,Tx Counter,Tx unit,Drop Count,unit(packets)");
+    QCOMPARE(lines[2], "2,4294967296,bytes,0,bytes,0,packets");
+
+    // A path that cannot be written is reported, and nothing else happens.
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/dir.csv"));
+    setSaveFileHandler([&](const QString &, const QString &) { return unwritable; });
+    bench.button("mibExport")->click();
+    setSaveFileHandler(previous);
+    QCOMPARE(bench.boxes.shown().size(), 1);
+    QVERIFY(bench.boxes.shown()[0].text.startsWith(QStringLiteral("Cannot write ")));
+}
+
+void PortCounterPageTest::nothingTouchesASwitchWhileNoneIsDiscovered() {
+    PageBench bench;
+    DiscoveredSwitchCount = 0;
+    bench.network.clearLog();
+    for (const char *name : {"mibByteCount", "mibUtilization"})
+        bench.button(name)->click();
+    bench.page->findChild<QAction *>(QStringLiteral("mibCollisionCount"))->trigger();
+    QVERIFY(bench.network.log().isEmpty());
+    QCOMPARE(bench.title(), "Collision Count");
+    bench.button("mibStart")->click(); // still starts a run, without the rate table
+    QVERIFY(waitUntil([&] { return !bench.network.log().isEmpty(); }));
+    QVERIFY(bench.network.log().first().startsWith(QStringLiteral("read 0x070D")));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+}
+
+QTEST_MAIN(PortCounterPageTest)
+#include "tst_PortCounterPage.moc"
