@@ -6,7 +6,7 @@
 #include "dialogs/SetCounterIR.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
-#include "widgets/SaveFileDialog.h"
+#include "widgets/FileDialog.h"
 #include "widgets/TrafficPlot.h"
 #include "widgets/WaitCursor.h"
 

@@ -11,7 +11,7 @@
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"
 #include "support/WaitUntil.h"
-#include "widgets/SaveFileDialog.h"
+#include "widgets/FileDialog.h"
 #include "widgets/TrafficPlot.h"
 
 #include <QFile>

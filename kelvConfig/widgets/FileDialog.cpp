@@ -5,14 +5,20 @@
 #include <utility>
 
 namespace {
-OpenFileHandler g_handler;
-}
+FileDialogHandler g_open;
+FileDialogHandler g_save;
+} // namespace
 
 QString chooseOpenFileName(QWidget *parent, const QString &caption, const QString &startPath,
                            const QString &filters) {
-    if (g_handler)
-        return g_handler(startPath, filters);
-    return QFileDialog::getOpenFileName(parent, caption, startPath, filters);
+    return g_open ? g_open(startPath, filters) : QFileDialog::getOpenFileName(parent, caption, startPath, filters);
 }
 
-OpenFileHandler setOpenFileHandler(OpenFileHandler handler) { return std::exchange(g_handler, std::move(handler)); }
+QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &startPath,
+                           const QString &filters) {
+    return g_save ? g_save(startPath, filters) : QFileDialog::getSaveFileName(parent, caption, startPath, filters);
+}
+
+OpenFileHandler setOpenFileHandler(OpenFileHandler handler) { return std::exchange(g_open, std::move(handler)); }
+
+SaveFileHandler setSaveFileHandler(SaveFileHandler handler) { return std::exchange(g_save, std::move(handler)); }
