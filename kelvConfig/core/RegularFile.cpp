@@ -1,7 +1,6 @@
 #include "core/RegularFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -170,11 +169,6 @@ Replaced replace(const QString &path, const QByteArray &content, const Ownership
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0)
         result.identity = identityOf(st);
-    // The rename itself reaches the disk with its directory.
-    Descriptor directory(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        (void)::fsync(directory.get());
     result.ok = true;
     return result;
 }
