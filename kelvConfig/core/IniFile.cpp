@@ -252,7 +252,11 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const QByteArray keyName = encodeName(key);
     const QByteArray encodedValue = encodeValue(value);
     QString failure;
-    {
+    if (!IniText::isWritableSectionName(sectionName)) {
+        failure = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
+    } else if (!IniText::isWritableKeyName(keyName)) {
+        failure = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
+    } else {
         std::lock_guard lock(writeMutex());
         failure = rewrite(path_, [&](const IniText &text) { return text.withValue(sectionName, keyName, encodedValue); });
     }

@@ -67,8 +67,11 @@ public:
                        int maxChars = DefaultMaxChars) const;
     // defaultValue when the key is missing, else parseInt of its value.
     int readInt(const QString &section, const QString &key, int defaultValue) const;
-    // Returns false when the file could not be written; the first failure
-    // goes to the reporter (setIniWriteFailureReporter).
+    // Returns false when the file could not be written, or when a name
+    // would not read back (a line break, ']' in a section name, '=' in a key
+    // name or '[' or ';' at its start): such a line would start a section or
+    // hide the keys after it. The first failure goes to the reporter
+    // (setIniWriteFailureReporter).
     bool writeString(const QString &section, const QString &key, const QString &value) const;
     // Creates an empty file when there is none; an existing file is kept.
     // False when it cannot be created or what is there is no usable file.

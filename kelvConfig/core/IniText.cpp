@@ -54,6 +54,15 @@ constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
 QByteArrayView IniText::trimmed(QByteArrayView text) { return ::trimmed(text); }
 
+bool IniText::isWritableSectionName(QByteArrayView name) {
+    return !name.contains('\n') && !name.contains('\r') && !name.contains(']');
+}
+
+bool IniText::isWritableKeyName(QByteArrayView name) {
+    return !name.contains('\n') && !name.contains('\r') && !name.contains('=') && !name.startsWith('[') &&
+           !name.startsWith(';');
+}
+
 IniText::IniText(QByteArray content) : content_(std::move(content)) {
     const QByteArrayView all(content_);
     const qsizetype firstNewline = all.indexOf('\n');

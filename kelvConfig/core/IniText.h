@@ -39,6 +39,13 @@ public:
     void forEachEntry(const std::function<void(QByteArrayView section, QByteArrayView key,
                                                QByteArrayView value)> &visit) const;
 
+    // Whether a line written with the name reads back as that name: no line
+    // break, no ']' in a section name, no '=' in a key name nor a '[' or ';'
+    // at its start (a header or a comment). Values have their line breaks
+    // taken out by the caller.
+    static bool isWritableSectionName(QByteArrayView name);
+    static bool isWritableKeyName(QByteArrayView name);
+
     // The whole file after writing value under key: the key's line replaced
     // (keeping the key's spelling), or the key appended to its section
     // before the blank lines that end it, or the section appended to the

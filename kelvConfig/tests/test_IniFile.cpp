@@ -175,6 +175,22 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
+TEST_F(IniFileTest, NamesThatWouldNotReadBackAreNotWritten) {
+    const QByteArray content = "[SYSTEM]\nA=1\nB=2\n";
+    writeRaw(content);
+    const std::pair<const char *, const char *> names[] = {
+        {"SYSTEM", "[X"},   {"SYSTEM", ";X"},      {"SYSTEM", "X=Y"}, {"SYSTEM", "X\n[Y]"},
+        {"SYSTEM", "X\rY"}, {"SYS]TEM", "X"},      {"A\nB", "X"},
+    };
+    for (auto [section, key] : names) {
+        SCOPED_TRACE(std::string(section) + "/" + key);
+        EXPECT_FALSE(ini().writeString(section, key, "v"));
+        EXPECT_EQ(readRaw(), content);
+    }
+    EXPECT_TRUE(ini().writeString(" SYSTEM ", "  X[Y];Z ", "v")) << "blanks around names and inner brackets are fine";
+    EXPECT_EQ(ini().readString("SYSTEM", "X[Y];Z", ""), "v");
+}
+
 TEST_F(IniFileTest, CreateIfMissingKeepsExistingContent) {
     writeRaw("[S]\nk=1\n");
     EXPECT_TRUE(ini().createIfMissing());
