@@ -1,116 +1,203 @@
 #include "core/IniFile.h"
 
+#include "core/IniText.h"
+#include "core/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringDecoder>
+#include <QtDebug>
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
+#include <ctime>
 #include <mutex>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using RegularFile::State;
 
 std::mutex &writeMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-QByteArrayView trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
+// True when a later change of the file must show in its identity: its last
+// change lies further back than the granularity of file times. Times in
+// whole seconds come from file systems that keep seconds (or two).
+bool settledBefore(const RegularFile::Identity &identity, qint64 readStart) {
+    const qint64 last = std::max(nanoseconds(identity.modified), nanoseconds(identity.changed));
+    const bool wholeSeconds = identity.modified.tv_nsec == 0 && identity.changed.tv_nsec == 0;
+    const qint64 granularity = wholeSeconds ? 3'000'000'000 : 100'000'000;
+    return last + granularity < readStart;
 }
 
-bool sameName(QByteArrayView a, const QByteArray &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+qint64 now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
 
-// One file held as lines without their line ends.
-struct IniText {
-    std::vector<QByteArray> lines;
-    bool crlf = false;
+const std::shared_ptr<const IniText> &emptyText() {
+    static const auto empty = std::make_shared<const IniText>();
+    return empty;
+}
 
-    static IniText parse(const QByteArray &content) {
-        IniText text;
-        qsizetype firstNewline = content.indexOf('\n');
-        text.crlf = firstNewline > 0 && content.at(firstNewline - 1) == '\r';
-        QByteArray body = content;
-        if (body.startsWith("\xEF\xBB\xBF"))
-            body.remove(0, 3);
-        for (QByteArray &line : body.split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            text.lines.push_back(std::move(line));
-        }
-        if (!text.lines.empty() && text.lines.back().isEmpty())
-            text.lines.pop_back(); // the split after the final line end
-        return text;
-    }
-
-    QByteArray serialise() const {
-        const QByteArray eol = crlf ? "\r\n" : "\n";
-        QByteArray out;
-        for (const QByteArray &line : lines)
-            out += line + eol;
-        return out;
-    }
-
-    // The section name when the line starts a section.
-    static std::optional<QByteArrayView> sectionOf(const QByteArray &line) {
-        QByteArrayView t = trimmed(line);
-        if (!t.startsWith('['))
-            return std::nullopt;
-        t = t.sliced(1);
-        qsizetype close = t.indexOf(']');
-        return trimmed(close >= 0 ? t.first(close) : t);
-    }
-
-    // Key and value when the line is a "key=value" line.
-    static std::optional<std::pair<QByteArrayView, QByteArrayView>> entryOf(const QByteArray &line) {
-        QByteArrayView t = trimmed(line);
-        qsizetype eq = t.indexOf('=');
-        if (eq < 0 || t.startsWith(';'))
-            return std::nullopt;
-        return std::make_pair(trimmed(t.first(eq)), trimmed(t.sliced(eq + 1)));
-    }
-
-    // [begin, end) of the lines after the header of the first matching section.
-    std::optional<std::pair<size_t, size_t>> findSection(const QByteArray &name) const {
-        for (size_t i = 0; i < lines.size(); ++i) {
-            auto section = sectionOf(lines[i]);
-            if (!section || !sameName(*section, name))
-                continue;
-            size_t end = i + 1;
-            while (end < lines.size() && !sectionOf(lines[end]))
-                ++end;
-            return std::make_pair(i + 1, end);
-        }
-        return std::nullopt;
-    }
-
-    std::optional<size_t> findKey(std::pair<size_t, size_t> range, const QByteArray &key) const {
-        for (size_t i = range.first; i < range.second; ++i) {
-            auto entry = entryOf(lines[i]);
-            if (entry && sameName(entry->first, key))
-                return i;
-        }
-        return std::nullopt;
-    }
+struct LoadedFile {
+    State state = State::Missing;
+    std::shared_ptr<const IniText> text = emptyText(); // empty unless Regular
+    RegularFile::Ownership ownership;
+    QString problem;
 };
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+// The parsed text of the files read lately, so that a lookup parses a file
+// only when it changed. A file whose last change is too recent for its
+// identity to show the next one is read again and compared byte for byte
+// (still without parsing it again when it is the same).
+class ParsedFiles {
+public:
+    // trustIdentity: an unchanged identity is taken as unchanged content
+    // (reads); otherwise the file is read in any case (writes).
+    LoadedFile load(const QString &path, bool trustIdentity) {
+        const qint64 started = now();
+        if (trustIdentity) {
+            RegularFile::Status status = RegularFile::probe(path);
+            if (status.state != State::Regular)
+                return notLoaded(path, status);
+            std::lock_guard lock(mutex_);
+            Entry *entry = find(path);
+            if (entry && entry->text && entry->settled && entry->identity == status.identity)
+                return {State::Regular, entry->text, status.ownership, {}};
+        }
+        RegularFile::Contents contents = RegularFile::read(path);
+        if (contents.state != State::Regular)
+            return notLoaded(path, contents);
+        std::shared_ptr<const IniText> known;
+        {
+            std::lock_guard lock(mutex_);
+            if (Entry *entry = find(path))
+                known = entry->text;
+        }
+        auto text = known && known->content() == contents.bytes ? known
+                                                                : std::make_shared<const IniText>(contents.bytes);
+        remember(path, contents.identity, text, settledBefore(contents.identity, started));
+        return {State::Regular, std::move(text), contents.ownership, {}};
+    }
+
+    void remember(const QString &path, const RegularFile::Identity &identity, std::shared_ptr<const IniText> text,
+                  bool settled) {
+        std::lock_guard lock(mutex_);
+        Entry &entry = entryFor(path);
+        entry.identity = identity;
+        entry.text = std::move(text);
+        entry.settled = settled;
+        entry.loggedProblem.clear();
+    }
+
+private:
+    struct Entry {
+        QString path;
+        RegularFile::Identity identity;
+        std::shared_ptr<const IniText> text;
+        bool settled = false;
+        QString loggedProblem; // logged once until the file reads again
+        uint64_t lastUse = 0;
+    };
+    static constexpr size_t MaxEntries = 8;
+
+    LoadedFile notLoaded(const QString &path, const RegularFile::Status &status) {
+        if (status.state == State::Refused) {
+            std::lock_guard lock(mutex_);
+            Entry &entry = entryFor(path);
+            if (entry.loggedProblem != status.problem) {
+                entry.loggedProblem = status.problem;
+                qWarning().noquote() << path << "is read as empty:" << status.problem;
+            }
+        }
+        return {status.state, emptyText(), {}, status.problem};
+    }
+
+    Entry *find(const QString &path) {
+        for (Entry &entry : entries_)
+            if (entry.path == path) {
+                entry.lastUse = ++uses_;
+                return &entry;
+            }
+        return nullptr;
+    }
+
+    Entry &entryFor(const QString &path) {
+        if (Entry *entry = find(path))
+            return *entry;
+        if (entries_.size() == MaxEntries) {
+            auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                           [](const Entry &a, const Entry &b) { return a.lastUse < b.lastUse; });
+            entries_.erase(oldest);
+        }
+        entries_.push_back({});
+        entries_.back().path = path;
+        entries_.back().lastUse = ++uses_;
+        return entries_.back();
+    }
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+    uint64_t uses_ = 0;
+};
+
+ParsedFiles &parsedFiles() {
+    static ParsedFiles files;
+    return files;
+}
+
+struct WriteFailureReport {
+    std::mutex mutex;
+    IniWriteFailureReporter reporter;
+    bool reported = false;
+};
+
+WriteFailureReport &writeFailureReport() {
+    static WriteFailureReport report;
+    return report;
+}
+
+// Returns whether the write succeeded: failure is empty.
+bool reportedWrite(const QString &path, const QString &failure) {
+    if (failure.isEmpty())
+        return true;
+    qWarning().noquote() << path << "is not saved:" << failure;
+    IniWriteFailureReporter reporter;
+    {
+        WriteFailureReport &report = writeFailureReport();
+        std::lock_guard lock(report.mutex);
+        if (!report.reported && report.reporter) {
+            report.reported = true;
+            reporter = report.reporter;
+        }
+    }
+    if (reporter)
+        reporter(path, failure); // outside the lock: it may show a window and write again
+    return false;
+}
+
+// Replaces the file with edit(its text); the reason of a failure, or empty.
+// The caller holds writeMutex().
+QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit) {
+    LoadedFile file = parsedFiles().load(path, false);
+    if (file.state == State::Refused)
+        return file.problem;
+    const QByteArray content = edit(*file.text);
+    if (content.size() > RegularFile::MaxSize)
+        return QStringLiteral("the file would grow beyond %1 MiB").arg(RegularFile::MaxSize / (1024 * 1024));
+    RegularFile::Replaced replaced =
+        RegularFile::replace(path, content, file.state == State::Regular ? &file.ownership : nullptr);
+    if (!replaced.ok)
+        return replaced.problem;
+    parsedFiles().remember(path, replaced.identity, std::make_shared<const IniText>(content), false);
+    return {};
 }
 
 QString decodeValue(QByteArrayView bytes) {
@@ -126,96 +213,85 @@ QByteArray encodeValue(QString value) {
     return value.trimmed().toUtf8();
 }
 
-// Writes content to a temporary file beside path and renames it over path.
-bool replaceFile(const QString &path, const QByteArray &content, mode_t newFileMode) {
-    const QByteArray target = QFile::encodeName(path);
-    struct stat st {};
-    mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode;
-
-    QByteArray temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (qsizetype done = 0; ok && done < content.size();) {
-        ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
-}
-
-mode_t sharedMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
-IniFile::IniFile(QString path, NewFileAccess access) : path_(std::move(path)), access_(access) {}
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-std::optional<QByteArray> IniFile::rawValue(const QString &section, const QString &key) const {
-    IniText text = IniText::parse(readAll(path_));
-    auto range = text.findSection(encodeName(section));
-    if (!range)
-        return std::nullopt;
-    auto line = text.findKey(*range, encodeName(key));
-    if (!line)
-        return std::nullopt;
-    return IniText::entryOf(text.lines[*line])->second.toByteArray();
+std::optional<QByteArrayView> IniFile::Snapshot::rawValue(const QString &section, const QString &key) const {
+    return text_->value(encodeName(section), encodeName(key));
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
-                            int maxChars) const {
+QString IniFile::Snapshot::readString(const QString &section, const QString &key, const QString &defaultValue,
+                                      int maxChars) const {
     auto value = rawValue(section, key);
     return value ? decodeValue(*value).left(maxChars) : defaultValue;
 }
 
-int IniFile::readInt(const QString &section, const QString &key, int defaultValue) const {
+int IniFile::Snapshot::readInt(const QString &section, const QString &key, int defaultValue) const {
     auto value = rawValue(section, key);
-    return value ? parseInt(*value) : defaultValue;
+    return value ? IniFile::parseInt(*value) : defaultValue;
+}
+
+void IniFile::Snapshot::forEachKey(const QString &section, const std::function<void(const QString &key)> &visit) const {
+    text_->forEachKey(encodeName(section), [&](QByteArrayView key, QByteArrayView) { visit(decodeValue(key)); });
+}
+
+IniFile::Snapshot IniFile::snapshot() const { return Snapshot(parsedFiles().load(path_, true).text); }
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
+                            int maxChars) const {
+    return snapshot().readString(section, key, defaultValue, maxChars);
+}
+
+int IniFile::readInt(const QString &section, const QString &key, int defaultValue) const {
+    return snapshot().readInt(section, key, defaultValue);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
     const QByteArray sectionName = encodeName(section);
     const QByteArray keyName = encodeName(key);
-    std::lock_guard lock(writeMutex());
-    IniText text = IniText::parse(readAll(path_));
-    auto range = text.findSection(sectionName);
-    if (!range) {
-        text.lines.push_back('[' + sectionName + ']');
-        text.lines.push_back(keyName + '=' + encodeValue(value));
-    } else if (auto line = text.findKey(*range, keyName)) {
-        QByteArray existingKey = IniText::entryOf(text.lines[*line])->first.toByteArray();
-        text.lines[*line] = existingKey + '=' + encodeValue(value);
+    const QByteArray encodedValue = encodeValue(value);
+    QString failure;
+    if (!IniText::isWritableSectionName(sectionName)) {
+        failure = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
+    } else if (!IniText::isWritableKeyName(keyName)) {
+        failure = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
     } else {
-        size_t insertAt = range->second;
-        while (insertAt > range->first && trimmed(text.lines[insertAt - 1]).isEmpty())
-            --insertAt; // keep the blank lines that part this section from the next
-        text.lines.insert(text.lines.begin() + std::ptrdiff_t(insertAt), keyName + '=' + encodeValue(value));
+        std::lock_guard lock(writeMutex());
+        failure = rewrite(path_, [&](const IniText &text) { return text.withValue(sectionName, keyName, encodedValue); });
     }
-    return replaceFile(path_, text.serialise(), access_ == NewFileAccess::OwnerOnly ? 0600 : sharedMode());
+    return reportedWrite(path_, failure);
 }
 
 bool IniFile::createIfMissing() const {
-    std::lock_guard lock(writeMutex());
-    if (exists())
-        return true;
-    return replaceFile(path_, {}, access_ == NewFileAccess::OwnerOnly ? 0600 : sharedMode());
+    QString failure;
+    {
+        std::lock_guard lock(writeMutex());
+        RegularFile::Status status = RegularFile::probe(path_);
+        if (status.state == State::Refused)
+            failure = status.problem;
+        else if (status.state == State::Missing)
+            failure = rewrite(path_, [](const IniText &) { return QByteArray(); });
+    }
+    return reportedWrite(path_, failure);
 }
 
 bool IniFile::exists() const { return QFile::exists(path_); }
 
+QString IniFile::readProblem() const {
+    LoadedFile file = parsedFiles().load(path_, true);
+    return file.state == State::Missing ? QStringLiteral("does not exist") : file.problem;
+}
+
+void setIniWriteFailureReporter(IniWriteFailureReporter reporter) {
+    WriteFailureReport &report = writeFailureReport();
+    std::lock_guard lock(report.mutex);
+    report.reporter = std::move(reporter);
+    report.reported = false;
+}
+
 int IniFile::parseInt(QByteArrayView text) {
-    text = trimmed(text);
+    text = IniText::trimmed(text);
     bool negative = false;
     uint32_t value = 0;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

@@ -2,30 +2,64 @@
 // written key by key: the settings file, configuration files and the MAC log.
 //
 // Reading: section and key names match without regard to case, values are
-// trimmed, a missing file reads as an empty one. Writing replaces the key's
-// value in place, or appends the key at the end of its section, or appends
-// the section; the file keeps its own line ends (CR LF or LF). Every write
-// goes to disk at once through a temporary file and a rename, so a reader
-// never sees half a file, and writes from all threads are serialised so
-// that none is lost.
+// trimmed, a missing file reads as an empty one, and so does a file that
+// cannot be read (it is not a regular file, it is larger than a few MiB, or
+// reading it fails; the reason is logged once and given by readProblem()).
+// A file is parsed once per change, not once per key: a lookup checks the
+// file's identity and times and parses it again only when they changed.
+//
+// Writing replaces the key's value in place, or appends the key at the end
+// of its section, or appends the section; the file keeps its own line ends
+// (CR LF or LF). A write reads the whole file first and fails, leaving it as
+// it is, when the file cannot be read completely (anything but "it does not
+// exist"). Every write goes to disk at once through a temporary file and a
+// rename, so a reader never sees half a file; the new file keeps the old
+// one's owner and group (where the process may) and its read and write
+// permission bits, and a new file is readable and writable by its owner
+// only. Writes from all threads are serialised so that none is lost.
 #pragma once
 
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class IniText;
 
 class IniFile {
 public:
-    // Who may read a file that a write creates: settings files hold
-    // authentication keys and are created readable by their owner only.
+    // Every file that a write creates is readable by its owner only (settings
+    // hold authentication keys, configuration files are loaded into switches);
+    // the access argument remains for callers that still pass it.
     enum class NewFileAccess { OwnerOnly, Shared };
 
     static constexpr int DefaultMaxChars = 1023; // a 1024-character buffer
 
-    explicit IniFile(QString path, NewFileAccess access = NewFileAccess::OwnerOnly);
+    explicit IniFile(QString path);
+    IniFile(QString path, NewFileAccess) : IniFile(std::move(path)) {}
 
     const QString &path() const { return path_; }
+
+    // The file as one read found it, for callers that look up many keys in
+    // one go: one check of the file for all of them.
+    class Snapshot {
+    public:
+        QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                           int maxChars = DefaultMaxChars) const;
+        int readInt(const QString &section, const QString &key, int defaultValue) const;
+        // Every key name of the section once, in no particular order.
+        void forEachKey(const QString &section, const std::function<void(const QString &key)> &visit) const;
+
+    private:
+        friend class IniFile;
+        explicit Snapshot(std::shared_ptr<const IniText> text) : text_(std::move(text)) {}
+        std::optional<QByteArrayView> rawValue(const QString &section, const QString &key) const;
+
+        std::shared_ptr<const IniText> text_;
+    };
+    Snapshot snapshot() const;
 
     // The value, cut to maxChars characters, or defaultValue when the file,
     // the section or the key is missing. An empty value is a value.
@@ -33,12 +67,19 @@ public:
                        int maxChars = DefaultMaxChars) const;
     // defaultValue when the key is missing, else parseInt of its value.
     int readInt(const QString &section, const QString &key, int defaultValue) const;
-    // Returns false when the file could not be written (callers that follow
-    // the "a failed write is not reported" rule may ignore it).
+    // Returns false when the file could not be written, or when a name
+    // would not read back (a line break, ']' in a section name, '=' in a key
+    // name or '[' or ';' at its start): such a line would start a section or
+    // hide the keys after it. The first failure goes to the reporter
+    // (setIniWriteFailureReporter).
     bool writeString(const QString &section, const QString &key, const QString &value) const;
     // Creates an empty file when there is none; an existing file is kept.
+    // False when it cannot be created or what is there is no usable file.
     bool createIfMissing() const;
     bool exists() const;
+    // Why the file cannot be read, e.g. "does not exist" or "not a regular
+    // file but a FIFO"; empty when it can be read. Never blocks.
+    QString readProblem() const;
 
     // Decimal, or hexadecimal after "0x"; stops at the first character that
     // does not belong to the number; no leading digits read as 0. Values wrap
@@ -46,8 +87,12 @@ public:
     static int parseInt(QByteArrayView text);
 
 private:
-    std::optional<QByteArray> rawValue(const QString &section, const QString &key) const;
-
     QString path_;
-    NewFileAccess access_;
 };
+
+// Tells the user that settings are not being saved. Called, on the thread
+// of the write, for the first write of an initialisation file that fails
+// after the reporter is set; later failures are only logged. Setting a
+// reporter (or none) starts over.
+using IniWriteFailureReporter = std::function<void(const QString &path, const QString &reason)>;
+void setIniWriteFailureReporter(IniWriteFailureReporter reporter);

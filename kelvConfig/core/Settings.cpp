@@ -28,13 +28,17 @@ QString AppPaths::settingsFilePath() { return inWorkingDirectory(QStringLiteral(
 
 QString AppPaths::macLogPath() { return inWorkingDirectory(QStringLiteral("maclog.ini")); }
 
-IniFile settingsFile() { return IniFile(AppPaths::settingsFilePath(), IniFile::NewFileAccess::OwnerOnly); }
+IniFile settingsFile() { return IniFile(AppPaths::settingsFilePath()); }
 
 int defaultAuthKey() { return g_defaultAuthKey.load(); }
 
 void setDefaultAuthKey(int key) { g_defaultAuthKey.store(key); }
 
-int authKeyOf(const QString &macText) { return settingsFile().readInt(Ini::Auth, macText, defaultAuthKey()); }
+int authKeyOf(const QString &macText) { return authKeyOf(macText, settingsFile().snapshot()); }
+
+int authKeyOf(const QString &macText, const IniFile::Snapshot &settings) {
+    return settings.readInt(Ini::Auth, macText, defaultAuthKey());
+}
 
 QString switchName(const QString &macText) { return settingsFile().readString(Ini::System, macText, Ini::NoName); }
 

@@ -1,7 +1,7 @@
 // The program's settings file kelv.ini in the working directory: its paths,
 // section and key names, and the lookups that several windows share.
-// Each lookup reads the file when called, so hand edits take effect at the
-// next use (only the start-up values are read once).
+// Each lookup looks at the file when called, so hand edits take effect at
+// the next use (only the start-up values are read once).
 #pragma once
 
 #include "core/IniFile.h"
@@ -51,6 +51,7 @@ void setDefaultAuthKey(int key);
 
 // [AUTH] key of a switch, the default authentication key when absent.
 int authKeyOf(const QString &macText);
+int authKeyOf(const QString &macText, const IniFile::Snapshot &settings);
 // [SYSTEM] name of a switch; "NEW" when it has none.
 QString switchName(const QString &macText);
 // As switchName, but a switch without a name gets "SWITCH<number>", which

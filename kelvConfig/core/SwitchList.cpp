@@ -4,28 +4,66 @@
 
 #include <kelvLib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
-QString SwitchList::entryKey(int number) { return QStringLiteral("sw%1").arg(number); }
+namespace {
 
-QList<SwitchList::Entry> SwitchList::read() {
-    const IniFile settings = settingsFile();
-    const int count = settings.readInt(Ini::SwitchDb, CountKey, 0);
-    QList<Entry> entries;
-    for (int k = 1; k <= count; ++k) {
-        QString macText = settings.readString(Ini::SwitchDb, entryKey(k), EndOfList, MacTextMaxChars);
-        if (macText != EndOfList)
-            entries.append({k, macText});
+// K of a key spelt as entryKey(K) spells it, letters in either case; else 0.
+int entryNumberOf(const QString &key) {
+    if (key.size() < 3 || key.size() > 12 || key[0].toLower() != QLatin1Char('s') ||
+        key[1].toLower() != QLatin1Char('w') || key[2] == QLatin1Char('0'))
+        return 0;
+    qint64 number = 0;
+    for (QChar c : QStringView(key).sliced(2)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        number = number * 10 + (c.unicode() - '0');
+    }
+    return number <= std::numeric_limits<int>::max() ? int(number) : 0;
+}
+
+// Entries 1..count, found from the keys the section holds: counting up to
+// count instead would take for ever when count is huge.
+QList<SwitchList::Entry> entriesOf(const IniFile::Snapshot &settings) {
+    const int count = settings.readInt(Ini::SwitchDb, SwitchList::CountKey, 0);
+    QList<int> numbers;
+    settings.forEachKey(Ini::SwitchDb, [&](const QString &key) {
+        const int number = entryNumberOf(key);
+        if (number >= 1 && number <= count)
+            numbers.append(number);
+    });
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QList<SwitchList::Entry> entries;
+    for (int number : numbers) {
+        QString macText = settings.readString(Ini::SwitchDb, SwitchList::entryKey(number), SwitchList::EndOfList,
+                                              SwitchList::MacTextMaxChars);
+        if (macText != SwitchList::EndOfList)
+            entries.append({number, macText});
     }
     return entries;
 }
 
+} // namespace
+
+QString SwitchList::entryKey(int number) { return QStringLiteral("sw%1").arg(number); }
+
+QList<SwitchList::Entry> SwitchList::read() { return entriesOf(settingsFile().snapshot()); }
+
 bool SwitchList::appendIfMissing(const QString &macText) {
-    for (const Entry &entry : read())
+    const IniFile settings = settingsFile();
+    const IniFile::Snapshot current = settings.snapshot();
+    const QList<Entry> entries = entriesOf(current);
+    for (const Entry &entry : entries)
         if (entry.macText == macText)
             return false;
-    const IniFile settings = settingsFile();
-    const int count = settings.readInt(Ini::SwitchDb, CountKey, 0);
+    int count = current.readInt(Ini::SwitchDb, CountKey, 0);
+    if (count == std::numeric_limits<int>::max()) // cannot grow: the list ends at its last entry
+        count = entries.isEmpty() ? 0 : entries.back().number;
+    if (count == std::numeric_limits<int>::max())
+        return false;
     settings.writeString(Ini::SwitchDb, entryKey(count + 1), macText);
     settings.writeString(Ini::SwitchDb, CountKey, QString::number(count + 1));
     return true;
@@ -43,9 +81,10 @@ void SwitchList::write(const QList<Row> &rows) {
 }
 
 void SwitchList::rebuildUnicastList() {
+    const IniFile::Snapshot settings = settingsFile().snapshot();
     resetUnitcast();
-    for (const Entry &entry : read())
-        addUnitcast(entry.macText.toLatin1().constData(), authKeyOf(entry.macText));
+    for (const Entry &entry : entriesOf(settings))
+        addUnitcast(entry.macText.toLatin1().constData(), authKeyOf(entry.macText, settings));
 }
 
 long parseKeyText(const QString &text) {

@@ -1,14 +1,21 @@
 // The initialisation-file rules: reading, integer parsing, the three kinds
-// of write, line ends of Windows files, atomic and serialised writes.
+// of write, line ends of Windows files, atomic and serialised writes; files
+// that are no plain settings file (unreadable, FIFO, device, huge, ...);
+// changes made by other programs; the report of a failed write.
 #include "core/IniFile.h"
+#include "core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -115,6 +122,15 @@ TEST_F(IniFileTest, WriteCreatesFileReadableByOwnerOnly) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(IniFileTest, ConfigurationFilesAreCreatedOwnerOnlyEvenUnderUmaskZero) {
+    const mode_t previousMask = ::umask(0);
+    EXPECT_TRUE(IniFile(path, IniFile::NewFileAccess::Shared).createIfMissing());
+    ::umask(previousMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(IniFileTest, RewriteKeepsExistingModeAndCrLfLineEnds) {
     writeRaw(kWindowsFile);
     ::chmod(QFile::encodeName(path).constData(), 0640);
@@ -159,6 +175,22 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
+TEST_F(IniFileTest, NamesThatWouldNotReadBackAreNotWritten) {
+    const QByteArray content = "[SYSTEM]\nA=1\nB=2\n";
+    writeRaw(content);
+    const std::pair<const char *, const char *> names[] = {
+        {"SYSTEM", "[X"},   {"SYSTEM", ";X"},      {"SYSTEM", "X=Y"}, {"SYSTEM", "X\n[Y]"},
+        {"SYSTEM", "X\rY"}, {"SYS]TEM", "X"},      {"A\nB", "X"},
+    };
+    for (auto [section, key] : names) {
+        SCOPED_TRACE(std::string(section) + "/" + key);
+        EXPECT_FALSE(ini().writeString(section, key, "v"));
+        EXPECT_EQ(readRaw(), content);
+    }
+    EXPECT_TRUE(ini().writeString(" SYSTEM ", "  X[Y];Z ", "v")) << "blanks around names and inner brackets are fine";
+    EXPECT_EQ(ini().readString("SYSTEM", "X[Y];Z", ""), "v");
+}
+
 TEST_F(IniFileTest, CreateIfMissingKeepsExistingContent) {
     writeRaw("[S]\nk=1\n");
     EXPECT_TRUE(ini().createIfMissing());
@@ -171,6 +203,307 @@ TEST_F(IniFileTest, CreateIfMissingKeepsExistingContent) {
 TEST_F(IniFileTest, FailedWriteReportsFalseAndLeavesNoTrace) {
     IniFile unwritable(dir.filePath(QStringLiteral("missing-dir/kelv.ini")));
     EXPECT_FALSE(unwritable.writeString("S", "k", "v"));
+}
+
+// --- Files that are no plain settings file -------------------------------
+
+QByteArray local(const QString &path) { return QFile::encodeName(path); }
+
+// What a failed write must leave exactly as it was.
+struct Fingerprint {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    off_t size = 0;
+    QByteArray linkTarget;
+    QByteArray content; // regular files only
+
+    static Fingerprint of(const QString &path) {
+        Fingerprint f;
+        struct stat st {};
+        if (::lstat(local(path).constData(), &st) != 0)
+            return f;
+        f = {true, st.st_mode, st.st_uid, st.st_size, {}, {}};
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            ssize_t n = ::readlink(local(path).constData(), target, sizeof target);
+            f.linkTarget = QByteArray(target, n > 0 ? n : 0);
+        } else if (S_ISREG(st.st_mode) && st.st_size < 1024 * 1024) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                f.content = file.readAll();
+        }
+        return f;
+    }
+};
+
+void expectSame(const Fingerprint &before, const Fingerprint &after) {
+    EXPECT_EQ(after.exists, before.exists);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.linkTarget, before.linkTarget);
+    EXPECT_EQ(after.content, before.content);
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(local(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Runs as user nobody while it lives when the tests run as root, so that
+// permissions mean something; a normal user is left as is.
+class UnprivilegedScope {
+public:
+    explicit UnprivilegedScope(bool wanted) {
+        if (wanted && ::geteuid() == 0)
+            dropped_ = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+        failed_ = wanted && ::geteuid() == 0;
+    }
+    ~UnprivilegedScope() {
+        if (dropped_) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool dropped_ = false;
+    bool failed_ = false;
+};
+
+struct AwkwardFile {
+    const char *name;
+    std::function<void(const QString &dir, const QString &path)> arrange;
+    bool asUnprivilegedUser;
+    mode_t umask;
+    const char *readValue;  // [S] k as read; nullptr: the default
+    const char *problem;    // part of readProblem(); "" when the file reads
+    bool writeSucceeds;     // else the path stays exactly as it was
+    int modeAfterWrite;     // when the write succeeds; -1: not checked
+};
+
+void createFile(const QString &path, const QByteArray &content, mode_t mode) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ASSERT_EQ(::chmod(local(path).constData(), mode), 0);
+}
+
+TEST(IniFileAwkwardFiles, ReadAndWriteOfEachKind) {
+    const QByteArray section = "[S]\nk=1\n";
+    const AwkwardFile cases[] = {
+        {"missing file", [](const QString &, const QString &) {}, false, 022, nullptr, "does not exist", true, 0600},
+        {"file that cannot be read",
+         [&](const QString &dir, const QString &path) {
+             createFile(path, section, 0200);
+             ::chmod(local(dir).constData(), 0777);
+         },
+         true, 022, nullptr, "Permission denied", false, -1},
+        {"FIFO", [](const QString &, const QString &path) { ASSERT_EQ(::mkfifo(local(path).constData(), 0666), 0); },
+         false, 022, nullptr, "FIFO", false, -1},
+        {"directory", [](const QString &, const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); }, false, 022,
+         nullptr, "directory", false, -1},
+        {"symbolic link to /dev/zero",
+         [](const QString &, const QString &path) { ASSERT_EQ(::symlink("/dev/zero", local(path).constData()), 0); },
+         false, 022, nullptr, "device", false, -1},
+        {"sparse file of 100 GiB",
+         [](const QString &, const QString &path) {
+             createFile(path, "[S]\nk=1\n", 0644);
+             if (::truncate(local(path).constData(), off_t(100) << 30) != 0) { // file systems without sparse files
+                 ASSERT_EQ(::truncate(local(path).constData(), RegularFile::MaxSize + 1), 0);
+             }
+         },
+         false, 022, nullptr, "larger than 4 MiB", false, -1},
+        {"two byte order marks",
+         [&](const QString &, const QString &path) { createFile(path, "\xEF\xBB\xBF\xEF\xBB\xBF" + section, 0644); },
+         false, 022, "1", "", true, 0644},
+        {"symbolic link to a setuid program",
+         [&](const QString &dir, const QString &path) {
+             const QString target = dir + "/program";
+             createFile(target, section, 04755);
+             ASSERT_EQ(::symlink(local(target).constData(), local(path).constData()), 0);
+         },
+         false, 022, "1", "", true, 0644},
+        {"setgid file", [&](const QString &, const QString &path) { createFile(path, section, 02770); }, false, 022,
+         "1", "", true, 0660},
+        {"file of mode 0666", [&](const QString &, const QString &path) { createFile(path, section, 0666); }, false,
+         022, "1", "", true, 0666},
+        {"new file under umask 0", [](const QString &, const QString &) {}, false, 0, nullptr, "does not exist", true,
+         0600},
+        {"read-only directory",
+         [&](const QString &dir, const QString &path) {
+             createFile(path, section, 0644);
+             ::chmod(local(dir).constData(), 0555);
+         },
+         true, 022, "1", "", false, -1},
+    };
+    for (const AwkwardFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kelv.ini");
+        c.arrange(dir.path(), path);
+        const Fingerprint before = Fingerprint::of(path);
+        QStringList reports;
+        setIniWriteFailureReporter([&](const QString &p, const QString &reason) { reports << p + ": " + reason; });
+        const mode_t previousMask = ::umask(c.umask);
+        {
+            UnprivilegedScope unprivileged(c.asUnprivilegedUser);
+            if (unprivileged.failed()) {
+                ADD_FAILURE() << "cannot run as user nobody";
+                continue;
+            }
+            const IniFile ini(path);
+            EXPECT_EQ(ini.readString("S", "k", "default"), c.readValue ? c.readValue : "default");
+            if (*c.problem)
+                EXPECT_TRUE(ini.readProblem().contains(c.problem)) << ini.readProblem().toStdString();
+            else
+                EXPECT_EQ(ini.readProblem(), "");
+            EXPECT_EQ(ini.writeString("S", "k", "2"), c.writeSucceeds);
+            if (c.writeSucceeds) {
+                EXPECT_EQ(ini.readString("S", "k", "default"), "2");
+            }
+        }
+        ::umask(previousMask);
+        setIniWriteFailureReporter({});
+        if (c.writeSucceeds) {
+            EXPECT_TRUE(reports.isEmpty());
+            if (c.modeAfterWrite >= 0) {
+                EXPECT_EQ(modeOf(path), mode_t(c.modeAfterWrite));
+            }
+        } else {
+            expectSame(before, Fingerprint::of(path));
+            ASSERT_EQ(reports.size(), 1);
+            EXPECT_TRUE(reports[0].startsWith(path + ": ")) << reports[0].toStdString();
+        }
+        ::chmod(local(dir.path()).constData(), 0700); // so that it can be removed
+    }
+}
+
+TEST_F(IniFileTest, SymbolicLinkTargetIsNeverWritten) {
+    const QString target = dir.filePath("program");
+    createFile(target, "[S]\nk=1\n", 04755);
+    ASSERT_EQ(::symlink(local(target).constData(), local(path).constData()), 0);
+    ASSERT_TRUE(ini().writeString("S", "k", "2"));
+    EXPECT_EQ(readRaw(), "[S]\nk=2\n");
+    EXPECT_EQ(modeOf(target), 04755u);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[S]\nk=1\n");
+}
+
+TEST_F(IniFileTest, RewriteByRootKeepsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    writeRaw("[S]\nk=1\n");
+    ASSERT_EQ(::chown(local(path).constData(), 65534, 65534), 0);
+    ::chmod(local(path).constData(), 0640);
+    ASSERT_TRUE(ini().writeString("S", "k", "2"));
+    struct stat st {};
+    ASSERT_EQ(::stat(local(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniFileTest, WriteThatWouldPassTheSizeLimitFailsAndKeepsTheFile) {
+    QByteArray content = "[S]\nk=1\n;" + QByteArray(RegularFile::MaxSize - 20, 'x') + "\n";
+    writeRaw(content);
+    EXPECT_EQ(ini().readString("S", "k", ""), "1") << "a file just under the limit reads";
+    EXPECT_FALSE(ini().writeString("S", "k", QString(100, 'v')));
+    EXPECT_EQ(readRaw(), content);
+    EXPECT_TRUE(ini().writeString("S", "k", "2")) << "a write that fits goes through";
+}
+
+TEST_F(IniFileTest, FileThatShowsSizeZeroReadsInFull) {
+    if (!QFile::exists("/proc/self/maps"))
+        GTEST_SKIP() << "no /proc";
+    IniFile proc("/proc/self/maps");
+    EXPECT_EQ(proc.readProblem(), "") << "a small /proc file reads in full";
+    EXPECT_EQ(proc.readString("S", "k", "default"), "default");
+}
+
+// --- Changes by other programs ------------------------------------------------
+
+void setModified(const QString &path, timespec modified) {
+    timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, local(path).constData(), times, 0), 0);
+}
+
+TEST_F(IniFileTest, ChangesByOtherProgramsShowAtTheNextRead) {
+    writeRaw("[S]\nk=1\n");
+    EXPECT_EQ(ini().readInt("S", "k", 0), 1);
+
+    writeRaw("[S]\nk=2\n"); // same size, same inode, at once
+    EXPECT_EQ(ini().readInt("S", "k", 0), 2);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the read trust the file's identity
+    EXPECT_EQ(ini().readInt("S", "k", 0), 2);
+    struct stat st {};
+    ASSERT_EQ(::stat(local(path).constData(), &st), 0);
+    writeRaw("[S]\nk=3\n");
+    setModified(path, st.st_mtim); // an editor that keeps the time: the change time still moves
+    EXPECT_EQ(ini().readInt("S", "k", 0), 3);
+
+    QFile::remove(path);
+    EXPECT_EQ(ini().readInt("S", "k", 0), 0);
+    writeRaw("[S]\nk=4\n");
+    EXPECT_EQ(ini().readInt("S", "k", 0), 4);
+
+    const QString other = dir.filePath("other");
+    QFile::copy(path, other);
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("j=5\n");
+    file.close();
+    ASSERT_EQ(::rename(local(other).constData(), local(path).constData()), 0); // replaced as this program does
+    EXPECT_EQ(ini().readInt("S", "j", 0), 5);
+}
+
+TEST_F(IniFileTest, SnapshotKeepsWhatItReadAndListsEachKeyOnce) {
+    writeRaw("[S]\nk=1\nK=2\nj=3\n[s]\nm=4\n[T]\nn=5\n");
+    const IniFile::Snapshot snapshot = ini().snapshot();
+    ASSERT_TRUE(ini().writeString("S", "k", "9"));
+    EXPECT_EQ(snapshot.readInt("S", "k", 0), 1);
+    EXPECT_EQ(ini().readInt("S", "k", 0), 9);
+    QStringList keys;
+    snapshot.forEachKey("s", [&](const QString &key) { keys << key; });
+    keys.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(keys, QStringList({"j", "k"})) << "the first of each name, the first section of each name";
+}
+
+// --- Report of a failed write -------------------------------------------------
+
+TEST_F(IniFileTest, OnlyTheFirstFailedWriteIsReported) {
+    const QString unwritable = dir.filePath("missing-dir/kelv.ini");
+    QStringList reports;
+    setIniWriteFailureReporter([&](const QString &p, const QString &reason) {
+        reports << p + ": " + reason;
+        EXPECT_TRUE(ini().writeString("S", "from the reporter", "1")) << "the reporter may write";
+    });
+    EXPECT_TRUE(ini().writeString("S", "k", "1"));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(IniFile(unwritable).writeString("S", "k", "1"));
+    EXPECT_FALSE(IniFile(unwritable).writeString("S", "k", "2"));
+    EXPECT_FALSE(IniFile(unwritable).createIfMissing());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(unwritable + ": cannot create a temporary file")) << reports[0].toStdString();
+
+    setIniWriteFailureReporter([&](const QString &p, const QString &) { reports << p; });
+    EXPECT_FALSE(IniFile(unwritable).writeString("S", "k", "3"));
+    EXPECT_EQ(reports.size(), 2) << "a new reporter starts over";
+    setIniWriteFailureReporter({});
+}
+
+TEST_F(IniFileTest, CreateIfMissingRefusesWhatIsNoFile) {
+    ASSERT_EQ(::mkfifo(local(path).constData(), 0600), 0);
+    EXPECT_FALSE(ini().createIfMissing());
+    struct stat st {};
+    ASSERT_EQ(::lstat(local(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace
