@@ -28,7 +28,7 @@ QString ConfigFiles::activeSwitchConfigPath() {
 
 QString ConfigFiles::saveActiveSwitchConfig() {
     const QString path = activeSwitchConfigPath();
-    const IniFile file(path, IniFile::NewFileAccess::Shared);
+    const IniFile file(path);
     file.createIfMissing();
     if (DiscoveredSwitchCount.load() != 0)
         configSections().saveAll(*activeSwitchRegisters(), file, programClock());
@@ -39,7 +39,7 @@ void ConfigFiles::loadIntoLoadTarget(const QString &path, bool refreshPages) {
     if (DiscoveredSwitchCount.load() == 0)
         return;
     const auto target = loadTargetRegisters();
-    configSections().loadAll(*target, IniFile(path, IniFile::NewFileAccess::Shared), programClock());
+    configSections().loadAll(*target, IniFile(path), programClock());
     if (refreshPages && target->mac() == activeSwitch().mac())
         runOnUiThread([] { configSections().refreshPages(); });
 }

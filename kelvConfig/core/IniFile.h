@@ -30,15 +30,11 @@ class IniText;
 
 class IniFile {
 public:
-    // Every file that a write creates is readable by its owner only (settings
-    // hold authentication keys, configuration files are loaded into switches);
-    // the access argument remains for callers that still pass it.
-    enum class NewFileAccess { OwnerOnly, Shared };
-
     static constexpr int DefaultMaxChars = 1023; // a 1024-character buffer
 
+    // Every file that a write creates is readable by its owner only (settings
+    // hold authentication keys, configuration files are loaded into switches).
     explicit IniFile(QString path);
-    IniFile(QString path, NewFileAccess) : IniFile(std::move(path)) {}
 
     const QString &path() const { return path_; }
 

@@ -107,6 +107,11 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     g_mainWindow = this;
     setMessageBoxOwner(this);
     installWaitProgress();
+    // The first failed write of a run is told; later ones only logged.
+    setIniWriteFailureReporter([](const QString &path, const QString &reason) {
+        showMessageBox(QStringLiteral("Settings are not being saved: %1 cannot be written (%2).").arg(path, reason),
+                       QStringLiteral("warning"));
+    });
     installSectionErrorReport();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
@@ -153,6 +158,7 @@ CTabulaDlg::~CTabulaDlg() {
     for (CPropertyPageWithPropertySheet *container : containers_)
         delete container;
     setMessageBoxOwner(nullptr);
+    setIniWriteFailureReporter(nullptr);
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
@@ -247,13 +253,12 @@ void CTabulaDlg::OnLoadConfiguration() {
     if (path.isEmpty())
         return;
     lastLoadedFile_ = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Never opened here: a FIFO would block the window for ever.
+    if (!IniFile(path).readProblem().isEmpty()) {
         showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"),
                        QMessageBox::Warning, QMessageBox::Ok, this);
         return;
     }
-    file.close();
     if (!chooseTarget(this))
         return;
     WaitCursor wait;

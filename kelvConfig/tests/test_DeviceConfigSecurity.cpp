@@ -35,7 +35,7 @@ struct Fixture {
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kSwitch);
-    IniFile configFile{dir.file(QStringLiteral("device.kcf")), IniFile::NewFileAccess::Shared};
+    IniFile configFile{dir.file(QStringLiteral("device.kcf"))};
     QList<RegisterError> reported;
 
     Fixture() {

@@ -28,7 +28,7 @@ struct Fixture {
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
     std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
-    IniFile file{dir.file(QStringLiteral("switch.kcf")), IniFile::NewFileAccess::Shared};
+    IniFile file{dir.file(QStringLiteral("switch.kcf"))};
 
     QString key(const QString &section, const QString &name) const {
         return file.readString(section, name, QStringLiteral("<absent>"));

@@ -124,7 +124,7 @@ TEST_F(IniFileTest, WriteCreatesFileReadableByOwnerOnly) {
 
 TEST_F(IniFileTest, ConfigurationFilesAreCreatedOwnerOnlyEvenUnderUmaskZero) {
     const mode_t previousMask = ::umask(0);
-    EXPECT_TRUE(IniFile(path, IniFile::NewFileAccess::Shared).createIfMissing());
+    EXPECT_TRUE(IniFile(path).createIfMissing());
     ::umask(previousMask);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
