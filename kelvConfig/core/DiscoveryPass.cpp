@@ -13,7 +13,6 @@
 #include "core/UiThread.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 ResetAction resetActionFor(int value, int mode) {
     if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
@@ -88,20 +87,26 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
     DiscoveredSwitchCount = int(found.size());
     runOnUiThread([&] { hooks.clear(); });
 
-    // The switch list is read once; only switches new to it are appended.
-    QSet<QString> listed;
-    for (const SwitchList::Entry &entry : SwitchList::read())
-        listed.insert(entry.macText);
+    // The settings are read once per pass, and what the pass adds to them
+    // (new switches in the list, names for unnamed ones) is written in one
+    // rewrite at its end: the file ends as writing key by key would leave it.
+    const IniFile settings = settingsFile();
+    const IniFile::Snapshot known = settings.snapshot();
+    QStringList seen;
+    QList<IniFile::Entry> names;
     RowBatch rows(hooks);
     for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
         const DiscoveredSwitch &entry = found[i];
         const QString macText = entry.mac.text();
-        if (!listed.contains(macText) && SwitchList::appendIfMissing(macText))
-            listed.insert(macText);
-        DeviceRow row{switchNameOrGenerate(macText, int(i) + 1), macText, hexText(entry.chipId),
-                      hexText(entry.vendorId), QString()};
+        seen.append(macText);
+        QString name = known.readString(Ini::System, macText, Ini::NoName);
+        if (name == Ini::NoName) {
+            name = generatedSwitchName(int(i) + 1);
+            names.append({Ini::System, macText, name});
+        }
+        DeviceRow row{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()};
 
-        const SwitchIdentity identity{entry.mac, authKeyOf(macText)};
+        const SwitchIdentity identity{entry.mac, authKeyOf(macText, known)};
         if (i == 0 && !FirstDiscoveryPassDone) {
             FirstDiscoveryPassDone = true;
             activeSwitch().setIdentity(identity.mac, identity.authKey);
@@ -120,6 +125,9 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         handleReset(hooks, rows, *registers, *system);
     }
     rows.flush();
+    const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
+    if (!additions.isEmpty())
+        settings.writeStrings(additions);
     if (!stopRequested && hooks.afterPass)
         hooks.afterPass();
 }

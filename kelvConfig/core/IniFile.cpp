@@ -248,17 +248,33 @@ int IniFile::readInt(const QString &section, const QString &key, int defaultValu
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
-    const QByteArray sectionName = encodeName(section);
-    const QByteArray keyName = encodeName(key);
-    const QByteArray encodedValue = encodeValue(value);
+    return writeStrings({{section, key, value}});
+}
+
+bool IniFile::writeStrings(const QList<Entry> &entries) const {
+    struct Encoded {
+        QByteArray section, key, value;
+    };
+    QList<Encoded> encoded;
     QString failure;
-    if (!IniText::isWritableSectionName(sectionName)) {
-        failure = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
-    } else if (!IniText::isWritableKeyName(keyName)) {
-        failure = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
-    } else {
+    for (const Entry &entry : entries) {
+        Encoded e{encodeName(entry.section), encodeName(entry.key), encodeValue(entry.value)};
+        if (!IniText::isWritableSectionName(e.section))
+            failure = QStringLiteral("the section name \"%1\" cannot be written").arg(entry.section);
+        else if (!IniText::isWritableKeyName(e.key))
+            failure = QStringLiteral("the key name \"%1\" cannot be written").arg(entry.key);
+        if (!failure.isEmpty())
+            break;
+        encoded.append(std::move(e));
+    }
+    if (failure.isEmpty() && !encoded.isEmpty()) {
         std::lock_guard lock(writeMutex());
-        failure = rewrite(path_, [&](const IniText &text) { return text.withValue(sectionName, keyName, encodedValue); });
+        failure = rewrite(path_, [&](const IniText &text) {
+            QByteArray content = text.withValue(encoded[0].section, encoded[0].key, encoded[0].value);
+            for (qsizetype i = 1; i < encoded.size(); ++i)
+                content = IniText(content).withValue(encoded[i].section, encoded[i].key, encoded[i].value);
+            return content;
+        });
     }
     return reportedWrite(path_, failure);
 }

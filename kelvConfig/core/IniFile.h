@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -69,6 +70,15 @@ public:
     // hide the keys after it. The first failure goes to the reporter
     // (setIniWriteFailureReporter).
     bool writeString(const QString &section, const QString &key, const QString &value) const;
+    // The same for several keys, in order, with one rewrite of the file: the
+    // file ends as the writes one after the other would leave it. Nothing is
+    // written when one name would not read back.
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    bool writeStrings(const QList<Entry> &entries) const;
     // Creates an empty file when there is none; an existing file is kept.
     // False when it cannot be created or what is there is no usable file.
     bool createIfMissing() const;

@@ -42,11 +42,13 @@ int authKeyOf(const QString &macText, const IniFile::Snapshot &settings) {
 
 QString switchName(const QString &macText) { return settingsFile().readString(Ini::System, macText, Ini::NoName); }
 
+QString generatedSwitchName(int number) { return QStringLiteral("SWITCH%1").arg(number); }
+
 QString switchNameOrGenerate(const QString &macText, int number) {
     QString name = switchName(macText);
     if (name != Ini::NoName)
         return name;
-    name = QStringLiteral("SWITCH%1").arg(number);
+    name = generatedSwitchName(number);
     settingsFile().writeString(Ini::System, macText, name);
     return name;
 }

@@ -54,8 +54,10 @@ int authKeyOf(const QString &macText);
 int authKeyOf(const QString &macText, const IniFile::Snapshot &settings);
 // [SYSTEM] name of a switch; "NEW" when it has none.
 QString switchName(const QString &macText);
-// As switchName, but a switch without a name gets "SWITCH<number>", which
-// is written back at once. Only a missing key counts as no name.
+// "SWITCH<number>": the name a switch without one gets.
+QString generatedSwitchName(int number);
+// As switchName, but a switch without a name gets generatedSwitchName(number),
+// which is written back at once. Only a missing key counts as no name.
 QString switchNameOrGenerate(const QString &macText, int number);
 
 // Values the program reads once before its main window exists.

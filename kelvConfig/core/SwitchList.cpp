@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <QSet>
+
 namespace {
 
 // K of a key spelt as entryKey(K) spells it, letters in either case; else 0.
@@ -52,21 +54,30 @@ QString SwitchList::entryKey(int number) { return QStringLiteral("sw%1").arg(num
 
 QList<SwitchList::Entry> SwitchList::read() { return entriesOf(settingsFile().snapshot()); }
 
-bool SwitchList::appendIfMissing(const QString &macText) {
-    const IniFile settings = settingsFile();
-    const IniFile::Snapshot current = settings.snapshot();
-    const QList<Entry> entries = entriesOf(current);
+QList<IniFile::Entry> SwitchList::appendMissingEntries(const IniFile::Snapshot &settings, const QStringList &macTexts) {
+    const QList<Entry> entries = entriesOf(settings);
+    QSet<QString> listed;
     for (const Entry &entry : entries)
-        if (entry.macText == macText)
-            return false;
-    int count = current.readInt(Ini::SwitchDb, CountKey, 0);
+        listed.insert(entry.macText);
+    int count = settings.readInt(Ini::SwitchDb, CountKey, 0);
     if (count == std::numeric_limits<int>::max()) // cannot grow: the list ends at its last entry
         count = entries.isEmpty() ? 0 : entries.back().number;
-    if (count == std::numeric_limits<int>::max())
-        return false;
-    settings.writeString(Ini::SwitchDb, entryKey(count + 1), macText);
-    settings.writeString(Ini::SwitchDb, CountKey, QString::number(count + 1));
-    return true;
+    QList<IniFile::Entry> writes;
+    for (const QString &macText : macTexts) {
+        if (listed.contains(macText) || count == std::numeric_limits<int>::max())
+            continue;
+        listed.insert(macText);
+        ++count;
+        writes.append({Ini::SwitchDb, entryKey(count), macText});
+        writes.append({Ini::SwitchDb, CountKey, QString::number(count)});
+    }
+    return writes;
+}
+
+bool SwitchList::appendIfMissing(const QString &macText) {
+    const IniFile settings = settingsFile();
+    const QList<IniFile::Entry> writes = appendMissingEntries(settings.snapshot(), {macText});
+    return !writes.isEmpty() && settings.writeStrings(writes);
 }
 
 void SwitchList::write(const QList<Row> &rows) {

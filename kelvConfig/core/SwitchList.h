@@ -4,8 +4,11 @@
 // library's unicast hello list from it; the Switch database dialog edits it.
 #pragma once
 
+#include "core/IniFile.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace SwitchList {
 
@@ -26,6 +29,10 @@ QList<Entry> read();
 // Appends macText as entry count+1 unless some entry holds exactly that
 // text. Returns true when it was appended.
 bool appendIfMissing(const QString &macText);
+// The writes that append, in order, every text of macTexts that no entry of
+// the list in `settings` holds (each as the next entry, then the count), for
+// one rewrite of the file with others. Empty when all are listed.
+QList<IniFile::Entry> appendMissingEntries(const IniFile::Snapshot &settings, const QStringList &macTexts);
 
 // One row of the Switch database dialog, its cells as shown.
 struct Row {
