@@ -1,7 +1,8 @@
 #include "core/ConfigSectionList.h"
 
 #include "core/ConfigFileSection.h"
+#include "core/PortConfig.h"
 
 void addBuiltInSections(ConfigSections &sections) {
-    (void)sections;
+    sections.add(&portConfigSection());
 }
