@@ -1,5 +1,6 @@
 #include "mainwindow/PageTree.h"
 
+#include "pages/propConfig_Port.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortStatus.h"
 
@@ -15,7 +16,7 @@ const std::vector<PageSpec> &pageTree() {
         {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), nullptr},
-        {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Port Configuration"), [] { return new CpropConfig_Port; }},
         {G::Configuration, QStringLiteral("Global Configuration"), nullptr},
         {G::Configuration, QStringLiteral("QoS Configuration"), nullptr},
         {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
