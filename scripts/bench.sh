@@ -2,7 +2,8 @@
 # Builds in Release and runs the benchmarks on test benches: against the
 # simulated `scale` network (128 switches) the library's register round trips
 # and the program's discovery pass; against `demo` the program's page
-# operations. Prints figures; needs root.
+# operations (Port Configuration, Port Status, Save configuration) and the
+# MIB counter polling pass. Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -11,7 +12,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvCounterBench kelvSim
+cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvCounterBench kelvSim
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
@@ -19,4 +20,5 @@ run() { # profile, benchmark
 }
 run scale kelvBench
 run scale kelvDiscoveryBench
+run demo kelvPageBench
 run demo kelvCounterBench

@@ -2,6 +2,7 @@
 
 #include "pages/propConfig_DeviceConfig.h"
 #include "pages/propConfig_Global.h"
+#include "pages/propConfig_Port.h"
 #include "pages/propConfig_QOS.h"
 #include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
@@ -20,7 +21,7 @@ const std::vector<PageSpec> &pageTree() {
         {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), [] { return new CpropStatus_PortCounter; }},
-        {G::Configuration, QStringLiteral("Port Configuration"), nullptr},
+        {G::Configuration, QStringLiteral("Port Configuration"), [] { return new CpropConfig_Port; }},
         {G::Configuration, QStringLiteral("Global Configuration"), [] { return new CpropConfig_Global; }},
         {G::Configuration, QStringLiteral("QoS Configuration"), [] { return new CpropConfig_QOS; }},
         {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},

@@ -1,0 +1,176 @@
+// What a page costs over the real library against kelvSim: the Port
+// Configuration refresh, the Port Status refresh and Save configuration,
+// each next to its number of reads times the single-read p50 of the same
+// run. The ratio shows what the program adds on top of the round trips.
+// Run on the test bench: scripts/bench.sh.
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFiles.h"
+#include "core/LibraryRegisters.h"
+#include "core/PortConfig.h"
+#include "core/PortStatusRows.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/SwitchAccess.h"
+
+#include "SimControl.h"
+#include "kelvLib.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kSingleReads = 1000;
+constexpr int kRuns = 30;
+
+std::atomic<long> g_reads{0};
+
+// The library's registers, counting the reads that go out.
+class CountingRegisters : public LibraryRegisters {
+public:
+    using LibraryRegisters::LibraryRegisters;
+    RegisterValue read(int reg) override {
+        ++g_reads;
+        return LibraryRegisters::read(reg);
+    }
+};
+
+double msSince(Steady::time_point start) {
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Median time of `run` and the reads one run issues; failed runs are counted.
+struct Timing {
+    double ms = 0;
+    long reads = 0;
+    int failures = 0;
+};
+
+Timing timeRuns(const std::function<bool()> &run) {
+    std::vector<double> times;
+    Timing timing;
+    for (int i = 0; i < kRuns; ++i) {
+        const long before = g_reads.load();
+        const auto start = Steady::now();
+        const bool ok = run();
+        times.push_back(msSince(start));
+        timing.reads = g_reads.load() - before;
+        if (!ok)
+            ++timing.failures;
+    }
+    timing.ms = median(std::move(times));
+    return timing;
+}
+
+void print(const char *what, const Timing &timing, double singleP50Ms) {
+    const double floor = double(timing.reads) * singleP50Ms;
+    std::printf("%-34s %8.2f ms   %3ld reads x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)   failures %d\n", what,
+                timing.ms, timing.reads, floor, floor > 0 ? timing.ms / floor : 0.0, timing.failures);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const char *adapter = std::getenv("KELV_BENCH_ADAPTER");
+    int index = -1;
+    for (int i = 0; adapter && i < getAdapterNum(); ++i)
+        if (std::strcmp(getAdapterName(i), adapter) == 0)
+            index = i;
+    if (index < 0) {
+        std::fprintf(stderr, "kelvPageBench: no bench adapter; run it through scripts/bench.sh\n");
+        return 2;
+    }
+    std::vector<kelvsim::SimSwitchInfo> switches;
+    try {
+        switches = kelvsim::SimControl::fromEnvironment().switches();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kelvPageBench: simulator not reachable: %s\n", e.what());
+        return 2;
+    }
+    // A 26-port switch: the longest refreshes.
+    const auto target = std::find_if(switches.begin(), switches.end(), [](const auto &s) { return s.ports == 26; });
+    if (target == switches.end()) {
+        std::fprintf(stderr, "kelvPageBench: the profile has no 26-port switch\n");
+        return 2;
+    }
+
+    helloGeneratorSetHelloInterval(100);
+    if (setAdapter(index) != 0) {
+        std::fprintf(stderr, "kelvPageBench: setAdapter failed\n");
+        return 1;
+    }
+    int known = 0;
+    for (int attempt = 0; attempt < 100 && known < int(switches.size()); ++attempt) {
+        packetConstructorHello(target->key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        switchDatabaseGetTotalNumber(&known);
+    }
+    if (known == 0) {
+        std::fprintf(stderr, "kelvPageBench: no switch discovered\n");
+        return 1;
+    }
+
+    setSwitchRegistersFactory([](const SwitchIdentity &id) { return std::make_unique<CountingRegisters>(id); });
+    MacAddress mac;
+    std::copy(target->mac.begin(), target->mac.end(), mac.bytes.begin());
+    activeSwitch().setIdentity(mac, target->key);
+    DiscoveredSwitchCount = known;
+    if (!ReadPortMapVariant()) {
+        std::fprintf(stderr, "kelvPageBench: the switch does not answer\n");
+        return 1;
+    }
+    QTemporaryDir workingDirectory;
+    AppPaths::setWorkingDirectory(workingDirectory.path());
+    const auto registers = activeSwitchRegisters();
+    const int ports = activeSwitch().portCount();
+    const int variant = activeSwitch().portMapVariant();
+
+    // The single read: the floor of every page operation.
+    std::vector<double> single;
+    int singleFailures = 0;
+    for (int i = 0; i < kSingleReads; ++i) {
+        const auto start = Steady::now();
+        if (registers->read(PortLayout::Register))
+            single.push_back(msSince(start));
+        else
+            ++singleFailures;
+    }
+    const double p50 = median(single);
+
+    const Timing portConfig = timeRuns([&] {
+        PortRates rates;
+        return !readPortConfigRows(*registers, ports, variant, rates).error;
+    });
+    const Timing portStatus = timeRuns([&] { return readPortStatusRows(*registers, ports, variant).ok(); });
+    const Timing save = timeRuns([] {
+        ConfigFiles::saveActiveSwitchConfig();
+        return true; // a save reports nothing
+    });
+
+    std::printf("kelvPageBench on %s: switch %s, %d ports, %d runs each\n\n", adapter,
+                mac.text().toLocal8Bit().constData(), ports, kRuns);
+    std::printf("single read (0x0206), p50 %.3f ms over %d reads, failures %d\n\n", p50, kSingleReads,
+                singleFailures);
+    print("Port Configuration refresh", portConfig, p50);
+    print("Port Status refresh", portStatus, p50);
+    print("Save configuration (sections built)", save, p50);
+    return 0;
+}

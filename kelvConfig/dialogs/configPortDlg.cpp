@@ -1,0 +1,208 @@
+#include "dialogs/configPortDlg.h"
+
+#include "core/ActiveSwitch.h"
+#include "core/Clock.h"
+#include "core/PortMap.h"
+#include "core/PortRegisterModel.h"
+#include "core/ProgramState.h"
+#include "core/SwitchAccess.h"
+#include "widgets/RegisterErrorBox.h"
+#include "widgets/WaitCursor.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int GigabitPorts = 26;
+constexpr int PortColumns = 6;
+constexpr int GigabitTrunkGroup = 8;
+
+QString portBoxText(int u) { return u < 24 ? QStringLiteral("port%1").arg(u + 1) : portLabel(u); }
+
+QComboBox *bandwidthList(const QString &objectName, QWidget *parent) {
+    auto *list = new QComboBox(parent);
+    list->setObjectName(objectName);
+    for (int code = 0; code < 8; ++code)
+        list->addItem(bandwidthChoiceText(code));
+    list->setCurrentIndex(0);
+    return list;
+}
+
+QCheckBox *checkBox(const QString &text, const QString &objectName, QWidget *parent) {
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(objectName);
+    return box;
+}
+
+} // namespace
+
+CConfigPortDlg::CConfigPortDlg(QWidget *parent)
+    : QDialog(parent), portCount_(activeSwitch().portCount()), variant_(activeSwitch().portMapVariant()) {
+    setWindowTitle(QStringLiteral("config port"));
+    const bool gigabit = portCount_ >= GigabitPorts;
+
+    // Ports.
+    auto *portGroup = new QGroupBox(QStringLiteral("Select ports to config:"), this);
+    auto *portGrid = new QGridLayout;
+    for (int u = 0; u < PortRegister::MaxPorts; ++u) {
+        QCheckBox *box = checkBox(portBoxText(u), QStringLiteral("portBox%1").arg(u), portGroup);
+        box->setEnabled(u < 24 || gigabit);
+        portBoxes_[size_t(u)] = box;
+        portGrid->addWidget(box, u / PortColumns, u % PortColumns);
+    }
+    auto *allButton = new QPushButton(QStringLiteral("All"), portGroup);
+    allButton->setObjectName(QStringLiteral("allPorts"));
+    auto *noneButton = new QPushButton(QStringLiteral("None"), portGroup);
+    noneButton->setObjectName(QStringLiteral("noPorts"));
+    for (QPushButton *button : {allButton, noneButton})
+        button->setAutoDefault(false);
+    connect(allButton, &QPushButton::clicked, this, [this] { setAllPorts(true); });
+    connect(noneButton, &QPushButton::clicked, this, [this] { setAllPorts(false); });
+    auto *portButtons = new QHBoxLayout;
+    portButtons->addStretch(1);
+    portButtons->addWidget(allButton);
+    portButtons->addWidget(noneButton);
+    auto *portLayout = new QVBoxLayout(portGroup);
+    portLayout->addLayout(portGrid);
+    portLayout->addLayout(portButtons);
+
+    // Settings: each box chooses whether OK applies the controls beside it.
+    auto *settings = new QGridLayout;
+    portEnabledBox_ = checkBox(QStringLiteral("Port Enabled "), QStringLiteral("portEnabledBox"), this);
+    auto *enableRadio = new QRadioButton(QStringLiteral("Enable"), this);
+    enableRadio->setObjectName(QStringLiteral("enableRadio"));
+    enableRadio->setChecked(true);
+    disableRadio_ = new QRadioButton(QStringLiteral("Disable"), this);
+    disableRadio_->setObjectName(QStringLiteral("disableRadio"));
+    auto *enableGroup = new QButtonGroup(this);
+    enableGroup->addButton(enableRadio);
+    enableGroup->addButton(disableRadio_);
+    settings->addWidget(portEnabledBox_, 0, 0);
+    settings->addWidget(enableRadio, 0, 1);
+    settings->addWidget(disableRadio_, 0, 2);
+
+    txBox_ = checkBox(QStringLiteral("Tx Bandwidth Control"), QStringLiteral("txBandwidthBox"), this);
+    txList_ = bandwidthList(QStringLiteral("txBandwidthList"), this);
+    rxBox_ = checkBox(QStringLiteral("Rx Bandwidth Control"), QStringLiteral("rxBandwidthBox"), this);
+    rxList_ = bandwidthList(QStringLiteral("rxBandwidthList"), this);
+    settings->addWidget(txBox_, 1, 0);
+    settings->addWidget(txList_, 1, 1, 1, 2);
+    settings->addWidget(rxBox_, 2, 0);
+    settings->addWidget(rxList_, 2, 1, 1, 2);
+
+    speedBox_ = checkBox(QStringLiteral("Speed Advertised"), QStringLiteral("speedBox"), this);
+    speedList_ = new QComboBox(this);
+    speedList_->setObjectName(QStringLiteral("speedList"));
+    speedList_->addItems({QStringLiteral("10 Half"), QStringLiteral("10 Full"), QStringLiteral("100 Half"),
+                          QStringLiteral("100 Full")});
+    if (gigabit)
+        speedList_->addItem(QStringLiteral("1000 Full"));
+    speedList_->setCurrentIndex(0);
+    settings->addWidget(speedBox_, 3, 0);
+    settings->addWidget(speedList_, 3, 1, 1, 2);
+
+    pauseBox_ = checkBox(QStringLiteral("Pause Flow Control"), QStringLiteral("pauseBox"), this);
+    pauseGroup_ = new QButtonGroup(this);
+    auto *pauseLayout = new QVBoxLayout;
+    const QStringList pauseTexts{QStringLiteral("None"), QStringLiteral("Asymmetric to LinkPartner"),
+                                 QStringLiteral("Symmetric"), QStringLiteral("Asymmetric to LocalDevice")};
+    for (int mode = 0; mode < pauseTexts.size(); ++mode) {
+        auto *radio = new QRadioButton(pauseTexts[mode], this);
+        radio->setObjectName(QStringLiteral("pauseRadio%1").arg(mode));
+        radio->setChecked(mode == 0);
+        pauseGroup_->addButton(radio, mode);
+        pauseLayout->addWidget(radio);
+    }
+    settings->addWidget(pauseBox_, 4, 0, Qt::AlignTop);
+    settings->addLayout(pauseLayout, 4, 1, 1, 2);
+
+    // Trunk groups, labelled with the ports of this switch's map.
+    auto *trunkLayout = new QGridLayout;
+    trunkLayout->addWidget(new QLabel(QStringLiteral("Enable  Turnking :"), this), 0, 0, 1, 2);
+    const ChipToUserPort chipToUser = [variant = variant_](int c) { return PortMap::chipToUser(variant, c); };
+    for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group) {
+        QCheckBox *box = checkBox(trunkLabel(group, chipToUser), QStringLiteral("trunkBox%1").arg(group), this);
+        box->setEnabled(group != GigabitTrunkGroup || gigabit);
+        connect(box, &QCheckBox::clicked, this, [this] { trunksTouched_ = true; });
+        trunkBoxes_[size_t(group - 1)] = box;
+        trunkLayout->addWidget(box, 1 + (group - 1) / 2, (group - 1) % 2);
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CConfigPortDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CConfigPortDlg::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(portGroup);
+    layout->addLayout(settings);
+    layout->addLayout(trunkLayout);
+    layout->addWidget(buttons);
+
+    // The switch's trunk groups; a failed read leaves the boxes unticked,
+    // without a message.
+    if (DiscoveredSwitchCount.load() != 0) {
+        const RegisterValue trunkEnable = activeSwitchRegisters()->read(PortRegister::TrunkEnable);
+        trunksRead_ = trunkEnable.ok();
+        for (int group = 1; trunksRead_ && group <= PortRegister::TrunkGroupCount; ++group)
+            trunkBoxes_[size_t(group - 1)]->setChecked((*trunkEnable >> (group - 1)) & 1);
+    }
+}
+
+void CConfigPortDlg::setAllPorts(bool ticked) {
+    for (int u = 0; u < std::min(portCount_, PortRegister::MaxPorts); ++u)
+        portBoxes_[size_t(u)]->setChecked(ticked);
+}
+
+PortConfigChange CConfigPortDlg::change() const {
+    PortConfigChange change;
+    change.portCount = portCount_;
+    change.variant = variant_;
+    for (int u = 0; u < PortRegister::MaxPorts; ++u)
+        change.ports[size_t(u)] = portBoxes_[size_t(u)]->isChecked();
+    if (portEnabledBox_->isChecked())
+        change.disable = disableRadio_->isChecked();
+    if (txBox_->isChecked())
+        change.txCode = txList_->currentIndex();
+    if (rxBox_->isChecked())
+        change.rxCode = rxList_->currentIndex();
+    if (speedBox_->isChecked())
+        change.abilityCode = abilityCodeForChoice(speedList_->currentIndex());
+    if (pauseBox_->isChecked())
+        change.pauseMode = pauseGroup_->checkedId();
+    // Unticked boxes that never showed the switch's groups would clear them all.
+    if (trunksRead_ || trunksTouched_) {
+        int bits = 0;
+        for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
+            if (trunkBoxes_[size_t(group - 1)]->isChecked())
+                bits |= 1 << (group - 1);
+        change.trunkBits = bits;
+    }
+    return change;
+}
+
+void CConfigPortDlg::accept() {
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    std::optional<RegisterError> error;
+    {
+        WaitCursor wait;
+        error = applyPortConfig(*activeSwitchRegisters(), change(), programClock());
+    }
+    if (error) {
+        showRegisterError(*error, standardRegisterMessages(), this);
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,57 @@
+// The "config port" dialog: the user picks ports, the settings to apply to
+// all of them and the trunk groups to switch on; OK writes them to the
+// active switch (core/PortConfig.h) and on a failure reports it and stays open.
+//
+// Object names: "portBox0".."portBox25" (by user port index), "allPorts",
+// "noPorts", "portEnabledBox", "enableRadio", "disableRadio",
+// "txBandwidthBox", "txBandwidthList", "rxBandwidthBox", "rxBandwidthList",
+// "speedBox", "speedList", "pauseBox", "pauseRadio0".."pauseRadio3" (by
+// pause mode), "trunkBox1".."trunkBox8", "okButton", "cancelButton".
+#pragma once
+
+#include "core/PortConfig.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+
+class CConfigPortDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Lays the controls out for the active switch's port count and port map
+    // and ticks the trunk groups the switch has on.
+    explicit CConfigPortDlg(QWidget *parent = nullptr);
+
+    // What OK would apply now.
+    PortConfigChange change() const;
+
+    // Does nothing while no switch is discovered; closes only when every
+    // step succeeded.
+    void accept() override;
+
+private:
+    void setAllPorts(bool ticked);
+
+    int portCount_;
+    int variant_;
+    // Whether the trunk boxes started from the switch's trunk groups.
+    bool trunksRead_ = false;
+    bool trunksTouched_ = false;
+    std::array<QCheckBox *, 26> portBoxes_{};
+    QCheckBox *portEnabledBox_;
+    QRadioButton *disableRadio_;
+    QCheckBox *txBox_;
+    QComboBox *txList_;
+    QCheckBox *rxBox_;
+    QComboBox *rxList_;
+    QCheckBox *speedBox_;
+    QComboBox *speedList_;
+    QCheckBox *pauseBox_;
+    QButtonGroup *pauseGroup_;
+    std::array<QCheckBox *, 8> trunkBoxes_{};
+};

@@ -1,0 +1,65 @@
+#include "pages/propConfig_Port.h"
+
+#include "core/ActiveSwitch.h"
+#include "core/PortConfig.h"
+#include "core/PortRegisterModel.h"
+#include "core/ProgramState.h"
+#include "dialogs/configPortDlg.h"
+#include "widgets/colorlistctrl.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CpropConfig_Port::CpropConfig_Port(QWidget *parent)
+    : SwitchPage(QStringLiteral("Port Configuration"), RefreshPolicy::EveryActivation, parent),
+      list_(new CColorListCtrl(PortConfigColumn::Count, this)),
+      configButton_(new QPushButton(QStringLiteral("Config"), this)) {
+    setObjectName(QStringLiteral("portConfigPage"));
+    list_->setObjectName(QStringLiteral("portConfigList"));
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    configButton_->setObjectName(QStringLiteral("portConfigButton"));
+    configButton_->setAutoDefault(false);
+    connect(configButton_, &QPushButton::clicked, this, &CpropConfig_Port::configPorts);
+    showsConfigSection(portConfigSection().name());
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(configButton_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+}
+
+// Initialisation is followed at once by the first activation, so the first
+// showing reads the switch once, from there.
+void CpropConfig_Port::onInitPage() { list_->setupColumns(portConfigHeaders(), portConfigWidthPercents()); }
+
+std::optional<RegisterError> CpropConfig_Port::readSwitch(SwitchRegisters &registers) {
+    list_->deleteAllRows();
+    const PortConfigReading reading = readPortConfigRows(registers, activeSwitch().portCount(),
+                                                         activeSwitch().portMapVariant(), PortRateTable);
+    for (const PortConfigRow &row : reading.rows) {
+        const int index = list_->insertRow(row.texts, list_->rowCount());
+        list_->setCellTextColor(row.enabledColor, index, PortConfigColumn::Enabled);
+        list_->setCellTextColor(row.trunkColor, index, PortConfigColumn::TrunkSetting);
+    }
+    return reading.error;
+}
+
+const RegisterMessageTable &CpropConfig_Port::registerMessages() const {
+    static const QString caption = QStringLiteral("get register error");
+    static const RegisterMessageTable table{
+        {RegisterOp::Read, PortRegister::PortDisableLow,
+         [](const RegisterError &error) { return RegisterMessage{macEqualsAddressText(error), caption}; }},
+        {RegisterOp::Read, PortRegister::PortDisableHigh,
+         [](const RegisterError &error) { return RegisterMessage{macColonAddressText(error), caption}; }},
+    };
+    return table; // every other read: the standard text
+}
+
+void CpropConfig_Port::configPorts() {
+    CConfigPortDlg dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        refresh();
+}

@@ -1,0 +1,251 @@
+// The Port Configuration page and the config port dialog offscreen, on a
+// fake switch, driven through their object names.
+#include "core/ActiveSwitch.h"
+#include "core/ConfigFiles.h"
+#include "core/ProgramState.h"
+#include "dialogs/configPortDlg.h"
+#include "pages/propConfig_Port.h"
+#include "support/FakeSwitch.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+#include "support/WaitUntil.h"
+#include "widgets/colorlistctrl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const MacAddress kMac = *MacAddress::fromText("0A:1B:2C:3D:4E:5F");
+
+template <typename T>
+T *child(QWidget *parent, const QString &name) {
+    T *widget = parent->findChild<T *>(name);
+    EXPECT_TRUE(widget) << name.toStdString();
+    return widget;
+}
+
+QCheckBox *portBox(QWidget *dialog, int u) { return child<QCheckBox>(dialog, QStringLiteral("portBox%1").arg(u)); }
+QCheckBox *trunkBox(QWidget *dialog, int group) {
+    return child<QCheckBox>(dialog, QStringLiteral("trunkBox%1").arg(group));
+}
+
+class PortConfigGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        activeSwitch().setIdentity(kMac, 0x1234);
+        activeSwitch().setPortLayout(0, 26);
+        DiscoveredSwitchCount = 1;
+    }
+    void setLayout(int variant, int ports) { activeSwitch().setPortLayout(variant, ports); }
+    QStringList itemsOf(QComboBox *list) const {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        return items;
+    }
+
+    ProgramStateGuard guard;
+    FakeNetwork network;
+    FakeClock clock{&network};
+    FakeSwitch &sw = network.add(kMac);
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(PortConfigGui, DialogControlsFollowThePortCountAndThePortMap) {
+    struct Case {
+        int ports;
+        int variant;
+        QString trunk1;
+        QString trunk3;
+        int speedItems;
+    };
+    for (const Case &c : {Case{26, 0, "Trunk1 (port 1,2)", "Trunk3 (port 5,6,7,8)", 5},
+                          Case{24, 1, "Trunk1 (port 2,1)", "Trunk3 (port 6,5,8,7)", 4}}) {
+        SCOPED_TRACE(c.ports);
+        setLayout(c.variant, c.ports);
+        sw.setReg(0x0307, 0xFF84); // groups 3 and 8
+        CConfigPortDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), "config port");
+        EXPECT_EQ(portBox(&dialog, 0)->text(), "port1");
+        EXPECT_EQ(portBox(&dialog, 23)->text(), "port24");
+        EXPECT_EQ(portBox(&dialog, 24)->text(), "G1");
+        EXPECT_EQ(portBox(&dialog, 24)->isEnabled(), c.ports == 26);
+        EXPECT_EQ(portBox(&dialog, 25)->isEnabled(), c.ports == 26);
+        EXPECT_EQ(trunkBox(&dialog, 8)->isEnabled(), c.ports == 26);
+        EXPECT_EQ(trunkBox(&dialog, 1)->text(), c.trunk1);
+        EXPECT_EQ(trunkBox(&dialog, 3)->text(), c.trunk3);
+        EXPECT_EQ(trunkBox(&dialog, 8)->text(), "Trunk8 (port G1,G2)");
+        for (int group = 1; group <= 8; ++group)
+            EXPECT_EQ(trunkBox(&dialog, group)->isChecked(), group == 3 || group == 8) << group;
+        QComboBox *speed = child<QComboBox>(&dialog, "speedList");
+        EXPECT_EQ(itemsOf(speed), QStringList({"10 Half", "10 Full", "100 Half", "100 Full", "1000 Full"})
+                                      .mid(0, c.speedItems));
+        EXPECT_EQ(itemsOf(child<QComboBox>(&dialog, "txBandwidthList")),
+                  QStringList({"no", "128K bps", "256K bps", "512K bps", "1M bps", "2M bps", "4M bps", "8M bps"}));
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "enableRadio")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "pauseRadio0")->isChecked());
+
+        // All ticks the ports of this switch only; None clears them.
+        child<QPushButton>(&dialog, "allPorts")->click();
+        for (int u = 0; u < 26; ++u)
+            EXPECT_EQ(portBox(&dialog, u)->isChecked(), u < c.ports) << u;
+        child<QPushButton>(&dialog, "noPorts")->click();
+        for (int u = 0; u < 26; ++u)
+            EXPECT_FALSE(portBox(&dialog, u)->isChecked()) << u;
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+}
+
+TEST_F(PortConfigGui, OkWithAFailureReportsItAndStaysOpenUntilASecondOkSucceeds) {
+    struct Case {
+        RegisterOp op;
+        int reg;
+        QString text;
+    };
+    const Case cases[] = {{RegisterOp::Read, 0x0608, "get register error"},
+                          {RegisterOp::Write, 0x020A, "Set register error"},
+                          {RegisterOp::Read, 0x0307, "get register error"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reg);
+        boxes.clear();
+        sw.setReg(0x0307, 0);
+        CConfigPortDlg dialog;
+        dialog.show();
+        portBox(&dialog, 0)->setChecked(true);
+        child<QCheckBox>(&dialog, "portEnabledBox")->setChecked(true);
+        child<QRadioButton>(&dialog, "disableRadio")->setChecked(true);
+        child<QCheckBox>(&dialog, "txBandwidthBox")->setChecked(true);
+        child<QComboBox>(&dialog, "txBandwidthList")->setCurrentIndex(4);
+        trunkBox(&dialog, 2)->click();
+        sw.failOn(c.op, c.reg);
+        network.clearLog();
+        child<QPushButton>(&dialog, "okButton")->click();
+        ASSERT_EQ(boxes.texts(), QStringList{c.text});
+        EXPECT_EQ(boxes.shown()[0].caption, "error");
+        EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(sw.reg(0x0307), 0); // nothing after the failure
+
+        child<QPushButton>(&dialog, "okButton")->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(sw.reg(0x0608) & 1, 1);
+        EXPECT_EQ(sw.reg(0x020A) & 0x70, 0x40);
+        EXPECT_EQ(sw.reg(0x0307), 0x02);
+    }
+}
+
+TEST_F(PortConfigGui, OkDoesNothingWhileNoSwitchIsDiscovered) {
+    CConfigPortDlg dialog;
+    dialog.show();
+    DiscoveredSwitchCount = 0;
+    network.clearLog();
+    child<QPushButton>(&dialog, "okButton")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(network.log().isEmpty());
+    child<QPushButton>(&dialog, "cancelButton")->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// A lost reply to the first trunk read must not clear every trunk group.
+TEST_F(PortConfigGui, TrunkGroupsUnknownToTheDialogStayUnlessTheUserSetsThem) {
+    sw.setReg(0x0307, 0x0043);
+    sw.failOn(RegisterOp::Read, 0x0307);
+    {
+        CConfigPortDlg dialog;
+        for (int group = 1; group <= 8; ++group)
+            EXPECT_FALSE(trunkBox(&dialog, group)->isChecked());
+        EXPECT_TRUE(boxes.shown().isEmpty()); // the failed read is not reported
+        network.clearLog();
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(network.log().isEmpty());
+        EXPECT_EQ(sw.reg(0x0307), 0x0043);
+    }
+    for (bool tickAgain : {false, true}) {
+        SCOPED_TRACE(tickAgain);
+        sw.setReg(0x0307, 0xF043);
+        sw.failOn(RegisterOp::Read, 0x0307);
+        CConfigPortDlg dialog;
+        trunkBox(&dialog, 3)->click(); // the user sets the groups: they apply as shown
+        if (!tickAgain)
+            trunkBox(&dialog, 3)->click();
+        network.clearLog();
+        dialog.accept();
+        EXPECT_EQ(network.log().size(), 2); // read and write of 0x0307
+        EXPECT_EQ(sw.reg(0x0307), tickAgain ? 0xF004 : 0xF000);
+    }
+}
+
+TEST_F(PortConfigGui, PageListsThePortsAndReportsFailedReadsWithTheirTexts) {
+    sw.setReg(0x0608, 0x0001);
+    sw.setReg(0x0307, 0x0001);
+    CpropConfig_Port page;
+    page.refresh(); // never shown: nothing is read
+    configSections().refreshPages();
+    EXPECT_TRUE(network.log().isEmpty());
+
+    page.show();
+    CColorListCtrl *list = child<CColorListCtrl>(&page, "portConfigList");
+    ASSERT_EQ(list->rowCount(), 26);
+    EXPECT_EQ(network.log().size(), 42); // one refresh for the first showing
+    EXPECT_EQ(list->cellText(0, 1), "disable");
+    EXPECT_EQ(list->cellTextColor(0, 1), CColorListCtrl::RED);
+    EXPECT_EQ(list->cellText(1, 6), "trunk1");
+    EXPECT_EQ(list->cellTextColor(1, 6), CColorListCtrl::BLUE);
+    EXPECT_EQ(list->cellTextColor(2, 1), CColorListCtrl::DEF_TEXT);
+
+    struct Case {
+        int reg;
+        QString text;
+        QString caption;
+        int rows;
+    };
+    const Case cases[] = {{0x0608, "MAC= 0A:1B:2C:3D:4E:5F address=0x608 ", "get register error", 0},
+                          {0x0609, "MAC:a:1b:2c:3d:4e:5f address=0x609 ", "get register error", 0},
+                          {0x060A, "get register error", "error", 0},
+                          {0x061A, "get register error", "error", 26}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reg);
+        boxes.clear();
+        sw.failOn(RegisterOp::Read, c.reg);
+        page.refresh();
+        ASSERT_EQ(boxes.texts(), QStringList{c.text});
+        EXPECT_EQ(boxes.shown()[0].caption, c.caption);
+        EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(list->rowCount(), c.rows);
+    }
+
+    // A load into the active switch refreshes the page.
+    sw.setReg(0x0307, 0);
+    configSections().refreshPages();
+    EXPECT_EQ(list->cellText(1, 6), "None");
+}
+
+TEST_F(PortConfigGui, ConfigButtonRefreshesAfterOkOnly) {
+    CpropConfig_Port page;
+    page.show();
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        network.clearLog();
+        onNextModal([ok](QWidget *dialog) {
+            portBox(dialog, 4)->setChecked(true);
+            child<QCheckBox>(dialog, "rxBandwidthBox")->setChecked(true);
+            child<QComboBox>(dialog, "rxBandwidthList")->setCurrentIndex(7);
+            child<QPushButton>(dialog, ok ? "okButton" : "cancelButton")->click();
+        });
+        child<QPushButton>(&page, "portConfigButton")->click();
+        // Cancel: the trunk read of the dialog only; OK: its 15 operations and a refresh.
+        EXPECT_EQ(network.log().size(), ok ? 1 + 13 + 1 + 2 + 42 : 1);
+        EXPECT_EQ(page.portList()->cellText(4, 3), ok ? "8M bps" : "no");
+    }
+}
+
+} // namespace
