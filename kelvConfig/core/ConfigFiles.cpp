@@ -28,10 +28,12 @@ QString ConfigFiles::activeSwitchConfigPath() {
 
 QString ConfigFiles::saveActiveSwitchConfig() {
     const QString path = activeSwitchConfigPath();
-    const IniFile file(path);
-    file.createIfMissing();
-    if (DiscoveredSwitchCount.load() != 0)
+    IniFile(path).createIfMissing();
+    if (DiscoveredSwitchCount.load() != 0) {
+        const IniFile file = IniFile::deferred(path); // the whole save in one write
         configSections().saveAll(*activeSwitchRegisters(), file, programClock());
+        file.commit();
+    }
     return path;
 }
 

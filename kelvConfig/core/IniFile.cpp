@@ -251,7 +251,24 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     return writeStrings({{section, key, value}});
 }
 
+IniFile IniFile::deferred(QString path) {
+    IniFile file(std::move(path));
+    file.pending_ = std::make_shared<QList<Entry>>();
+    return file;
+}
+
+bool IniFile::commit() const {
+    if (!pending_ || pending_->isEmpty())
+        return true;
+    const QList<Entry> entries = std::exchange(*pending_, {});
+    return IniFile(path_).writeStrings(entries);
+}
+
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
+    if (pending_) {
+        pending_->append(entries);
+        return true;
+    }
     struct Encoded {
         QByteArray section, key, value;
     };

@@ -79,6 +79,14 @@ public:
         QString value;
     };
     bool writeStrings(const QList<Entry> &entries) const;
+
+    // A file whose writes are kept (by it and its copies) until commit(),
+    // which writes them all in one rewrite: a whole configuration save costs
+    // one write to disk, and a crash during it leaves the old file whole.
+    // Reads see the file as it is on disk.
+    static IniFile deferred(QString path);
+    // Writes what was kept, in order; true when that worked or nothing was kept.
+    bool commit() const;
     // Creates an empty file when there is none; an existing file is kept.
     // False when it cannot be created or what is there is no usable file.
     bool createIfMissing() const;
@@ -94,6 +102,7 @@ public:
 
 private:
     QString path_;
+    std::shared_ptr<QList<Entry>> pending_; // deferred writes; null: write at once
 };
 
 // Tells the user that settings are not being saved. Called, on the thread

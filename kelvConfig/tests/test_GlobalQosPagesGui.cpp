@@ -175,6 +175,7 @@ TEST(GlobalQosPages, LoadIntoTheActiveSwitchRefreshesThePageAndReportsFailures) 
     for (const PageKind &kind : kPages) {
         SCOPED_TRACE(kind.name);
         PageFixture f;
+        FakeClock clock; // the other sections' waits take no time
         ScopedWorkingDirectory dir;
         installSectionErrorReport(); // as the main window does
         setRegisters(f.active);

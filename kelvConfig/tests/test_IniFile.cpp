@@ -507,3 +507,33 @@ TEST_F(IniFileTest, CreateIfMissingRefusesWhatIsNoFile) {
 }
 
 } // namespace
+
+// Several keys in one rewrite, at once or kept until commit: the file ends as
+// the writes one after the other would leave it.
+TEST_F(IniFileTest, WritesInOneRewriteEndAsKeyByKeyWrites) {
+    const QList<IniFile::Entry> entries{{"SWDB", "sw1", "02:00:00:00:10:01"},
+                                        {"SWDB", "count", "1"},
+                                        {"SYSTEM", "02:00:00:00:10:01", "SWITCH1"},
+                                        {"SWDB", "count", "2"}};
+    writeRaw("[SYSTEM]\r\nold=name\r\n");
+    for (const IniFile::Entry &e : entries)
+        ASSERT_TRUE(ini().writeString(e.section, e.key, e.value));
+    const QByteArray keyByKey = readRaw();
+
+    writeRaw("[SYSTEM]\r\nold=name\r\n");
+    ASSERT_TRUE(ini().writeStrings(entries));
+    EXPECT_EQ(readRaw(), keyByKey);
+
+    writeRaw("[SYSTEM]\r\nold=name\r\n");
+    const IniFile deferred = IniFile::deferred(path);
+    for (const IniFile::Entry &e : entries)
+        ASSERT_TRUE(deferred.writeString(e.section, e.key, e.value));
+    EXPECT_EQ(readRaw(), "[SYSTEM]\r\nold=name\r\n"); // nothing on disk before commit
+    ASSERT_TRUE(deferred.commit());
+    EXPECT_EQ(readRaw(), keyByKey);
+    EXPECT_TRUE(deferred.commit()); // nothing left to write
+
+    // A name that would not read back writes nothing of the batch.
+    EXPECT_FALSE(ini().writeStrings({{"SWDB", "count", "3"}, {"SWDB", "=bad", "x"}}));
+    EXPECT_EQ(readRaw(), keyByKey);
+}

@@ -57,6 +57,7 @@ struct Network {
     FakeNetwork network;
     FakeSwitch &sw = network.add(kSwitch);
     FakeSwitch &other = network.add(kOther);
+    FakeClock clock; // the other sections' waits take no time
 
     explicit Network(int portCount = 26, int variant = 0) {
         DiscoveredSwitchCount = 2;
