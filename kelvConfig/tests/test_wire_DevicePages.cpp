@@ -4,6 +4,7 @@
 #include "support/Bench.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
+#include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/WaitUntil.h"
 
@@ -62,6 +63,7 @@ protected:
     }
 
     ProgramStateGuard state;
+    FakeClock clock; // the switch needs no settling time on the bench
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     std::optional<kelvsim::SimControl> sim;

@@ -4,6 +4,7 @@
 #include "support/Bench.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
+#include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/WidgetDriver.h"
 
@@ -45,6 +46,7 @@ protected:
     void poke(const QString &mac, int address, int value) { sim->pokeRegister(simMac(mac), quint16(address), value); }
 
     ProgramStateGuard state;
+    FakeClock clock; // the switch needs no settling time on the bench
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     std::optional<kelvsim::SimControl> sim;

@@ -12,6 +12,7 @@
 #include "pages/propConfig_Port.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
+#include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "widgets/colorlistctrl.h"
 
@@ -37,6 +38,7 @@ QStringList rowOf(CColorListCtrl *list, int row) {
 
 TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
     ProgramStateGuard guard;
+    FakeClock clock; // the switch needs no settling time on the bench
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
