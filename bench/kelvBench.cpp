@@ -2,6 +2,7 @@
 // same exchange over a bare AF_PACKET socket (the floor of the wire), and the
 // time the library needs to discover every switch of the profile.
 // Run on the test bench: scripts/bench.sh.
+#include "BenchAdapter.h"
 #include "kelvLib.h"
 #include "wire.h"
 #include "SimControl.h"
@@ -154,14 +155,10 @@ int switchCount() {
 }  // namespace
 
 int main() {
-    const char *adapter = std::getenv("KELV_BENCH_ADAPTER");
-    int index = -1;
-    for (int i = 0; adapter && i < getAdapterNum(); ++i)
-        if (std::strcmp(getAdapterName(i), adapter) == 0) index = i;
-    if (index < 0) {
-        std::fprintf(stderr, "kelvBench: no bench adapter; run it through scripts/bench.sh\n");
+    const int index = benchAdapterIndex("kelvBench");
+    if (index < 0)
         return 2;
-    }
+    const char *adapter = getAdapterName(index);
     std::vector<Mac> targets;
     try {
         kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();

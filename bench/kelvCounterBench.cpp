@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/RegisterSeam.h"
 
+#include "BenchAdapter.h"
 #include "kelvLib.h"
 #include "SimControl.h"
 
@@ -56,15 +57,10 @@ private:
 } // namespace
 
 int main() {
-    const char *adapter = std::getenv("KELV_BENCH_ADAPTER");
-    int index = -1;
-    for (int i = 0; adapter && i < getAdapterNum(); ++i)
-        if (std::strcmp(getAdapterName(i), adapter) == 0)
-            index = i;
-    if (index < 0) {
-        std::fprintf(stderr, "kelvCounterBench: no bench adapter; run it through scripts/bench.sh\n");
+    const int index = benchAdapterIndex("kelvCounterBench");
+    if (index < 0)
         return 2;
-    }
+    const char *adapter = getAdapterName(index);
     kelvsim::SimSwitchInfo target;
     try {
         kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();

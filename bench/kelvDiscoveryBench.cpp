@@ -10,6 +10,8 @@
 #include "core/Settings.h"
 #include "core/SwitchDirectory.h"
 
+#include "BenchAdapter.h"
+
 #include <kelvLib.h>
 
 #include <QApplication>
@@ -38,16 +40,6 @@ double msSince(Clock::time_point start) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-int benchAdapterIndex() {
-    const char *name = std::getenv("KELV_BENCH_ADAPTER");
-    if (!name)
-        return -1;
-    for (int i = 0; i < getAdapterNum(); ++i)
-        if (std::strcmp(getAdapterName(i), name) == 0)
-            return i;
-    return -1;
 }
 
 bool discoverAll() {
@@ -102,11 +94,9 @@ void print(const char *what, double ms, double perSwitchUs, double p50us) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int index = benchAdapterIndex();
-    if (index < 0) {
-        std::fprintf(stderr, "kelvDiscoveryBench: no bench adapter; run through scripts/bench.sh\n");
+    const int index = benchAdapterIndex("kelvDiscoveryBench");
+    if (index < 0)
         return 1;
-    }
     helloGeneratorSetHelloInterval(100);
     if (setAdapter(index) != 0 || !discoverAll()) {
         std::fprintf(stderr, "kelvDiscoveryBench: the %d simulated switches were not discovered\n", kSwitches);

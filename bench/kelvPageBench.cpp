@@ -13,6 +13,7 @@
 #include "core/SwitchAccess.h"
 
 #include "SimControl.h"
+#include "BenchAdapter.h"
 #include "kelvLib.h"
 
 #include <QCoreApplication>
@@ -89,15 +90,10 @@ void print(const char *what, const Timing &timing, double singleP50Ms) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const char *adapter = std::getenv("KELV_BENCH_ADAPTER");
-    int index = -1;
-    for (int i = 0; adapter && i < getAdapterNum(); ++i)
-        if (std::strcmp(getAdapterName(i), adapter) == 0)
-            index = i;
-    if (index < 0) {
-        std::fprintf(stderr, "kelvPageBench: no bench adapter; run it through scripts/bench.sh\n");
+    const int index = benchAdapterIndex("kelvPageBench");
+    if (index < 0)
         return 2;
-    }
+    const char *adapter = getAdapterName(index);
     std::vector<kelvsim::SimSwitchInfo> switches;
     try {
         switches = kelvsim::SimControl::fromEnvironment().switches();
