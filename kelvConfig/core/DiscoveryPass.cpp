@@ -93,13 +93,17 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
     for (const SwitchList::Entry &entry : SwitchList::read())
         listed.insert(entry.macText);
     RowBatch rows(hooks);
+    DiscoveryPassSummary summary{int(found.size()), 0};
     for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
+        if (hooks.progress)
+            runOnUiThread([&] { hooks.progress(int(i), int(found.size())); });
         const DiscoveredSwitch &entry = found[i];
         const QString macText = entry.mac.text();
         if (!listed.contains(macText) && SwitchList::appendIfMissing(macText))
             listed.insert(macText);
-        DeviceRow row{switchNameOrGenerate(macText, int(i) + 1), macText, hexText(entry.chipId),
-                      hexText(entry.vendorId), QString()};
+        DeviceRow row{{switchNameOrGenerate(macText, int(i) + 1), macText, hexText(entry.chipId),
+                       hexText(entry.vendorId), QString()},
+                      entry.age};
 
         const SwitchIdentity identity{entry.mac, authKeyOf(macText)};
         if (i == 0 && !FirstDiscoveryPassDone) {
@@ -112,15 +116,21 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         if (system)
             row[DeviceSystemInfo] = hexText(*system);
         rows.add(std::move(row));
-        if (!system)
+        if (!system) {
+            ++summary.silent;
             continue; // no layout and no reset handling for a switch that does not answer
+        }
 
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
         handleReset(hooks, rows, *registers, *system);
     }
     rows.flush();
-    if (!stopRequested && hooks.afterPass)
+    if (stopRequested)
+        return;
+    if (hooks.summary)
+        runOnUiThread([&] { hooks.summary(summary); });
+    if (hooks.afterPass)
         hooks.afterPass();
 }
 
