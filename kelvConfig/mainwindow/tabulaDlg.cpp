@@ -174,6 +174,8 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     selectorGrid->addWidget(find_, 1, 1);
     nameInputByLabel(selector_, selectorLabel);
     nameInputByLabel(find_, findLabel);
+    // The logo gives way first on a narrow window (it is clipped, not the selector).
+    logo_->setMinimumWidth(48);
     auto *top = new QHBoxLayout;
     top->addWidget(selectorBox);
     top->addStretch(1);

@@ -50,7 +50,7 @@ public:
         const QVariant mine = data(column, Qt::UserRole), theirs = other.data(column, Qt::UserRole);
         if (mine.isValid() && theirs.isValid())
             return mine.toInt() < theirs.toInt();
-        return QTreeWidgetItem::operator<(other);
+        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
     }
 };
 
@@ -215,7 +215,10 @@ void CpropStatus_Overview1::startPass() {
             }
             items.append(item);
         }
+        // Inserted in the pass's order, then sorted only when the user chose a column.
+        devices_->setSortingEnabled(false);
         devices_->addTopLevelItems(items); // one insertion, one repaint
+        devices_->setSortingEnabled(true);
         showActiveSwitch();
     };
     hooks.progress = [this](int done, int total) { emit discoveryProgress(done, total); };

@@ -7,6 +7,9 @@ QLabel *statusLabel(const QString &objectName, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse); // a saved file's path can be copied
+    // A long text (a deep path, the note without adapter) must not widen the
+    // window past a small screen; what is cut stays readable as a tooltip.
+    label->setMinimumWidth(24);
     return label;
 }
 
@@ -28,11 +31,18 @@ StatusBar::StatusBar(QWidget *parent)
     addPermanentWidget(adapter_);
 }
 
-void StatusBar::showAdapter(const QString &name) { adapter_->setText(QStringLiteral("Adapter: ") + name); }
+namespace {
+void setStatusText(QLabel *label, const QString &text) {
+    label->setText(text);
+    label->setToolTip(text);
+}
+} // namespace
+
+void StatusBar::showAdapter(const QString &name) { setStatusText(adapter_, QStringLiteral("Adapter: ") + name); }
 
 void StatusBar::showNoAdapter() {
-    adapter_->setText(QStringLiteral("No adapter is open, so no switch can be found: "
-                                     "restart kelvConfig and choose an adapter"));
+    setStatusText(adapter_, QStringLiteral("No adapter is open, so no switch can be found: "
+                                           "restart kelvConfig and choose an adapter"));
 }
 
 void StatusBar::showDiscoveryProgress(int done, int total) {
@@ -43,14 +53,14 @@ void StatusBar::showDiscoveryResult(int switches, int silent, const QTime &at) {
     QString text = switchCountText(switches);
     if (silent > 0)
         text += QStringLiteral(", %1 not answering").arg(silent);
-    switches_->setText(text);
-    lastPass_->setText(QStringLiteral("Last pass: ") + at.toString(QStringLiteral("HH:mm:ss")));
+    setStatusText(switches_, text);
+    setStatusText(lastPass_, QStringLiteral("Last pass: ") + at.toString(QStringLiteral("HH:mm:ss")));
     if (activity_->text().startsWith(QStringLiteral("Discovering ")))
         activity_->clear();
 }
 
 void StatusBar::showActivity(const QString &text) {
-    activity_->setText(text);
+    setStatusText(activity_, text);
     activity_->repaint(); // shown before a long command blocks the window
 }
 
