@@ -52,7 +52,7 @@ CSelectAdapter::CSelectAdapter(QWidget *parent, const QStringList &namesInLibrar
     if (!readInfo)
         readInfo = [](const QString &name) { return readAdapterInfo(name); };
     for (const AdapterChoice &adapter : adapters_)
-        list_->addItem(adapterDisplayText(adapter.name, readInfo(adapter.name)));
+        list_->addItem(adapterDisplayText(adapter.name, readInfo(adapter.name)), adapter.name);
     list_->setCurrentIndex(adapters_.isEmpty() ? -1 : 0);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

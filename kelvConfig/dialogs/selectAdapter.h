@@ -1,5 +1,5 @@
 // "Select an adapter": the library's adapters by name, sorted, each with its
-// MAC and link state; OK opens the chosen one, Cancel none. A failure to
+// MAC and link state (the name is each entry's item data); OK opens the chosen one, Cancel none. A failure to
 // open is reported with its likely reason, and the program goes on without
 // a network.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "core/DiscoveryPass.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RegisterErrorBox.h"
 #include "core/ActiveSwitch.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -225,7 +226,12 @@ void CpropStatus_Overview1::startPass() {
     hooks.summary = [this](const DiscoveryPassSummary &summary) {
         emit discoverySummary(summary.switches, summary.silent);
     };
-    hooks.warn = [](const QString &text, const QString &caption) { showMessageBox(text, caption); };
+    hooks.warn = [](const QString &text, const QString &caption) {
+        MessageBoxRequest request{text, caption, QMessageBox::Warning, QMessageBox::Ok};
+        if (const auto mac = MacAddress::fromText(text.section(QLatin1Char(' '), 0, 0))) // the text starts with it
+            request.informativeText = resetWarningDetails(*mac);
+        showMessageBox(request);
+    };
     hooks.afterPass = refillSelector_;
     update_->setEnabled(false);
     pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });

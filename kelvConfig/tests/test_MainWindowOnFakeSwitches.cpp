@@ -223,6 +223,18 @@ TEST_F(MainWindowOnFakeSwitches, AFailedReadNamesTheSwitchTheRegisterAndWhatToDo
                   "its key in the switch database (Overview, \"Edit Switch database\") is the key set in the "
                   "switch. Then press F5 to read the switch again.");
 
+    // A reset warning of the pass names the switch and the ways out.
+    network.at(switchMac(3)).setSilent(false);
+    network.at(switchMac(3)).setReg(0x0006, 0x0000);
+    boxes.clear();
+    overview()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !overview()->isDiscoveryBusy(); }));
+    ASSERT_EQ(boxes.texts(), QStringList{"02:00:00:00:10:03 resetting flag is on"});
+    EXPECT_EQ(boxes.shown()[0].informativeText,
+              "Switch: alpha (02:00:00:00:10:03)\n\nThe switch has restarted since its last reset was handled. "
+              "Load its configuration file (System menu, \"Load configuration\"), or choose under Option, \"Auto "
+              "Detect and Reload\" what the program does with restarted switches from its next start on.");
+
     const RegisterError write{RegisterOp::Write, 0x0006, 0x0005, switchMac(4)};
     EXPECT_EQ(registerErrorDetails(write),
               "Switch: SWITCH4 (02:00:00:00:10:04)\nRegister: 0x0006, writing 0x0005 failed\n\nCheck that the "

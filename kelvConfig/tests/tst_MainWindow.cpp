@@ -19,6 +19,7 @@
 #include "widgets/StatusBar.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -186,6 +187,7 @@ void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
     auto *list = dialog.findChild<QComboBox *>("adapterList");
     QCOMPARE(list->itemText(0), QStringLiteral("eth0 (52:54:00:12:34:56, link up)"));
     QCOMPARE(list->itemText(1), QStringLiteral("wlan0"));
+    QCOMPARE(list->itemData(0).toString(), QStringLiteral("eth0"));
     QCOMPARE(list->currentIndex(), 0);
     dialog.accept();
     QCOMPARE(opened, QList<int>{1});
@@ -196,7 +198,8 @@ void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
         opened << index;
         return 0;
     });
-    closed.reject(); // Esc or the close box opens nothing
+    closed.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click(); // as Esc and the close box
+    QCOMPARE(closed.result(), int(QDialog::Rejected));
     CSelectAdapter empty(nullptr, {}, [&](int index) {
         opened << index;
         return 0;

@@ -29,6 +29,13 @@ QString registerErrorDetails(const RegisterError &error) {
     return switchDetailsText(error.mac) + QLatin1Char('\n') + what + QStringLiteral("\n\n") + advice;
 }
 
+QString resetWarningDetails(const MacAddress &mac) {
+    return switchDetailsText(mac) +
+           QStringLiteral("\n\nThe switch has restarted since its last reset was handled. Load its configuration "
+                          "file (System menu, \"Load configuration\"), or choose under Option, \"Auto Detect and "
+                          "Reload\" what the program does with restarted switches from its next start on.");
+}
+
 void showRegisterError(const RegisterError &error, const RegisterMessageTable &messages, QWidget *parent) {
     const RegisterMessage message = registerMessage(error, messages);
     MessageBoxRequest request{message.text, message.caption, QMessageBox::Warning, QMessageBox::Ok};

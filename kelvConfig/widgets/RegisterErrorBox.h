@@ -16,5 +16,8 @@ QString switchDetailsText(const MacAddress &mac);
 // The switch, the register and the operation, and what to check.
 QString registerErrorDetails(const RegisterError &error);
 
+// Under the reset warning of a discovery pass: the switch and what to do.
+QString resetWarningDetails(const MacAddress &mac);
+
 // Makes configuration-file sections report their failures with showRegisterError.
 void installSectionErrorReport();
