@@ -238,6 +238,22 @@ void MainWindowTest::logoFromWorkingDirectoryOrBuiltIn() {
     QCOMPARE(loadLogo().size(), builtIn);
 }
 
+// Initialised without adapter, shown and active.
+bool openMainWindow(CTabulaDlg &window) {
+    initWithoutAdapter(window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.activateWindow();
+    return true;
+}
+
+// Closes the window, answering the exit question with No.
+void closeAnsweringNo(CTabulaDlg &window) {
+    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
+    window.close();
+}
+
 // Keys go where the user's keys go: to the focused widget, from which
 // unhandled keys travel up to the window.
 void pressOn(CTabulaDlg &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -259,10 +275,7 @@ void MainWindowTest::everyWayOfQuittingAsksFirst() {
     QFETCH(QString, way);
     ScopedWorkingDirectory dir;
     CTabulaDlg window;
-    initWithoutAdapter(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
+    QVERIFY(openMainWindow(window));
     if (way.contains("device list"))
         window.findChild<QTreeWidget *>("deviceList")->setFocus();
     else
@@ -303,10 +316,7 @@ void MainWindowTest::everyWayOfQuittingAsksFirst() {
 void MainWindowTest::enterInAPageInputIsNoRequestToQuit() {
     ScopedWorkingDirectory dir;
     CTabulaDlg window;
-    initWithoutAdapter(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
+    QVERIFY(openMainWindow(window));
     bool asked = false;
     onNextModal([&](QWidget *d) {
         asked = true;
@@ -322,8 +332,7 @@ void MainWindowTest::enterInAPageInputIsNoRequestToQuit() {
     QVERIFY(window.isVisible());
     window.close(); // the pending driver answers Cancel
     QTRY_VERIFY(asked);
-    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
-    window.close();
+    closeAnsweringNo(window);
     QTRY_VERIFY(!window.isVisible());
 }
 
@@ -349,8 +358,7 @@ void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
     // Headers too narrow for their text end in "…" rather than a cut word.
     for (auto *list : window.findChildren<QTreeWidget *>())
         QCOMPARE(list->header()->textElideMode(), Qt::ElideRight);
-    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
-    window.close();
+    closeAnsweringNo(window);
 }
 
 void MainWindowTest::inputsAreNamedByTheirLabels() {
@@ -572,10 +580,7 @@ void MainWindowTest::shortcutsOfTheSystemMenuAndF5() {
     QCOMPARE(menuItem(window, "&Load configuration")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(menuItem(window, "&Quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    initWithoutAdapter(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
+    QVERIFY(openMainWindow(window));
     QTRY_VERIFY(window.isActiveWindow());
     auto *overview = window.findChild<CpropStatus_Overview1 *>();
     QVERIFY(overview);
@@ -587,8 +592,7 @@ void MainWindowTest::shortcutsOfTheSystemMenuAndF5() {
     QTest::keyClick(&window, Qt::Key_F5); // the Overview's refresh: a new pass reads every switch
     QTRY_VERIFY(!overview->isDiscoveryBusy());
     QVERIFY2(bench.network.log().filter("read 0x0006").size() == 2, qPrintable(bench.network.log().join('\n')));
-    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
-    window.close();
+    closeAnsweringNo(window);
 }
 
 void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
