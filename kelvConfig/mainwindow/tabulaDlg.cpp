@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,6 +292,9 @@ void CTabulaDlg::OnInitDialog() {
     for (int i = 0; i < outerSheet_->count(); ++i)
         outerSheet_->setTabText(i, outerTabCaptions()[i]);
     nameInputsByTheirLabels(this);
+    // Every list's headers, on every page: a narrow column shows "Speed Du…", not a cut word.
+    for (QHeaderView *header : findChildren<QHeaderView *>())
+        header->setTextElideMode(Qt::ElideRight);
 }
 
 bool CTabulaDlg::UpdateAllData(PropertyPage::Direction direction) {

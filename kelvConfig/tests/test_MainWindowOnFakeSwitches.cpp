@@ -148,6 +148,21 @@ TEST_F(MainWindowOnFakeSwitches, LastSeenGreysSilentAndLateSwitchesAndTheActiveO
     EXPECT_TRUE(window.switchSelector()->currentText().startsWith(switchMac(3).text()));
     EXPECT_TRUE(bold(switchMac(3)));
     EXPECT_FALSE(bold(switchMac(1)));
+
+    // The other items of the context menu.
+    QStringList menu;
+    for (QAction *action : devices()->actions())
+        menu << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
+    EXPECT_EQ(menu, QStringList({"Rename F2", "Select as active switch", "Edit in switch database"}));
+    EXPECT_EQ(devices()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QString opened;
+    onNextModal([&](QWidget *dialog) {
+        opened = dialog->windowTitle();
+        dialog->close();
+    }, &window);
+    devices()->findChild<QAction *>("editDatabaseAction")->trigger();
+    EXPECT_EQ(opened, "Switch database");
+    EXPECT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); })); // closing it refreshes
 }
 
 TEST_F(MainWindowOnFakeSwitches, DeviceListSortsByAnyColumnFromTheLibrarysOrder) {

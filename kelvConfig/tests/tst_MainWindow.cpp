@@ -356,8 +356,10 @@ void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
     QCOMPARE(firstWindowSize(QSize(820, 620), QSize(1920, 1080)), QSize(820, 620));
     QCOMPARE(firstWindowSize(QSize(820, 620), QSize(640, 512)), QSize(624, 464));
     // Headers too narrow for their text end in "…" rather than a cut word.
-    for (auto *list : window.findChildren<QTreeWidget *>())
-        QCOMPARE(list->header()->textElideMode(), Qt::ElideRight);
+    const QList<QHeaderView *> headers = window.findChildren<QHeaderView *>();
+    QVERIFY(headers.size() >= 3); // the Overview's two lists and the Port Status list at least
+    for (QHeaderView *header : headers)
+        QCOMPARE(header->textElideMode(), Qt::ElideRight);
     closeAnsweringNo(window);
 }
 
