@@ -23,6 +23,8 @@
 
 #include <utility>
 
+static_assert(CpropStatus_Overview1::LastSeenColumn == DeviceColumnCount, "Last seen follows the pass's columns");
+
 namespace {
 
 // Reports a committed in-place edit of a name (an empty text included);
