@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
+
 ResetAction resetActionFor(int value, int mode) {
     if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
         return ResetAction::None;
@@ -51,19 +54,36 @@ public:
     explicit RowBatch(const DiscoveryPassHooks &hooks) : hooks_(hooks), lastFlush_(programClock().now()) {}
     void add(DeviceRow row) {
         rows_.append(std::move(row));
-        if (programClock().now() - lastFlush_ >= std::chrono::milliseconds(RowBatchIntervalMs))
-            flush();
+        flushIfDue();
+    }
+    // How far the pass is; told with the next hand-over of rows, or on its
+    // own once a batch interval passed without one (a slow switch).
+    void progress(int done, int total) {
+        progress_ = {done, total};
+        flushIfDue();
     }
     void flush() {
-        if (!rows_.isEmpty())
-            runOnUiThread([this] { hooks_.addRows(rows_); });
+        if (!rows_.isEmpty() || progress_)
+            runOnUiThread([this] {
+                if (progress_ && hooks_.progress)
+                    hooks_.progress(progress_->first, progress_->second);
+                if (!rows_.isEmpty())
+                    hooks_.addRows(rows_);
+            });
         rows_.clear();
+        progress_.reset();
         lastFlush_ = programClock().now();
     }
 
 private:
+    void flushIfDue() {
+        if (programClock().now() - lastFlush_ >= std::chrono::milliseconds(RowBatchIntervalMs))
+            flush();
+    }
+
     const DiscoveryPassHooks &hooks_;
     QList<DeviceRow> rows_;
+    std::optional<std::pair<int, int>> progress_;
     Clock::TimePoint lastFlush_;
 };
 
@@ -95,7 +115,9 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
     QStringList seen;
     QList<IniFile::Entry> names;
     RowBatch rows(hooks);
+    DiscoveryPassSummary summary{int(found.size()), 0};
     for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
+        rows.progress(int(i), int(found.size()));
         const DiscoveredSwitch &entry = found[i];
         const QString macText = entry.mac.text();
         seen.append(macText);
@@ -104,7 +126,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             name = generatedSwitchName(int(i) + 1);
             names.append({Ini::System, macText, name});
         }
-        DeviceRow row{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()};
+        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()}, entry.age};
 
         const SwitchIdentity identity{entry.mac, authKeyOf(macText, known)};
         if (i == 0 && !FirstDiscoveryPassDone) {
@@ -117,8 +139,10 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         if (system)
             row[DeviceSystemInfo] = hexText(*system);
         rows.add(std::move(row));
-        if (!system)
+        if (!system) {
+            ++summary.silent;
             continue; // no layout and no reset handling for a switch that does not answer
+        }
 
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
@@ -128,7 +152,11 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
     const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
     if (!additions.isEmpty())
         settings.writeStrings(additions);
-    if (!stopRequested && hooks.afterPass)
+    if (stopRequested)
+        return;
+    if (hooks.summary)
+        runOnUiThread([&] { hooks.summary(summary); });
+    if (hooks.afterPass)
         hooks.afterPass();
 }
 

@@ -27,8 +27,18 @@ constexpr int SaveRequestBit = 0x0004;      // cleared by the controller once it
 enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceSystemInfo, DeviceColumnCount };
 
 // One row of the device list, one text per column; the system info stays
-// empty for a switch that did not answer.
-using DeviceRow = QStringList;
+// empty for a switch that did not answer. The age is how long ago the
+// switch last answered a hello (the list's "Last seen").
+struct DeviceRow : QStringList {
+    int age = 0;
+};
+
+// What a whole pass found: the switches listed and those whose system
+// register did not answer.
+struct DiscoveryPassSummary {
+    int switches = 0;
+    int silent = 0;
+};
 
 struct DiscoveryPassHooks {
     std::function<void()> clear;                                // run on the UI thread
@@ -36,6 +46,11 @@ struct DiscoveryPassHooks {
     // On the worker: shows a warning and returns once the user closed it.
     std::function<void(const QString &text, const QString &caption)> warn;
     std::function<void()> afterPass; // on the worker: the main window's selector refill
+    // Optional, run on the UI thread: how many of all switches were read so
+    // far (with each hand-over of rows, or every batch interval while a switch
+    // is slow), and once a pass that was not stopped ends.
+    std::function<void(int done, int total)> progress;
+    std::function<void(const DiscoveryPassSummary &summary)> summary;
 };
 
 enum class ResetAction { None, Warn, LoadConfiguration, Acknowledge };

@@ -2,16 +2,19 @@
 
 #include "core/ProgramState.h"
 #include "core/SwitchSelector.h"
+#include "widgets/AccessibleNames.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-CSetSwitchDlg::CSetSwitchDlg(QWidget *parent) : QDialog(parent), switches_(new QComboBox(this)) {
+CSetSwitchDlg::CSetSwitchDlg(QWidget *parent, const std::optional<MacAddress> &preselected)
+    : QDialog(parent), switches_(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Setting Active Switch"));
     switches_->setObjectName(QStringLiteral("loadTargetList"));
     switches_->setEditable(false);
@@ -23,15 +26,21 @@ CSetSwitchDlg::CSetSwitchDlg(QWidget *parent) : QDialog(parent), switches_(new Q
         entries.append(entry.text);
     std::sort(entries.begin(), entries.end());
     switches_->addItems(entries);
-    switches_->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+    int current = entries.isEmpty() ? -1 : 0;
+    for (int i = 0; preselected && i < entries.size(); ++i)
+        if (macTextOfSelectorEntry(entries[i]) == preselected->text())
+            current = i;
+    switches_->setCurrentIndex(current);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSetSwitchDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSetSwitchDlg::reject);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Selete Switch:"), this));
+    auto *label = new QLabel(QStringLiteral("Selete Switch:"), this);
+    layout->addWidget(label);
     layout->addWidget(switches_);
+    nameInputByLabel(switches_, label);
     layout->addWidget(buttons);
 }
 
@@ -45,4 +54,16 @@ void CSetSwitchDlg::accept() {
     QDialog::accept();
 }
 
-bool chooseLoadTarget(QWidget *parent) { return CSetSwitchDlg(parent).exec() == QDialog::Accepted; }
+bool chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
+    return CSetSwitchDlg(parent, preselected).exec() == QDialog::Accepted;
+}
+
+std::optional<MacAddress> macOfConfigFileName(const QString &path) {
+    const QFileInfo file(path);
+    if (file.suffix().compare(QStringLiteral("kcf"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QString macText = file.completeBaseName();
+    if (macText.size() != 17 || macText.count(QLatin1Char('_')) != 5)
+        return std::nullopt;
+    return MacAddress::fromText(macText.replace(QLatin1Char('_'), QLatin1Char(':')));
+}

@@ -3,14 +3,19 @@
 // with no switch listed OK does nothing and the dialog stays open.
 #pragma once
 
+#include "core/MacAddress.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 
 class CSetSwitchDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CSetSwitchDlg(QWidget *parent = nullptr);
+    // `preselected` is offered first when it is listed, else the first entry.
+    explicit CSetSwitchDlg(QWidget *parent = nullptr, const std::optional<MacAddress> &preselected = std::nullopt);
 
     QComboBox *switches() const { return switches_; }
 
@@ -21,4 +26,8 @@ private:
 };
 
 // Shows the dialog; true when the user chose a switch (LoadTarget is set).
-bool chooseLoadTarget(QWidget *parent);
+bool chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected = std::nullopt);
+
+// The switch a configuration file is named after ("0A_1B_2C_3D_4E_5F.kcf",
+// in any folder, any case of extension); nothing for another name.
+std::optional<MacAddress> macOfConfigFileName(const QString &path);

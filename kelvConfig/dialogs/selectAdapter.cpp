@@ -1,5 +1,6 @@
 #include "dialogs/selectAdapter.h"
 
+#include "widgets/AccessibleNames.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 
@@ -42,19 +43,25 @@ bool processMayCapture() {
     return false;
 }
 
-CSelectAdapter::CSelectAdapter(QWidget *parent, const QStringList &namesInLibraryOrder, OpenAdapter open)
+CSelectAdapter::CSelectAdapter(QWidget *parent, const QStringList &namesInLibraryOrder, OpenAdapter open,
+                               ReadAdapterInfo readInfo)
     : QDialog(parent), adapters_(sortedAdapters(namesInLibraryOrder)),
       open_(open ? std::move(open) : OpenAdapter(setAdapter)), list_(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Select an adapter"));
     list_->setObjectName(QStringLiteral("adapterList"));
+    if (!readInfo)
+        readInfo = [](const QString &name) { return readAdapterInfo(name); };
     for (const AdapterChoice &adapter : adapters_)
-        list_->addItem(adapter.name);
+        list_->addItem(adapterDisplayText(adapter.name, readInfo(adapter.name)), adapter.name);
     list_->setCurrentIndex(adapters_.isEmpty() ? -1 : 0);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *label = new QLabel(QStringLiteral("Adapter:"), this);
+    nameInputByLabel(list_, label);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Adapter:"), this));
+    row->addWidget(label);
     row->addWidget(list_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -72,6 +79,7 @@ void CSelectAdapter::accept() {
         }
         if (result == 0) {
             openedIndex_ = adapter.libraryIndex;
+            openedName_ = adapter.name;
         } else {
             const QString reason = processMayCapture()
                                        ? QStringLiteral("it could not be opened for capture or its address could not be read")

@@ -1,7 +1,10 @@
-// "Select an adapter": the library's adapters by name, sorted; OK opens the
-// chosen one. A failure to open is reported with its likely reason, and the
-// program goes on without a network.
+// "Select an adapter": the library's adapters by name, sorted, each with its
+// MAC and link state (the name is each entry's item data); OK opens the chosen one, Cancel none. A failure to
+// open is reported with its likely reason, and the program goes on without
+// a network.
 #pragma once
+
+#include "core/AdapterInfo.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,16 +29,20 @@ class CSelectAdapter : public QDialog {
     Q_OBJECT
 public:
     using OpenAdapter = std::function<int(int libraryIndex)>;
+    using ReadAdapterInfo = std::function<AdapterInfo(const QString &name)>;
 
+    // readInfo null: from /sys/class/net.
     explicit CSelectAdapter(QWidget *parent = nullptr, const QStringList &namesInLibraryOrder = libraryAdapterNames(),
-                            OpenAdapter open = nullptr);
+                            OpenAdapter open = nullptr, ReadAdapterInfo readInfo = nullptr);
     void accept() override;
-    // The library index opened by OK, or -1.
+    // The library index opened by OK, or -1; the name of that adapter.
     int openedIndex() const { return openedIndex_; }
+    QString openedName() const { return openedName_; }
 
 private:
     QList<AdapterChoice> adapters_;
     OpenAdapter open_;
     QComboBox *list_;
     int openedIndex_ = -1;
+    QString openedName_;
 };

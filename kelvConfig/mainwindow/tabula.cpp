@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 
 #include <algorithm>
 
@@ -28,6 +29,11 @@ int CTabulaApp::run() {
 
     CTabulaDlg window;
     window.OnInitDialog();
-    window.exec();
+    // Shown as an ordinary window, not run modally: a modal dialog would be
+    // kept out of the task bar and Alt+Tab by many window managers.
+    QEventLoop loop;
+    QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    window.show();
+    loop.exec();
     return 0; // the library's threads end with the process
 }

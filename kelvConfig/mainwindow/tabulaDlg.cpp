@@ -20,16 +20,31 @@
 #include "core/SwitchSelector.h"
 #include "core/UiThread.h"
 #include "dialogs/selectAdapter.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/StatusBar.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,9 +53,18 @@ CTabulaDlg *g_mainWindow = nullptr;
 
 LoadTargetChooser g_loadTargetChooser;
 
-bool chooseTarget(QWidget *parent) {
-    return g_loadTargetChooser ? g_loadTargetChooser(parent) : chooseLoadTarget(parent);
+bool chooseTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
+    return g_loadTargetChooser ? g_loadTargetChooser(parent, preselected) : chooseLoadTarget(parent, preselected);
 }
+
+// The switch's name for the status bar, or its MAC when it has none.
+QString switchLabel(const MacAddress &mac) {
+    const QString name = switchName(mac.text());
+    return name == Ini::NoName ? mac.text() : name;
+}
+
+// The preferred first size; smaller screens get what they have.
+constexpr QSize PreferredWindowSize(820, 620);
 
 QLabel *logoLabel(QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -70,6 +94,11 @@ QPixmap loadLogo() {
     initResources();
     QPixmap logo(AppPaths::inWorkingDirectory(QStringLiteral("logo.bmp")));
     return logo.isNull() ? QPixmap(QStringLiteral(":/kelvConfig/logo.bmp")) : logo;
+}
+
+QSize firstWindowSize(const QSize &wanted, const QSize &available) {
+    const QSize frameAllowance(16, 48); // title bar and borders of most window managers
+    return wanted.boundedTo((available - frameAllowance).expandedTo(QSize(1, 1)));
 }
 
 void setLoadTargetChooser(LoadTargetChooser chooser) { g_loadTargetChooser = std::move(chooser); }
@@ -102,8 +131,8 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
 }
 
 CTabulaDlg::CTabulaDlg(QWidget *parent)
-    : QDialog(parent), menuBar_(new QMenuBar(this)), selector_(new QComboBox(this)), logo_(logoLabel(this)),
-      outerSheet_(new PropertySheet(this)) {
+    : QDialog(parent), menuBar_(new QMenuBar(this)), selector_(new QComboBox(this)), find_(new QLineEdit(this)),
+      statusBar_(new StatusBar(this)), logo_(logoLabel(this)), outerSheet_(new PropertySheet(this)) {
     g_mainWindow = this;
     setMessageBoxOwner(this);
     installWaitProgress();
@@ -115,28 +144,64 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
     installSectionErrorReport();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(820, 620);
+    // A main window to the window manager, not a dialog: it has its own
+    // task bar entry and takes part in Alt+Tab.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    setSizeGripEnabled(false); // the status bar has one
 
     selector_->setObjectName(QStringLiteral("switchSelector"));
     selector_->setEditable(false);
     selector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    selector_->setMinimumContentsLength(32);
+    selector_->setMinimumContentsLength(20);
     connect(selector_, &QComboBox::activated, this, &CTabulaDlg::OnSwitchSelected);
     outerSheet_->setObjectName(QStringLiteral("outerSheet"));
 
+    // The search field completes on any part of an entry, name or MAC.
+    find_->setObjectName(QStringLiteral("switchFind"));
+    find_->setPlaceholderText(QStringLiteral("name or MAC"));
+    find_->setClearButtonEnabled(true);
+    auto *completer = new QCompleter(selector_->model(), find_);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    find_->setCompleter(completer);
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), this,
+            [this](const QString &text) { findSwitch(text); });
+    connect(find_, &QLineEdit::returnPressed, this, [this] { findSwitch(find_->text()); });
+
     auto *selectorBox = new QGroupBox(this);
-    auto *selectorRow = new QHBoxLayout(selectorBox);
-    selectorRow->addWidget(new QLabel(QStringLiteral("Selected Switch Mac:"), selectorBox));
-    selectorRow->addWidget(selector_);
+    auto *selectorGrid = new QGridLayout(selectorBox);
+    auto *selectorLabel = new QLabel(QStringLiteral("Selected Switch Mac:"), selectorBox);
+    auto *findLabel = new QLabel(QStringLiteral("Find switch:"), selectorBox);
+    selectorGrid->addWidget(selectorLabel, 0, 0);
+    selectorGrid->addWidget(selector_, 0, 1);
+    selectorGrid->addWidget(findLabel, 1, 0);
+    selectorGrid->addWidget(find_, 1, 1);
+    nameInputByLabel(selector_, selectorLabel);
+    nameInputByLabel(find_, findLabel);
+    // The logo gives way first on a narrow window (it is clipped, not the selector).
+    logo_->setMinimumWidth(48);
     auto *top = new QHBoxLayout;
     top->addWidget(selectorBox);
     top->addStretch(1);
     top->addWidget(logo_, 0, Qt::AlignTop | Qt::AlignRight);
+
+    // Pages larger than a small screen scroll instead of pushing the window
+    // beyond it.
+    auto *pageArea = new QScrollArea(this);
+    pageArea->setObjectName(QStringLiteral("pageArea"));
+    pageArea->setWidgetResizable(true);
+    pageArea->setFrameShape(QFrame::NoFrame);
+    pageArea->setWidget(outerSheet_);
+
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar_);
     layout->addLayout(top);
-    layout->addWidget(outerSheet_, 1);
+    layout->addWidget(pageArea, 1);
+    layout->addWidget(statusBar_);
+    layout->setContentsMargins(layout->contentsMargins().left(), layout->contentsMargins().top(),
+                               layout->contentsMargins().right(), 0);
     buildMenus();
 
     for (auto &container : containers_)
@@ -145,8 +210,22 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
         PropertyPage *page = createPage(spec);
         pages_.emplace_back(&spec, page);
         if (auto *overview = qobject_cast<CpropStatus_Overview1 *>(page))
-            overview->setSwitchSelectorRefill([this] { RefillSwitchSelector(); });
+            connectOverview(overview);
     }
+
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? firstWindowSize(PreferredWindowSize, screen->availableGeometry().size()) : PreferredWindowSize);
+}
+
+void CTabulaDlg::connectOverview(CpropStatus_Overview1 *overview) {
+    overview_ = overview;
+    overview->setSwitchSelectorRefill([this] { RefillSwitchSelector(); });
+    overview->setActiveSwitchChooser([this](const MacAddress &mac) { selectSwitch(mac); });
+    connect(overview, &CpropStatus_Overview1::discoveryProgress, statusBar_,
+            [this](int done, int total) { statusBar_->showDiscoveryProgress(done + 1, total); });
+    connect(overview, &CpropStatus_Overview1::discoverySummary, statusBar_, [this](int switches, int silent) {
+        statusBar_->showDiscoveryResult(switches, silent, QTime::currentTime());
+    });
 }
 
 CTabulaDlg::~CTabulaDlg() {
@@ -168,9 +247,23 @@ CTabulaDlg *CTabulaDlg::instance() { return g_mainWindow; }
 void CTabulaDlg::buildMenus() {
     QMenu *system = menuBar_->addMenu(QStringLiteral("&System"));
     system->setObjectName(QStringLiteral("systemMenu"));
-    system->addAction(QStringLiteral("Sa&ve configuration"), this, &CTabulaDlg::OnSaveConfiguration);
-    system->addAction(QStringLiteral("&Load configuration"), this, &CTabulaDlg::OnLoadConfiguration);
+    system->addAction(QStringLiteral("Sa&ve configuration"), QKeySequence::Save, this,
+                      &CTabulaDlg::OnSaveConfiguration);
+    system->addAction(QStringLiteral("&Load configuration"), QKeySequence::Open, this,
+                      &CTabulaDlg::OnLoadConfiguration);
     system->addAction(QStringLiteral("Save to &Hardware"), this, &CTabulaDlg::OnSaveToHardware);
+    system->addSeparator();
+    QAction *quit = system->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
+                                      [this] { close(); });
+    quit->setObjectName(QStringLiteral("quitAction"));
+    for (QAction *action : system->actions())
+        action->setShortcutContext(Qt::WindowShortcut);
+
+    auto *refresh = new QAction(QStringLiteral("Refresh"), this);
+    refresh->setObjectName(QStringLiteral("refreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    connect(refresh, &QAction::triggered, this, &CTabulaDlg::refreshVisiblePage);
+    addAction(refresh);
 
     QMenu *option = menuBar_->addMenu(QStringLiteral("&Option"));
     option->setObjectName(QStringLiteral("optionMenu"));
@@ -189,6 +282,10 @@ void CTabulaDlg::OnInitDialog() {
 
     CSelectAdapter adapters(this);
     adapters.exec(); // the program goes on with or without an adapter
+    if (adapters.openedIndex() >= 0)
+        statusBar_->showAdapter(adapters.openedName());
+    else
+        statusBar_->showNoAdapter();
 
     const bool withEditMac = settingsFile().readInt(Ini::Application, Ini::EditMacKey, 0) != 0;
     for (auto &[spec, page] : pages_)
@@ -200,6 +297,10 @@ void CTabulaDlg::OnInitDialog() {
     UpdateAllData(PropertyPage::Direction::Load);
     for (int i = 0; i < outerSheet_->count(); ++i)
         outerSheet_->setTabText(i, outerTabCaptions()[i]);
+    nameInputsByTheirLabels(this);
+    // Every list's headers, on every page: a narrow column shows "Speed Du…", not a cut word.
+    for (QHeaderView *header : findChildren<QHeaderView *>())
+        header->setTextElideMode(Qt::ElideRight);
 }
 
 bool CTabulaDlg::UpdateAllData(PropertyPage::Direction direction) {
@@ -237,14 +338,61 @@ void CTabulaDlg::OnSwitchSelected(int index) {
     ReadPortMapVariant();
     // The visible page must not show the previous switch's values under the
     // new switch's name; hidden pages follow their policy when shown.
-    if (auto *container = qobject_cast<CPropertyPageWithPropertySheet *>(outerSheet_->activePage()))
-        if (PropertyPage *visible = container->innerSheet()->activePage())
-            visible->activateAgain();
+    if (PropertyPage *visible = visiblePage())
+        visible->activateAgain();
+    if (overview_)
+        overview_->showActiveSwitch();
+}
+
+bool CTabulaDlg::selectSwitch(const MacAddress &mac) {
+    for (int i = 0; i < selector_->count(); ++i) {
+        if (macTextOfSelectorEntry(selector_->itemText(i)) == mac.text()) {
+            selector_->setCurrentIndex(i);
+            OnSwitchSelected(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTabulaDlg::findSwitch(const QString &text) {
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    for (int i = 0; i < selector_->count(); ++i) {
+        if (selector_->itemText(i).contains(wanted, Qt::CaseInsensitive)) {
+            selector_->setCurrentIndex(i);
+            OnSwitchSelected(i);
+            return true;
+        }
+    }
+    statusBar_->showActivity(QStringLiteral("No switch matches \"%1\"").arg(wanted));
+    return false;
+}
+
+PropertyPage *CTabulaDlg::visiblePage() const {
+    auto *container = qobject_cast<CPropertyPageWithPropertySheet *>(outerSheet_->activePage());
+    return container ? container->innerSheet()->activePage() : outerSheet_->activePage();
+}
+
+void CTabulaDlg::refreshVisiblePage() {
+    if (PropertyPage *visible = visiblePage())
+        visible->refreshByKey();
 }
 
 void CTabulaDlg::OnSaveConfiguration() {
-    WaitCursor wait;
-    ConfigFiles::saveActiveSwitchConfig();
+    const QString name = switchLabel(activeSwitch().mac());
+    const bool discovered = DiscoveredSwitchCount.load() != 0;
+    if (discovered)
+        statusBar_->showActivity(QStringLiteral("Saving configuration of %1").arg(name));
+    QString path;
+    {
+        WaitCursor wait;
+        path = QDir::toNativeSeparators(ConfigFiles::saveActiveSwitchConfig());
+    }
+    statusBar_->showActivity(discovered
+                                 ? QStringLiteral("Configuration of %1 saved to %2").arg(name, path)
+                                 : QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
 }
 
 void CTabulaDlg::OnLoadConfiguration() {
@@ -259,17 +407,30 @@ void CTabulaDlg::OnLoadConfiguration() {
                        QMessageBox::Warning, QMessageBox::Ok, this);
         return;
     }
-    if (!chooseTarget(this))
+    if (!chooseTarget(this, macOfConfigFileName(path)))
         return;
-    WaitCursor wait;
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    const QString name = switchLabel(LoadTarget.load());
+    statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
+    {
+        WaitCursor wait;
+        ConfigFiles::loadIntoLoadTarget(path, true);
+    }
+    statusBar_->showActivity(QStringLiteral("Configuration %1 loaded into %2").arg(QDir::toNativeSeparators(path), name));
 }
 
 void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(this); }
 
-void CTabulaDlg::OnHelloPolling() { CSetHelloInterval(this).exec(); }
+void CTabulaDlg::OnHelloPolling() {
+    CSetHelloInterval dialog(this);
+    nameInputsByTheirLabels(&dialog);
+    dialog.exec();
+}
 
-void CTabulaDlg::OnCounterPolling() { CSetCounterIR(this).exec(); }
+void CTabulaDlg::OnCounterPolling() {
+    CSetCounterIR dialog(this);
+    nameInputsByTheirLabels(&dialog);
+    dialog.exec();
+}
 
 void CTabulaDlg::OnResetEvent() { CResetEventDlg(this).exec(); }
 
@@ -277,21 +438,45 @@ void CTabulaDlg::OnAbout() { CAboutDlg(this).exec(); }
 
 void CTabulaDlg::OnOK() {
     if (UpdateAllData(PropertyPage::Direction::Save))
-        accept();
+        close();
 }
+
+void CTabulaDlg::reject() { close(); }
 
 void CTabulaDlg::closeEvent(QCloseEvent *event) {
     CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(this); }}, this);
-    if (ask.exec() == QDialog::Accepted)
-        QDialog::closeEvent(event);
-    else
+    if (ask.exec() != QDialog::Accepted) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::done(QDialog::Accepted); // hides the window and ends CTabulaApp's loop
+}
+
+// Enter in a page's own edit or list belongs to that page (its action, or
+// nothing), as it does in the search field.
+bool CTabulaDlg::enterBelongsToFocusedInput() const {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (focus == find_)
+        return true;
+    const bool input = qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractItemView *>(focus) ||
+                       qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QTextEdit *>(focus) ||
+                       qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractButton *>(focus);
+    return input && outerSheet_->isAncestorOf(focus);
 }
 
 void CTabulaDlg::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        OnOK();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        if (!enterBelongsToFocusedInput())
+            OnOK();
         return;
     }
-    QDialog::keyPressEvent(event); // Esc closes at once, without the save question
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -1,7 +1,13 @@
-// The main window: the "Selected Switch Mac:" selector, the System, Option
-// and Help menus, the logo, and the outer tabs with their pages.
+// The main window: the "Selected Switch Mac:" selector with its search
+// field, the System, Option and Help menus, the logo, the outer tabs with
+// their pages and the status bar.
+//
+// It is an ordinary top-level window (task bar, Alt+Tab), not a modal
+// dialog. Every way of ending it (close box, Esc, Enter outside a page's
+// own inputs, Ctrl+Q, "Quit") goes through the exit question.
 #pragma once
 
+#include "core/MacAddress.h"
 #include "mainwindow/PageTree.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 
@@ -11,20 +17,29 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
+class StatusBar;
+class CpropStatus_Overview1;
 
 QIcon applicationIcon();
 // "logo.bmp" from the working directory when it decodes, else the built-in logo.
 QPixmap loadLogo();
 
-// Chooses the switch a configuration file is loaded into (sets LoadTarget);
-// false when the user cancels. Tests replace the "Setting Active Switch"
-// dialog with it; an empty chooser restores the dialog.
-using LoadTargetChooser = std::function<bool(QWidget *parent)>;
+// The window's first size: the size it would like, within the screen's
+// available area (a margin left for the window manager's frame).
+QSize firstWindowSize(const QSize &wanted, const QSize &available);
+
+// Chooses the switch a configuration file is loaded into (sets LoadTarget),
+// offering `preselected` first when it is listed; false when the user
+// cancels. Tests replace the "Setting Active Switch" dialog with it; an
+// empty chooser restores the dialog.
+using LoadTargetChooser = std::function<bool(QWidget *parent, const std::optional<MacAddress> &preselected)>;
 void setLoadTargetChooser(LoadTargetChooser chooser);
 
 class CAboutDlg : public QDialog {
@@ -53,6 +68,11 @@ public:
     // the active switch. Callable from a worker thread.
     void RefillSwitchSelector();
     void OnSwitchSelected(int index);
+    // Selects the switch's entry, as choosing it in the selector does; false
+    // when it is not listed.
+    bool selectSwitch(const MacAddress &mac);
+    // The search field: selects the first entry whose name or MAC contains text.
+    bool findSwitch(const QString &text);
 
     // Menu commands.
     void OnSaveConfiguration();
@@ -62,10 +82,18 @@ public:
     void OnCounterPolling();
     void OnResetEvent();
     void OnAbout();
-    // Enter: transfer the data and close when every page accepts it.
+    // Enter: transfer the data and, when every page accepts it, close
+    // through the exit question.
     void OnOK();
+    // F5: the visible page's Refresh.
+    void refreshVisiblePage();
+    // Esc and every other dialog-style rejection close through the exit question.
+    void reject() override;
 
     QComboBox *switchSelector() const { return selector_; }
+    QLineEdit *switchFind() const { return find_; }
+    StatusBar *statusBar() const { return statusBar_; }
+    PropertyPage *visiblePage() const;
     PropertySheet *outerSheet() const { return outerSheet_; }
     CPropertyPageWithPropertySheet *container(PageSpec::Group group) const { return containers_[group]; }
 
@@ -75,12 +103,17 @@ protected:
 
 private:
     void buildMenus();
+    void connectOverview(CpropStatus_Overview1 *overview);
+    bool enterBelongsToFocusedInput() const;
 
     QMenuBar *menuBar_;
     QComboBox *selector_;
+    QLineEdit *find_;
+    StatusBar *statusBar_;
     QLabel *logo_;
     PropertySheet *outerSheet_;
     std::array<CPropertyPageWithPropertySheet *, 4> containers_{};
     std::vector<std::pair<const PageSpec *, PropertyPage *>> pages_;
     QString lastLoadedFile_;
+    CpropStatus_Overview1 *overview_ = nullptr;
 };

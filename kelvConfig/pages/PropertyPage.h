@@ -29,6 +29,9 @@ public:
     // (the main window does when another switch is selected). Nothing before
     // the page was first shown.
     void activateAgain();
+    // F5 on the visible page: its Refresh (reading the switch again).
+    // Nothing by default.
+    virtual void refreshByKey() {}
 
 protected:
     virtual void onInitPage() {}

@@ -29,6 +29,7 @@ public:
     // the page was first shown or while no switch is discovered.
     void refresh();
     RefreshPolicy refreshPolicy() const { return policy_; }
+    void refreshByKey() override { refresh(); }
 
 protected:
     SwitchPage(const QString &caption, RefreshPolicy policy, QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include "core/DiscoveryPass.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RegisterErrorBox.h"
 #include "core/ActiveSwitch.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -10,6 +11,7 @@
 
 #include <kelvLib.h>
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <utility>
+
+static_assert(CpropStatus_Overview1::LastSeenColumn == DeviceColumnCount, "Last seen follows the pass's columns");
 
 namespace {
 
@@ -39,6 +43,28 @@ signals:
     void nameCommitted(int row, const QString &name) const;
 };
 
+// Sorts numerically on the value a cell keeps beside its text (the age
+// behind "Last seen"); other cells by their text.
+class DeviceItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant mine = data(column, Qt::UserRole), theirs = other.data(column, Qt::UserRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toInt() < theirs.toInt();
+        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+
+// A switch that has missed two hellos, or whose system register did not
+// answer, is shown greyed.
+bool answersHellos(const DeviceRow &row) {
+    int helloInterval = 0;
+    helloGeneratorGetHelloInterval(&helloInterval);
+    return !row.value(DeviceSystemInfo).isEmpty() && row.age <= 2 * helloInterval;
+}
+
 QTreeWidget *reportList(const QString &objectName, const QStringList &headers, const QList<int> &widths,
                         QWidget *parent) {
     auto *list = new QTreeWidget(parent);
@@ -47,6 +73,7 @@ QTreeWidget *reportList(const QString &objectName, const QStringList &headers, c
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHeaderLabels(headers);
+    list->header()->setTextElideMode(Qt::ElideRight); // "Speed Du…", not a cut word
     for (int column = 0; column < widths.size(); ++column)
         list->header()->resizeSection(column, widths[column]);
     return list;
@@ -58,8 +85,8 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     : PropertyPage(QStringLiteral("Overview"), parent),
       devices_(reportList(QStringLiteral("deviceList"),
                           {QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Chip"),
-                           QStringLiteral("Vendor"), QStringLiteral("System Info")},
-                          {100, 180, 100, 100, 100}, this)),
+                           QStringLiteral("Vendor"), QStringLiteral("System Info"), QStringLiteral("Last seen")},
+                          {100, 180, 100, 100, 100, 100}, this)),
       topology_(reportList(QStringLiteral("topologyList"),
                            {QStringLiteral("Down Link MAC"), QStringLiteral("Down Link Port"), QStringLiteral(" "),
                             QStringLiteral("Up Link Address"), QStringLiteral("Up Link Port")},
@@ -74,6 +101,26 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     devices_->setItemDelegateForColumn(DeviceName, names);
     connect(names, &NameEditDelegate::nameCommitted, this, &CpropStatus_Overview1::storeName);
     connect(devices_, &QTreeWidget::itemDoubleClicked, this, &CpropStatus_Overview1::OnRename);
+    // Sortable by any column; the pass's order stands until a header is clicked.
+    devices_->header()->setSortIndicatorClearable(true);
+    devices_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    devices_->setSortingEnabled(true);
+    devices_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto addDeviceAction = [this](const QString &text, const QString &objectName, auto slot,
+                                        const QKeySequence &key = {}) {
+        auto *action = new QAction(text, devices_);
+        action->setObjectName(objectName);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        devices_->addAction(action);
+    };
+    addDeviceAction(QStringLiteral("Rename"), QStringLiteral("renameAction"), &CpropStatus_Overview1::OnRename,
+                    QKeySequence(Qt::Key_F2));
+    addDeviceAction(QStringLiteral("Select as active switch"), QStringLiteral("selectActiveAction"),
+                    &CpropStatus_Overview1::OnSelectAsActiveSwitch);
+    addDeviceAction(QStringLiteral("Edit in switch database"), QStringLiteral("editDatabaseAction"),
+                    &CpropStatus_Overview1::OnEditSwitchDatabase);
 
     update_->setObjectName(QStringLiteral("overviewUpdate"));
     editDatabase_->setObjectName(QStringLiteral("overviewEditDatabase"));
@@ -82,6 +129,11 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     connect(update_, &QPushButton::clicked, this, &CpropStatus_Overview1::refresh);
     connect(editDatabase_, &QPushButton::clicked, this, &CpropStatus_Overview1::OnEditSwitchDatabase);
     connect(&pass_, &WorkerTask::finished, this, [this] {
+        update_->setEnabled(true);
+        // Again now that the pass read each switch's port map: the refill at
+        // the start of the refresh could number ports only by chip port.
+        refillTopology();
+        showActiveSwitch();
         emit discoveryPassFinished();
         if (std::exchange(refreshPending_, false))
             refresh();
@@ -109,6 +161,33 @@ void CpropStatus_Overview1::setSwitchSelectorRefill(std::function<void()> refill
     refillSelector_ = std::move(refill);
 }
 
+void CpropStatus_Overview1::setActiveSwitchChooser(std::function<void(const MacAddress &)> choose) {
+    chooseActiveSwitch_ = std::move(choose);
+}
+
+QString CpropStatus_Overview1::lastSeenText(int ageSeconds) {
+    if (ageSeconds < 60)
+        return QStringLiteral("%1 s ago").arg(ageSeconds);
+    if (ageSeconds < 3600)
+        return QStringLiteral("%1 min ago").arg(ageSeconds / 60);
+    return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
+}
+
+void CpropStatus_Overview1::showActiveSwitch() {
+    const QString active = activeSwitch().mac().text();
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = devices_->topLevelItem(row);
+        const bool bold = item->text(DeviceMac) == active;
+        if (item->font(0).bold() == bold)
+            continue;
+        for (int column = 0; column < devices_->columnCount(); ++column) {
+            QFont font = item->font(column);
+            font.setBold(bold);
+            item->setFont(column, font);
+        }
+    }
+}
+
 bool CpropStatus_Overview1::isDiscoveryBusy() const { return pass_.isRunning() || refreshPending_; }
 
 void CpropStatus_Overview1::onInitPage() { refresh(); }
@@ -130,15 +209,36 @@ void CpropStatus_Overview1::startPass() {
     hooks.addRows = [this](const QList<DeviceRow> &rows) {
         QList<QTreeWidgetItem *> items;
         items.reserve(rows.size());
+        const QColor greyed = devices_->palette().color(QPalette::Disabled, QPalette::Text);
         for (const DeviceRow &row : rows) {
-            auto *item = new QTreeWidgetItem(row);
+            auto *item = new DeviceItem(QStringList(row) << lastSeenText(row.age));
+            item->setData(LastSeenColumn, Qt::UserRole, row.age);
             item->setFlags(item->flags() | Qt::ItemIsEditable);
+            if (!answersHellos(row)) {
+                for (int column = 0; column < devices_->columnCount(); ++column)
+                    item->setForeground(column, greyed);
+                item->setToolTip(DeviceName, QStringLiteral("This switch does not answer"));
+            }
             items.append(item);
         }
+        // Inserted in the pass's order, then sorted only when the user chose a column.
+        devices_->setSortingEnabled(false);
         devices_->addTopLevelItems(items); // one insertion, one repaint
+        devices_->setSortingEnabled(true);
+        showActiveSwitch();
     };
-    hooks.warn = [](const QString &text, const QString &caption) { showMessageBox(text, caption); };
+    hooks.progress = [this](int done, int total) { emit discoveryProgress(done, total); };
+    hooks.summary = [this](const DiscoveryPassSummary &summary) {
+        emit discoverySummary(summary.switches, summary.silent);
+    };
+    hooks.warn = [](const QString &text, const QString &caption) {
+        MessageBoxRequest request{text, caption, QMessageBox::Warning, QMessageBox::Ok};
+        if (const auto mac = MacAddress::fromText(text.section(QLatin1Char(' '), 0, 0))) // the text starts with it
+            request.informativeText = resetWarningDetails(*mac);
+        showMessageBox(request);
+    };
     hooks.afterPass = refillSelector_;
+    update_->setEnabled(false);
     pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
 }
 
@@ -157,14 +257,24 @@ void CpropStatus_Overview1::OnEditSwitchDatabase() {
     refresh();
 }
 
+QTreeWidgetItem *CpropStatus_Overview1::firstSelectedDevice() const {
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row)
+        if (devices_->topLevelItem(row)->isSelected())
+            return devices_->topLevelItem(row);
+    return nullptr;
+}
+
 void CpropStatus_Overview1::OnRename() {
-    for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = devices_->topLevelItem(row);
-        if (item->isSelected()) {
-            devices_->editItem(item, DeviceName);
-            return;
-        }
-    }
+    if (QTreeWidgetItem *item = firstSelectedDevice())
+        devices_->editItem(item, DeviceName);
+}
+
+void CpropStatus_Overview1::OnSelectAsActiveSwitch() {
+    QTreeWidgetItem *item = firstSelectedDevice();
+    if (!item || !chooseActiveSwitch_)
+        return;
+    if (const auto mac = MacAddress::fromText(item->text(DeviceMac)))
+        chooseActiveSwitch_(*mac);
 }
 
 void CpropStatus_Overview1::storeName(int row, const QString &name) {

@@ -7,12 +7,14 @@
 // and runs once that pass has ended (several such requests make one refresh).
 #pragma once
 
+#include "core/MacAddress.h"
 #include "pages/PropertyPage.h"
 #include "core/UiThread.h"
 
 #include <functional>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QPushButton;
 
 class CpropStatus_Overview1 : public PropertyPage {
@@ -21,16 +23,24 @@ public:
     explicit CpropStatus_Overview1(QWidget *parent = nullptr);
     ~CpropStatus_Overview1() override;
 
-    // "Update": runs a refresh now, or after the pass that is running.
+    // "Update" (and F5): runs a refresh now, or after the pass that is running.
+    // The button stays disabled while a pass runs.
     void refresh();
     void OnEditSwitchDatabase();
-    // Double-click: in-place editing of the name of the first selected row.
+    // Double-click, F2 or the context menu: in-place editing of the name of
+    // the first selected row.
     void OnRename();
+    // Context menu "Select as active switch" on the first selected row.
+    void OnSelectAsActiveSwitch();
     void refillTopology();
 
     // Called at the end of every pass, on the pass's thread, and after a
     // rename: the main window's RefillSwitchSelector.
     void setSwitchSelectorRefill(std::function<void()> refill);
+    // Makes a switch the active one, as its choice in the main window's selector does.
+    void setActiveSwitchChooser(std::function<void(const MacAddress &mac)> choose);
+    // Shows the active switch's row in bold (the others in the normal font).
+    void showActiveSwitch();
 
     // A pass is running or a refresh waits for one.
     bool isDiscoveryBusy() const;
@@ -38,14 +48,25 @@ public:
     QTreeWidget *deviceList() const { return devices_; }
     QTreeWidget *topologyList() const { return topology_; }
 
+    // Columns after the ones a pass fills.
+    static constexpr int LastSeenColumn = 5;
+    // "12 s ago", "3 min ago", "2 h ago"
+    static QString lastSeenText(int ageSeconds);
+
 signals:
+    // While a pass runs: switches read so far of all listed.
+    void discoveryProgress(int done, int total);
+    // At the end of a pass that was not stopped, before discoveryPassFinished.
+    void discoverySummary(int switches, int silent);
     void discoveryPassFinished();
 
 protected:
     void onInitPage() override;
+    void refreshByKey() override { refresh(); }
 
 private:
     void startPass();
+    QTreeWidgetItem *firstSelectedDevice() const;
     void storeName(int row, const QString &name);
 
     QTreeWidget *devices_;
@@ -55,4 +76,5 @@ private:
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;
+    std::function<void(const MacAddress &)> chooseActiveSwitch_;
 };

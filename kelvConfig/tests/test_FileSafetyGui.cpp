@@ -41,7 +41,7 @@ TEST(LoadConfiguration, AFifoIsRefusedAtOnceAsAFileThatDoesNotExist) {
     CTabulaDlg window;
     bool targetAsked = false;
     const OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return fifo; });
-    setLoadTargetChooser([&](QWidget *) { return targetAsked = true; });
+    setLoadTargetChooser([&](QWidget *, const std::optional<MacAddress> &) { return targetAsked = true; });
     window.OnLoadConfiguration(); // returns: opening the FIFO would block for ever
     setOpenFileHandler(previous);
     setLoadTargetChooser(nullptr);

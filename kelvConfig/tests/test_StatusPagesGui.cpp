@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         network.add(kCore).with(0x0006, 0x0003).with(0x0206, 0x0000).with(0x0619, 0x0031);
         network.add(kAccess).with(0x0006, 0x0001).with(0x0206, 0x0024).with(0x0619, 0x3100);
+        network.addLink(kAccess, 23, kCore, 5);
         initWithoutAdapter(window);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -71,6 +72,14 @@ TEST_F(StatusPagesGui, ThePortStatusPageFollowsTheSelectionWithoutARefresh) {
     EXPECT_EQ(list->cellText(0, 1), "Up"); // user port 1 is chip port 1 on this switch
     EXPECT_EQ(list->cellText(1, 1), "Down");
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(StatusPagesGui, TheFirstShowingNumbersTopologyPortsByEachSwitchsOwnPortMap) {
+    // Access swaps neighbours: its chip port 23 is user port 23, not 24.
+    QTreeWidget *topology = overview()->topologyList();
+    ASSERT_EQ(topology->topLevelItemCount(), 1);
+    EXPECT_EQ(topology->topLevelItem(0)->text(1), "23");
+    EXPECT_EQ(topology->topLevelItem(0)->text(4), "6");
 }
 
 TEST_F(StatusPagesGui, ASilentSwitchGivesOneMessageAndAnEmptyList) {

@@ -45,11 +45,12 @@ constexpr int kSystemRegister = 0x0006;
 
 ::MacAddress programMac(const QString &text) { return testMac(text); }
 
-QList<QStringList> rowsOf(QTreeWidget *list) {
+// The texts of the first `columns` columns of every row (all when -1).
+QList<QStringList> rowsOf(QTreeWidget *list, int columns = -1) {
     QList<QStringList> rows;
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         QStringList texts;
-        for (int column = 0; column < list->columnCount(); ++column)
+        for (int column = 0; column < (columns < 0 ? list->columnCount() : columns); ++column)
             texts.append(list->topLevelItem(row)->text(column));
         rows.append(texts);
     }
@@ -119,7 +120,8 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
 
     runPass();
     const QString chip = QStringLiteral("0x2426"), vendor = QStringLiteral("0x4B454C56");
-    EXPECT_EQ(rowsOf(overview->deviceList()), (QList<QStringList>{{"SWITCH1", kCore, chip, vendor, "0x2"},
+    // The library's age of each switch follows as "Last seen", by the clock.
+    EXPECT_EQ(rowsOf(overview->deviceList(), DeviceColumnCount), (QList<QStringList>{{"SWITCH1", kCore, chip, vendor, "0x2"},
                                                                    {"SWITCH2", kAccess, chip, vendor, "0x1"},
                                                                    {"SWITCH3", kEdge, chip, vendor, "0x2"}}));
     EXPECT_EQ(DiscoveredSwitchCount, 3);

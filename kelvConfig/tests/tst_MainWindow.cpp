@@ -14,9 +14,20 @@
 #include "support/ModalDriver.h"
 #include "dialogs/selectAdapter.h"
 #include "mainwindow/tabulaDlg.h"
+#include "dialogs/SetSwitchDlg.h"
+#include "pages/propStatus_Overview1.h"
+#include "widgets/StatusBar.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QWindow>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -91,7 +102,14 @@ private slots:
     void adapterDialogOpensTheChosenNamesLibraryIndex();
     void adapterFailureIsReportedWithItsReason();
     void logoFromWorkingDirectoryOrBuiltIn();
-    void escapeClosesWithoutQuestion();
+    void everyWayOfQuittingAsksFirst_data();
+    void everyWayOfQuittingAsksFirst();
+    void enterInAPageInputIsNoRequestToQuit();
+    void isAnOrdinaryTopLevelWindowWithinTheScreen();
+    void shortcutsOfTheSystemMenuAndF5();
+    void statusBarTellsWhereTheConfigurationWasSaved();
+    void loadConfigurationPreselectsTheSwitchTheFileIsNamedAfter();
+    void inputsAreNamedByTheirLabels();
     void closeBoxAsksAndCancelKeepsRunning();
     void outerTabChosenAgainReactivatesInnerPage();
     void validationFailureStopsTransfer();
@@ -150,7 +168,7 @@ void MainWindowTest::menusAsWritten() {
         titles << menu->text();
     QCOMPARE(titles, QStringList({"&System", "&Option", "&Help"}));
     QCOMPARE(menuTexts(window.findChild<QMenu *>("systemMenu")),
-             QStringList({"Sa&ve configuration", "&Load configuration", "Save to &Hardware"}));
+             QStringList({"Sa&ve configuration", "&Load configuration", "Save to &Hardware", "", "&Quit"}));
     QCOMPARE(menuTexts(window.findChild<QMenu *>("optionMenu")),
              QStringList({"&Hello Polling", "&Counter Polling", "&Authentication Key (disabled)",
                           "Auto Detect and &Reload"}));
@@ -159,22 +177,29 @@ void MainWindowTest::menusAsWritten() {
 
 void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
     QList<int> opened;
+    const auto info = [](const QString &name) {
+        return name == "eth0" ? AdapterInfo{"52:54:00:12:34:56", "link up"} : AdapterInfo{};
+    };
     CSelectAdapter dialog(nullptr, {"wlan0", "eth0"}, [&](int index) {
         opened << index;
         return 0;
-    });
+    }, info);
     auto *list = dialog.findChild<QComboBox *>("adapterList");
-    QCOMPARE(list->itemText(0), QStringLiteral("eth0"));
+    QCOMPARE(list->itemText(0), QStringLiteral("eth0 (52:54:00:12:34:56, link up)"));
+    QCOMPARE(list->itemText(1), QStringLiteral("wlan0"));
+    QCOMPARE(list->itemData(0).toString(), QStringLiteral("eth0"));
     QCOMPARE(list->currentIndex(), 0);
     dialog.accept();
     QCOMPARE(opened, QList<int>{1});
     QCOMPARE(dialog.openedIndex(), 1);
+    QCOMPARE(dialog.openedName(), QStringLiteral("eth0"));
 
     CSelectAdapter closed(nullptr, {"eth0"}, [&](int index) {
         opened << index;
         return 0;
     });
-    closed.reject(); // Esc or the close box opens nothing
+    closed.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click(); // as Esc and the close box
+    QCOMPARE(closed.result(), int(QDialog::Rejected));
     CSelectAdapter empty(nullptr, {}, [&](int index) {
         opened << index;
         return 0;
@@ -213,15 +238,153 @@ void MainWindowTest::logoFromWorkingDirectoryOrBuiltIn() {
     QCOMPARE(loadLogo().size(), builtIn);
 }
 
-void MainWindowTest::escapeClosesWithoutQuestion() {
+// Initialised without adapter, shown and active.
+bool openMainWindow(CTabulaDlg &window) {
+    initWithoutAdapter(window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.activateWindow();
+    return true;
+}
+
+// Closes the window, answering the exit question with No.
+void closeAnsweringNo(CTabulaDlg &window) {
+    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
+    window.close();
+}
+
+// Keys go where the user's keys go: to the focused widget, from which
+// unhandled keys travel up to the window.
+void pressOn(CTabulaDlg &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && window.isAncestorOf(focus) ? focus : static_cast<QWidget *>(&window), Qt::Key(key),
+                    modifiers);
+}
+
+void MainWindowTest::everyWayOfQuittingAsksFirst_data() {
+    QTest::addColumn<QString>("way");
+    for (const char *way : {"Esc in the window", "Esc in the device list", "Enter", "Ctrl+Q", "Quit item", "close box"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+// A stray key must not end the session without the offer to save: Esc,
+// Enter, Ctrl+Q and "Quit" all ask as the close box does; Cancel keeps the
+// window, No ends it (and the application's loop with it).
+void MainWindowTest::everyWayOfQuittingAsksFirst() {
+    QFETCH(QString, way);
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    QVERIFY(openMainWindow(window));
+    if (way.contains("device list"))
+        window.findChild<QTreeWidget *>("deviceList")->setFocus();
+    else
+        window.setFocus();
+    QSignalSpy finished(&window, &QDialog::finished);
+    const auto quit = [&] {
+        window.activateWindow(); // shortcuts act in the active window only
+        QTRY_VERIFY(window.isActiveWindow());
+        if (way.startsWith("Esc"))
+            pressOn(window, Qt::Key_Escape);
+        else if (way == "Enter")
+            pressOn(window, Qt::Key_Return);
+        else if (way == "Ctrl+Q")
+            pressOn(window, Qt::Key_Q, Qt::ControlModifier);
+        else if (way == "Quit item")
+            window.findChild<QAction *>("quitAction")->trigger();
+        else
+            window.close();
+    };
+
+    QString caption;
+    onNextModal([&](QWidget *d) {
+        caption = d->windowTitle();
+        d->findChild<QPushButton *>("cancelButton")->click();
+    }, &window);
+    quit();
+    QTRY_COMPARE(caption, QStringLiteral("HNT"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(finished.count(), 0);
+
+    onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
+    quit();
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY2(!QFile::exists(dir.file("00_00_00_00_00_00.kcf")), "No saves nothing");
+}
+
+void MainWindowTest::enterInAPageInputIsNoRequestToQuit() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    QVERIFY(openMainWindow(window));
+    bool asked = false;
+    onNextModal([&](QWidget *d) {
+        asked = true;
+        d->findChild<QPushButton *>("cancelButton")->click();
+    }, &window);
+    for (const char *name : {"deviceList", "overviewUpdate", "switchFind"}) {
+        window.findChild<QWidget *>(name)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget *>(name));
+        pressOn(window, Qt::Key_Return);
+        QTest::qWait(50); // the question would be up by now
+        QVERIFY2(!asked, name);
+    }
+    QVERIFY(window.isVisible());
+    window.close(); // the pending driver answers Cancel
+    QTRY_VERIFY(asked);
+    closeAnsweringNo(window);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
     ScopedWorkingDirectory dir;
     CTabulaDlg window;
     initWithoutAdapter(window);
+    QCOMPARE(window.windowType(), Qt::Window);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::keyClick(&window, Qt::Key_Escape);
-    QVERIFY(!window.isVisible());
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!window.isModal());
+    QCOMPARE(window.windowHandle()->modality(), Qt::NonModal);
+    QCOMPARE(window.windowHandle()->transientParent(), nullptr);
+    const QSize available = window.screen()->availableGeometry().size();
+    QVERIFY2(window.width() <= available.width() && window.height() <= available.height(),
+             qPrintable(QString("%1x%2 on %3x%4").arg(window.width()).arg(window.height())
+                            .arg(available.width()).arg(available.height())));
+
+    QCOMPARE(firstWindowSize(QSize(820, 620), QSize(1920, 1080)), QSize(820, 620));
+    QCOMPARE(firstWindowSize(QSize(820, 620), QSize(640, 512)), QSize(624, 464));
+    // Headers too narrow for their text end in "…" rather than a cut word.
+    const QList<QHeaderView *> headers = window.findChildren<QHeaderView *>();
+    QVERIFY(headers.size() >= 3); // the Overview's two lists and the Port Status list at least
+    for (QHeaderView *header : headers)
+        QCOMPARE(header->textElideMode(), Qt::ElideRight);
+    closeAnsweringNo(window);
+}
+
+void MainWindowTest::inputsAreNamedByTheirLabels() {
+    ScopedWorkingDirectory dir;
+    CTabulaDlg window;
+    initWithoutAdapter(window);
+    QCOMPARE(window.switchSelector()->accessibleName(), QStringLiteral("Selected Switch Mac"));
+    QCOMPARE(window.switchFind()->accessibleName(), QStringLiteral("Find switch"));
+    QCOMPARE(window.findChild<QTreeWidget *>("deviceList")->accessibleName(),
+             QStringLiteral("Discovered device information"));
+    CSelectAdapter adapters(nullptr, {"kn-bench"}, [](int) { return 0; }, [](const QString &) { return AdapterInfo{}; });
+    QCOMPARE(adapters.findChild<QComboBox *>("adapterList")->accessibleName(), QStringLiteral("Adapter"));
+    // The interval dialogs are named when the main window opens them.
+    for (QAction *item : window.findChild<QMenu *>("optionMenu")->actions()) {
+        if (!item->text().endsWith("Polling"))
+            continue;
+        QString name;
+        onNextModal([&](QWidget *d) {
+            name = d->findChild<QLineEdit *>()->accessibleName();
+            d->close();
+        }, &window);
+        item->trigger();
+        QVERIFY2(name.endsWith("Polling Interval"), qPrintable(item->text() + ": " + name));
+    }
 }
 
 void MainWindowTest::closeBoxAsksAndCancelKeepsRunning() {
@@ -315,6 +478,7 @@ struct ConfigFileBench {
     std::unique_ptr<CTabulaDlg> window;
     std::unique_ptr<SectionsFixture> sections;
     QStringList offered; // start path and filters of each file dialog
+    QStringList preselections; // what each target dialog was asked to offer first
 
     ProgramStateGuard state;
     FakeNetwork network;
@@ -333,7 +497,8 @@ struct ConfigFileBench {
             offered << start << filters;
             return chosenFile;
         });
-        setLoadTargetChooser([target](QWidget *) {
+        setLoadTargetChooser([this, target](QWidget *, const std::optional<MacAddress> &preselected) {
+            preselections << (preselected ? preselected->text() : QStringLiteral("none"));
             if (target)
                 LoadTarget.store(*target);
             return target.has_value();
@@ -400,6 +565,92 @@ void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
     bench.load(missing, std::nullopt); // target dialog cancelled
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(bench.log().isEmpty());
+}
+
+QAction *menuItem(CTabulaDlg &window, const QString &text) {
+    for (QAction *action : window.findChild<QMenu *>("systemMenu")->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void MainWindowTest::shortcutsOfTheSystemMenuAndF5() {
+    ConfigFileBench bench;
+    MessageBoxRecorder boxes; // the passes warn of the fake switches' reset flags
+    CTabulaDlg &window = *bench.window;
+    QCOMPARE(menuItem(window, "Sa&ve configuration")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(menuItem(window, "&Load configuration")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(menuItem(window, "&Quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QVERIFY(openMainWindow(window));
+    QTRY_VERIFY(window.isActiveWindow());
+    auto *overview = window.findChild<CpropStatus_Overview1 *>();
+    QVERIFY(overview);
+    QTRY_VERIFY(!overview->isDiscoveryBusy());
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(bench.log(), QStringList({"save Port Config", "save Vlan Control", "save Device Config"}));
+
+    bench.network.clearLog();
+    QTest::keyClick(&window, Qt::Key_F5); // the Overview's refresh: a new pass reads every switch
+    QTRY_VERIFY(!overview->isDiscoveryBusy());
+    QVERIFY2(bench.network.log().filter("read 0x0006").size() == 2, qPrintable(bench.network.log().join('\n')));
+    closeAnsweringNo(window);
+}
+
+void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
+    ConfigFileBench bench;
+    settingsFile().writeString(Ini::System, kActive.text(), "core");
+    bench.window->OnSaveConfiguration();
+    QCOMPARE(bench.window->statusBar()->activityText(),
+             "Configuration of core saved to " + QDir::toNativeSeparators(bench.dir.file("0A_1B_2C_3D_4E_5F.kcf")));
+
+    const QString path = bench.dir.file("0A_1B_2C_3D_4E_5F.kcf");
+    bench.load(path, kOther);
+    QCOMPARE(bench.window->statusBar()->activityText(),
+             "Configuration " + QDir::toNativeSeparators(path) + " loaded into " + kOther.text());
+
+    DiscoveredSwitchCount = 0;
+    bench.window->OnSaveConfiguration();
+    QCOMPARE(bench.window->statusBar()->activityText(),
+             "No switch is discovered: nothing was saved to " + QDir::toNativeSeparators(path));
+}
+
+void MainWindowTest::loadConfigurationPreselectsTheSwitchTheFileIsNamedAfter() {
+    ConfigFileBench bench;
+    const QString named = bench.dir.file("02_00_00_00_10_02.kcf");
+    const QString other = bench.dir.file("saved.kcf");
+    IniFile(named).createIfMissing();
+    IniFile(other).createIfMissing();
+    bench.load(named, kOther);
+    bench.load(other, kOther);
+    QCOMPARE(bench.preselections, QStringList({"02:00:00:00:10:02", "none"}));
+
+    const struct {
+        const char *path;
+        const char *mac; // "" for none
+    } names[] = {
+        {"/any/folder/0A_1B_2C_3D_4E_5F.kcf", "0A:1B:2C:3D:4E:5F"},
+        {"0a_1b_2c_3d_4e_5f.KCF", "0A:1B:2C:3D:4E:5F"},
+        {"saved.kcf", ""},
+        {"0A_1B_2C_3D_4E_5F.ini", ""},
+        {"0A_1B_2C_3D_4E.kcf", ""},
+    };
+    for (const auto &name : names) {
+        const auto mac = macOfConfigFileName(name.path);
+        QCOMPARE(mac ? mac->text() : QString(), QString::fromLatin1(name.mac));
+    }
+
+    // The dialog offers the named switch first, else the first entry; the
+    // list itself stays sorted.
+    settingsFile().writeString(Ini::System, kActive.text(), "b-switch");
+    settingsFile().writeString(Ini::System, kOther.text(), "a-switch");
+    CSetSwitchDlg preselected(nullptr, kActive);
+    QVERIFY(preselected.switches()->currentText().startsWith(kActive.text()));
+    QVERIFY(preselected.switches()->itemText(0).startsWith(kOther.text()));
+    CSetSwitchDlg unlisted(nullptr, *MacAddress::fromText("02:00:00:00:99:99"));
+    QCOMPARE(unlisted.switches()->currentIndex(), 0);
+    unlisted.accept();
+    QCOMPARE(LoadTarget.load(), kOther);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -32,8 +32,8 @@ void StartupWireTest::chooseTheAdapterAndSeeTheSwitches() {
     onNextModal([&](QWidget *dialog) {
         auto *list = dialog->findChild<QComboBox *>("adapterList");
         for (int i = 0; i < list->count(); ++i)
-            offered << list->itemText(i);
-        list->setCurrentIndex(list->findText(bench));
+            offered << list->itemData(i).toString();
+        list->setCurrentIndex(list->findData(bench));
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     window.OnInitDialog();
@@ -46,7 +46,8 @@ void StartupWireTest::chooseTheAdapterAndSeeTheSwitches() {
     QCOMPARE(activeSwitch().mac().text(), QStringLiteral("02:00:00:00:10:01"));
     QCOMPARE(DiscoveredSwitchCount.load(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(activeSwitch().portCount(), 26, 15000);
-    window.reject();
+    onNextModal([](QWidget *exitQuestion) { exitQuestion->findChild<QPushButton *>("noButton")->click(); }, &window);
+    window.close();
 }
 
 QTEST_MAIN(StartupWireTest)

@@ -13,13 +13,17 @@ QPointer<QWidget> g_owner;
 QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                            QWidget *parent, QMessageBox::StandardButton defaultButton) {
-    const MessageBoxRequest request{text, caption, icon, buttons, defaultButton};
+    return showMessageBox(MessageBoxRequest{text, caption, icon, buttons, defaultButton}, parent);
+}
+
+QMessageBox::StandardButton showMessageBox(const MessageBoxRequest &request, QWidget *parent) {
     QPointer<QWidget> owner = parent;
     return runOnUiThread([&] {
         if (g_handler)
             return g_handler(request);
         QWidget *boxParent = owner ? owner.data() : g_owner ? g_owner.data() : QApplication::activeWindow();
         QMessageBox box(request.icon, request.caption, request.text, request.buttons, boxParent);
+        box.setInformativeText(request.informativeText);
         if (request.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(request.defaultButton);
         return QMessageBox::StandardButton(box.exec());

@@ -17,6 +17,8 @@ struct MessageBoxRequest {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     // The answer of Enter (and of a test that gives none); NoButton: the toolkit's choice.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Shown under the main text: which switch, which register, what to do.
+    QString informativeText;
 };
 
 // Shows the box (owned by parent, or by the main window when parent is null)
@@ -26,6 +28,9 @@ QMessageBox::StandardButton showMessageBox(const QString &text, const QString &c
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QWidget *parent = nullptr,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The whole request, with its informative text.
+QMessageBox::StandardButton showMessageBox(const MessageBoxRequest &request, QWidget *parent = nullptr);
 
 // The pages' register-failure report: caption "error", exclamation icon, OK.
 void showErrorBox(const QString &text, QWidget *parent = nullptr);

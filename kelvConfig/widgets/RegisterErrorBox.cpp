@@ -1,11 +1,46 @@
 #include "widgets/RegisterErrorBox.h"
 
 #include "core/ConfigFileSection.h"
+#include "core/Settings.h"
 #include "widgets/MessageBox.h"
+
+namespace {
+constexpr int SystemRegisterAddress = 0x0006; // the controller's save request lives here
+}
+
+QString switchDetailsText(const MacAddress &mac) {
+    const QString name = switchName(mac.text());
+    return name == Ini::NoName ? QStringLiteral("Switch: ") + mac.text()
+                               : QStringLiteral("Switch: %1 (%2)").arg(name, mac.text());
+}
+
+QString registerErrorDetails(const RegisterError &error) {
+    const QString reg = QString::asprintf("0x%04X", unsigned(error.reg));
+    const QString what = error.op == RegisterOp::Read
+                             ? QStringLiteral("Register: %1, reading it failed").arg(reg)
+                             : QStringLiteral("Register: %1, writing %2 failed")
+                                   .arg(reg, QString::asprintf("0x%04X", unsigned(error.value)));
+    QString advice = QStringLiteral(
+        "Check that the switch is powered and its cable is plugged in, and that its key in the switch "
+        "database (Overview, \"Edit Switch database\") is the key set in the switch.");
+    if (error.reg == SystemRegisterAddress)
+        advice += QStringLiteral(" If the switch has its own controller, check that the controller runs.");
+    advice += QStringLiteral(" Then press F5 to read the switch again.");
+    return switchDetailsText(error.mac) + QLatin1Char('\n') + what + QStringLiteral("\n\n") + advice;
+}
+
+QString resetWarningDetails(const MacAddress &mac) {
+    return switchDetailsText(mac) +
+           QStringLiteral("\n\nThe switch has restarted since its last reset was handled. Load its configuration "
+                          "file (System menu, \"Load configuration\"), or choose under Option, \"Auto Detect and "
+                          "Reload\" what the program does with restarted switches from its next start on.");
+}
 
 void showRegisterError(const RegisterError &error, const RegisterMessageTable &messages, QWidget *parent) {
     const RegisterMessage message = registerMessage(error, messages);
-    showMessageBox(message.text, message.caption, QMessageBox::Warning, QMessageBox::Ok, parent);
+    MessageBoxRequest request{message.text, message.caption, QMessageBox::Warning, QMessageBox::Ok};
+    request.informativeText = registerErrorDetails(error);
+    showMessageBox(request, parent);
 }
 
 void installSectionErrorReport() {

@@ -1,5 +1,7 @@
 // The GUI's one way of reporting a failed register operation: the page's
 // table of texts picks the message, shown with an exclamation icon and OK.
+// Under it the box tells which switch and register failed and what the
+// user can do about it; this file is the one place that builds those lines.
 #pragma once
 
 #include "core/RegisterMessages.h"
@@ -7,6 +9,15 @@
 class QWidget;
 
 void showRegisterError(const RegisterError &error, const RegisterMessageTable &messages, QWidget *parent = nullptr);
+
+// "Switch: SWITCH1 (0A:1B:2C:3D:4E:5F)", or the MAC alone for a switch
+// without a name.
+QString switchDetailsText(const MacAddress &mac);
+// The switch, the register and the operation, and what to check.
+QString registerErrorDetails(const RegisterError &error);
+
+// Under the reset warning of a discovery pass: the switch and what to do.
+QString resetWarningDetails(const MacAddress &mac);
 
 // Makes configuration-file sections report their failures with showRegisterError.
 void installSectionErrorReport();

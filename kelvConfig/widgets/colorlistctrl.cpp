@@ -25,6 +25,16 @@ constexpr std::array<QRgb, CColorListCtrl::MIDDLEGRAY - FixedColorFirst + 1> fix
 
 constexpr QRgb unknownIndexColor = qRgb(0, 128, 0);
 
+// GREEN ("Up") in two tones: pure green is unreadable on a light background
+// (about 1.4:1 on white), a dark green on a dark one. Each tone reaches at
+// least 4.5:1 on the backgrounds it is chosen for.
+constexpr QRgb greenOnLight = qRgb(0, 120, 0);
+constexpr QRgb greenOnDark = qRgb(0, 255, 0);
+
+QColor greenReadableOn(const QColor &background) {
+    return background.lightnessF() >= 0.5 ? QColor(greenOnLight) : QColor(greenOnDark);
+}
+
 }  // namespace
 
 // Rows of the list: texts plus a colour record per row.
@@ -162,8 +172,11 @@ protected:
     }
 
 private:
+    // The text colour as seen on the cell's own background.
     static QColor textColor(const QPalette &palette, const QModelIndex &index) {
-        return colorForIndex(index.data(TextColorIndexRole).toInt(), palette);
+        QPalette cell = palette;
+        cell.setColor(QPalette::Base, colorForIndex(index.data(BackgroundColorIndexRole).toInt(), palette));
+        return colorForIndex(index.data(TextColorIndexRole).toInt(), cell);
     }
 };
 
@@ -183,6 +196,7 @@ CColorListCtrl::CColorListCtrl(int columnCount, QWidget *parent)
     // Widths come from the shares alone, also on a narrow list.
     header()->setMinimumSectionSize(0);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setTextElideMode(Qt::ElideRight); // "Speed Du…" rather than a cut word
 }
 
 QColor CColorListCtrl::colorForIndex(int colorIndex, const QPalette &palette) {
@@ -206,6 +220,8 @@ QColor CColorListCtrl::colorForIndex(int colorIndex, const QPalette &palette) {
     }
     if (colorIndex < FixedColorFirst || colorIndex > MIDDLEGRAY)
         return QColor(unknownIndexColor);
+    if (colorIndex == GREEN)
+        return greenReadableOn(palette.color(QPalette::Base));
     return QColor(fixedColors[colorIndex - FixedColorFirst]);
 }
 

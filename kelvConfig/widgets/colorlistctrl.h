@@ -45,6 +45,8 @@ public:
 
     explicit CColorListCtrl(int columnCount, QWidget *parent = nullptr);
 
+    // GREEN takes the tone that reads on the palette's Base (the cell's
+    // background when a cell is painted).
     static QColor colorForIndex(int colorIndex, const QPalette &palette);
 
     int columnCount() const;

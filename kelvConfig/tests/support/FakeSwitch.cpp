@@ -66,7 +66,7 @@ public:
         std::lock_guard lock(network_.mutex_);
         QList<DiscoveredSwitch> found;
         for (const FakeSwitch &sw : network_.switches_)
-            found.append({sw.mac(), sw.chipId, sw.vendorId, 0});
+            found.append({sw.mac(), sw.chipId, sw.vendorId, sw.age});
         return found;
     }
     QList<DiscoveredLink> links() const override {

@@ -40,6 +40,7 @@ public:
     const MacAddress &mac() const { return mac_; }
     int chipId = 0x5324;
     int vendorId = 0x00C0;
+    int age = 0; // seconds since its last hello reply, as the directory reports it
 
     // Register values (0 for a register never set).
     int reg(int address) const;
