@@ -121,7 +121,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         const DiscoveredSwitch &entry = found[i];
         const QString macText = entry.mac.text();
         seen.append(macText);
-        QString name = known.readString(Ini::System, macText, Ini::NoName);
+        QString name = switchName(macText, known);
         if (name == Ini::NoName) {
             name = generatedSwitchName(int(i) + 1);
             names.append({Ini::System, macText, name});
@@ -160,8 +160,8 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         hooks.afterPass();
 }
 
-QString decoratedMacText(const QString &macText) {
-    const QString name = switchName(macText);
+QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settings) {
+    const QString name = switchName(macText, settings);
     return name == Ini::NoName ? macText : macText + QStringLiteral(" ( ") + name + QStringLiteral(" )");
 }
 
@@ -173,9 +173,11 @@ QString userPortText(const MacAddress &mac, int chipPort) {
 } // namespace
 
 QList<QStringList> readTopologyRows() {
+    const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
     QList<QStringList> rows;
     for (const DiscoveredLink &link : switchDirectory().links())
-        rows.append({decoratedMacText(link.down.text()), userPortText(link.down, link.downPort),
-                     QStringLiteral("-->"), decoratedMacText(link.up.text()), userPortText(link.up, link.upPort)});
+        rows.append({decoratedMacText(link.down.text(), names), userPortText(link.down, link.downPort),
+                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names),
+                     userPortText(link.up, link.upPort)});
     return rows;
 }

@@ -8,6 +8,7 @@
 // of the pass, and every RowBatchInterval while switches are slow to answer.
 #pragma once
 
+#include "core/IniFile.h"
 #include "core/MacAddress.h"
 
 #include <QString>
@@ -74,4 +75,4 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // layout no pass could read). Looks names up only; writes nothing.
 QList<QStringList> readTopologyRows();
 // "MAC ( name )" when the settings file names the switch, else the MAC text.
-QString decoratedMacText(const QString &macText);
+QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settings);

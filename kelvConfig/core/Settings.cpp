@@ -40,7 +40,11 @@ int authKeyOf(const QString &macText, const IniFile::Snapshot &settings) {
     return settings.readInt(Ini::Auth, macText, defaultAuthKey());
 }
 
-QString switchName(const QString &macText) { return settingsFile().readString(Ini::System, macText, Ini::NoName); }
+QString switchName(const QString &macText) { return switchName(macText, settingsFile().snapshot()); }
+
+QString switchName(const QString &macText, const IniFile::Snapshot &settings) {
+    return settings.readString(Ini::System, macText, Ini::NoName);
+}
 
 QString generatedSwitchName(int number) { return QStringLiteral("SWITCH%1").arg(number); }
 

@@ -54,6 +54,7 @@ int authKeyOf(const QString &macText);
 int authKeyOf(const QString &macText, const IniFile::Snapshot &settings);
 // [SYSTEM] name of a switch; "NEW" when it has none.
 QString switchName(const QString &macText);
+QString switchName(const QString &macText, const IniFile::Snapshot &settings);
 // "SWITCH<number>": the name a switch without one gets.
 QString generatedSwitchName(int number);
 // As switchName, but a switch without a name gets generatedSwitchName(number),

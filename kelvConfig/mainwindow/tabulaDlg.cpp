@@ -49,8 +49,6 @@
 
 namespace {
 
-CTabulaDlg *g_mainWindow = nullptr;
-
 LoadTargetChooser g_loadTargetChooser;
 
 bool chooseTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
@@ -133,7 +131,6 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
 CTabulaDlg::CTabulaDlg(QWidget *parent)
     : QDialog(parent), menuBar_(new QMenuBar(this)), selector_(new QComboBox(this)), find_(new QLineEdit(this)),
       statusBar_(new StatusBar(this)), logo_(logoLabel(this)), outerSheet_(new PropertySheet(this)) {
-    g_mainWindow = this;
     setMessageBoxOwner(this);
     installWaitProgress();
     // The first failed write of a run is told; later ones only logged.
@@ -238,11 +235,7 @@ CTabulaDlg::~CTabulaDlg() {
         delete container;
     setMessageBoxOwner(nullptr);
     setIniWriteFailureReporter(nullptr);
-    if (g_mainWindow == this)
-        g_mainWindow = nullptr;
 }
-
-CTabulaDlg *CTabulaDlg::instance() { return g_mainWindow; }
 
 void CTabulaDlg::buildMenus() {
     QMenu *system = menuBar_->addMenu(QStringLiteral("&System"));

@@ -54,9 +54,6 @@ public:
     explicit CTabulaDlg(QWidget *parent = nullptr);
     ~CTabulaDlg() override;
 
-    // The main window while one exists (pages call RefillSwitchSelector on it).
-    static CTabulaDlg *instance();
-
     // Caption, adapter selection (modal), the page tree and the first data
     // transfer. Call once before showing the window.
     void OnInitDialog();
