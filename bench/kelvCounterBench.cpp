@@ -3,10 +3,10 @@
 // next to 78 times the p50 of a single counter read of the same run: the
 // run should add little to the reads it is made of.
 // Run on the test bench: scripts/bench.sh (demo profile).
-#include "core/ActiveSwitch.h"
-#include "core/PortCounterPolling.h"
-#include "core/ProgramState.h"
-#include "core/RegisterSeam.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/status/PortCounterPolling.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/RegisterSeam.h"
 
 #include "BenchAdapter.h"
 #include "kelvLib.h"

@@ -4,11 +4,11 @@
 // once with the rows going nowhere (the core alone) and once into the
 // Overview's lists on the offscreen platform.
 // Run on the test bench: scripts/bench.sh.
-#include "core/DiscoveryPass.h"
-#include "core/LibraryRegisters.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
-#include "core/SwitchDirectory.h"
+#include "core/program/DiscoveryPass.h"
+#include "core/switch/LibraryRegisters.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchDirectory.h"
 
 #include "BenchAdapter.h"
 

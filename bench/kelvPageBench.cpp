@@ -3,14 +3,14 @@
 // each next to its number of reads times the single-read p50 of the same
 // run. The ratio shows what the program adds on top of the round trips.
 // Run on the test bench: scripts/bench.sh.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/LibraryRegisters.h"
-#include "core/PortConfig.h"
-#include "core/PortStatusRows.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/switch/LibraryRegisters.h"
+#include "core/config/PortConfig.h"
+#include "core/status/PortStatusRows.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 
 #include "SimControl.h"
 #include "BenchAdapter.h"

@@ -1,7 +1,7 @@
 #include "dialogs/EditDB.h"
 
 #include "widgets/MessageBox.h"
-#include "core/SwitchList.h"
+#include "core/files/SwitchList.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "dialogs/ResetEventDlg.h"
 
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "dialogs/SaveToHardware.h"
 
-#include "core/Clock.h"
-#include "core/RegisterSeam.h"
-#include "core/SwitchAccess.h"
-#include "core/UiThread.h"
+#include "core/base/Clock.h"
+#include "core/switch/RegisterSeam.h"
+#include "core/switch/SwitchAccess.h"
+#include "core/base/UiThread.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 

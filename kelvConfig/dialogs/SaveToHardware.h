@@ -3,7 +3,7 @@
 // "saveToHardwareProgress") offers Cancel, since a controller may never answer.
 #pragma once
 
-#include "core/SaveToHardwareSteps.h"
+#include "core/program/SaveToHardwareSteps.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "dialogs/SetCounterIR.h"
 
-#include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 
 CSetCounterIR::CSetCounterIR(QWidget *parent)
     : IntervalDialog({QStringLiteral("Set CounterPolling Interval"), QStringLiteral("Counter Polling Interval:"),

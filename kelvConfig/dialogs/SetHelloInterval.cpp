@@ -1,6 +1,6 @@
 #include "dialogs/SetHelloInterval.h"
 
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 
 #include <kelvLib.h>
 

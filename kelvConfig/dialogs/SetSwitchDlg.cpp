@@ -1,7 +1,7 @@
 #include "dialogs/SetSwitchDlg.h"
 
-#include "core/ProgramState.h"
-#include "core/SwitchSelector.h"
+#include "core/base/ProgramState.h"
+#include "core/program/SwitchSelector.h"
 #include "widgets/AccessibleNames.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // with no switch listed OK does nothing and the dialog stays open.
 #pragma once
 
-#include "core/MacAddress.h"
+#include "core/base/MacAddress.h"
 
 #include <QDialog>
 

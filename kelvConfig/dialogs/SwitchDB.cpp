@@ -1,8 +1,8 @@
 #include "dialogs/SwitchDB.h"
 
 #include "dialogs/EditDB.h"
-#include "core/Settings.h"
-#include "core/SwitchList.h"
+#include "core/files/Settings.h"
+#include "core/files/SwitchList.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "dialogs/configPortDlg.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/Clock.h"
-#include "core/PortMap.h"
-#include "core/PortRegisterModel.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/Clock.h"
+#include "core/switch/PortMap.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
 

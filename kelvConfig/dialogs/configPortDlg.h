@@ -9,7 +9,7 @@
 // pause mode), "trunkBox1".."trunkBox8", "okButton", "cancelButton".
 #pragma once
 
-#include "core/PortConfig.h"
+#include "core/config/PortConfig.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // a network.
 #pragma once
 
-#include "core/AdapterInfo.h"
+#include "core/switch/AdapterInfo.h"
 
 #include <QDialog>
 #include <QList>

@@ -6,8 +6,8 @@
 // each run, the second time with the same size, so a stale parse would show); a write succeeds exactly when its names
 // can be written, and then the value reads back and every other key keeps
 // its value; a refused write leaves the file as it was.
-#include "core/IniFile.h"
-#include "core/IniText.h"
+#include "core/files/IniFile.h"
+#include "core/files/IniText.h"
 
 #include <QByteArray>
 #include <QDir>

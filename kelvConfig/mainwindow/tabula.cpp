@@ -1,7 +1,7 @@
 #include "mainwindow/tabula.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
 #include "mainwindow/tabulaDlg.h"
 
 #include <kelvLib.h>

@@ -1,7 +1,7 @@
 // The application: start-up reads and the main window's run.
 #pragma once
 
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 
 // Hands the start-up settings to the library and the program-wide values.
 void applyStartupSettings(const StartupSettings &settings);

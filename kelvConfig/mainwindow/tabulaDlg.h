@@ -7,7 +7,7 @@
 // own inputs, Ctrl+Q, "Quit") goes through the exit question.
 #pragma once
 
-#include "core/MacAddress.h"
+#include "core/base/MacAddress.h"
 #include "mainwindow/PageTree.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 

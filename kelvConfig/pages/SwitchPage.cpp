@@ -1,9 +1,9 @@
 #include "pages/SwitchPage.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
 

@@ -6,8 +6,8 @@
 // and the report of a failed read with the page's texts.
 #pragma once
 
-#include "core/MacAddress.h"
-#include "core/RegisterMessages.h"
+#include "core/base/MacAddress.h"
+#include "core/switch/RegisterMessages.h"
 #include "pages/PropertyPage.h"
 
 #include <functional>

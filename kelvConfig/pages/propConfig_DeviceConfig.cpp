@@ -1,8 +1,8 @@
 #include "pages/propConfig_DeviceConfig.h"
 
-#include "core/DeviceConfig.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/config/DeviceConfig.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/WaitCursor.h"

@@ -1,6 +1,6 @@
 #include "pages/propConfig_Global.h"
 
-#include "core/GlobalConfig.h"
+#include "core/config/GlobalConfig.h"
 #include "widgets/PageButtons.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "pages/propConfig_Port.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/PortConfig.h"
-#include "core/PortRegisterModel.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/config/PortConfig.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/configPortDlg.h"
 #include "widgets/colorlistctrl.h"
 

@@ -1,8 +1,8 @@
 #include "pages/propConfig_QOS.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/PortRegisterModel.h"
-#include "core/QosConfig.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/config/QosConfig.h"
 #include "widgets/PageButtons.h"
 
 #include <QCheckBox>

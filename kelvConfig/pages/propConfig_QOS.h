@@ -4,7 +4,7 @@
 // switch became active, and on "Refresh".
 #pragma once
 
-#include "core/PortMap.h"
+#include "core/switch/PortMap.h"
 #include "pages/SwitchPage.h"
 #include "widgets/EnableDisableChoice.h"
 

@@ -1,9 +1,9 @@
 #include "pages/propSecurity_Device.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/WaitCursor.h"

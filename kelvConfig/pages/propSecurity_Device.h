@@ -5,7 +5,7 @@
 // leaves its controls as they were and shows nothing.
 #pragma once
 
-#include "core/DeviceSecurity.h"
+#include "core/config/DeviceSecurity.h"
 #include "pages/SwitchPage.h"
 
 #include <array>

@@ -1,13 +1,13 @@
 #include "pages/propStatus_Overview1.h"
 
-#include "core/DiscoveryPass.h"
+#include "core/program/DiscoveryPass.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
-#include "core/SwitchList.h"
+#include "core/files/SwitchList.h"
 
 #include <kelvLib.h>
 

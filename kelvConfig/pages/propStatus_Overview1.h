@@ -7,9 +7,9 @@
 // and runs once that pass has ended (several such requests make one refresh).
 #pragma once
 
-#include "core/MacAddress.h"
+#include "core/base/MacAddress.h"
 #include "pages/PropertyPage.h"
-#include "core/UiThread.h"
+#include "core/base/UiThread.h"
 
 #include <functional>
 

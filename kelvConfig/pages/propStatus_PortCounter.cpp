@@ -1,8 +1,8 @@
 #include "pages/propStatus_PortCounter.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/Settings.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 #include "dialogs/SetCounterIR.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"

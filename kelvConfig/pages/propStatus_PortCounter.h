@@ -4,8 +4,8 @@
 // rates and an export of the list as CSV.
 #pragma once
 
-#include "core/PortCounterPolling.h"
-#include "core/UiThread.h"
+#include "core/status/PortCounterPolling.h"
+#include "core/base/UiThread.h"
 #include "pages/SwitchPage.h"
 
 class QMenu;

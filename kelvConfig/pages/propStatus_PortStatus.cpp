@@ -1,7 +1,7 @@
 #include "pages/propStatus_PortStatus.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/PortStatusRows.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/status/PortStatusRows.h"
 #include "widgets/colorlistctrl.h"
 
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 // The Device Features and Device Security registers on a fake switch: the
 // whole ordered log of each refresh, update, save and load, the failures at
 // each step, and the key change that the switch must confirm.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/DeviceConfig.h"
-#include "core/DeviceSecurity.h"
-#include "core/ProgramState.h"
-#include "core/RegisterMessages.h"
-#include "core/Settings.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/config/DeviceConfig.h"
+#include "core/config/DeviceSecurity.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/RegisterMessages.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"

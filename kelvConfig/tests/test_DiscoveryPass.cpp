@@ -2,12 +2,12 @@
 // over whole, the settings file's switch list, the first active switch, the
 // reads each switch gets, reset handling by mode, and each link's ports under
 // its own switch's port map.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/DiscoveryPass.h"
-#include "core/PortMap.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/program/DiscoveryPass.h"
+#include "core/switch/PortMap.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"

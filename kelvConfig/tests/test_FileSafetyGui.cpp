@@ -1,7 +1,7 @@
 // Files the main window meets that are not what they seem: a settings file
 // that cannot be written is told once per run, naming the file and the
 // reason; a configuration file that is a FIFO is refused without blocking.
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"

@@ -1,10 +1,10 @@
 // The global and QoS settings on a fake switch: the whole ordered register
 // log of a refresh, an update, a save and a load, the port map between port
 // boxes and register bits, and a failure at every step with its text.
-#include "core/ConfigFiles.h"
-#include "core/GlobalConfig.h"
-#include "core/ProgramState.h"
-#include "core/QosConfig.h"
+#include "core/program/ConfigFiles.h"
+#include "core/config/GlobalConfig.h"
+#include "core/base/ProgramState.h"
+#include "core/config/QosConfig.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"

@@ -2,9 +2,9 @@
 // through their object names: what a refresh shows, what "Update", "All" and
 // "None" write, when activation re-reads, the texts of failures, and the
 // refresh after a configuration file was loaded into the active switch.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
 #include "mainwindow/PageTree.h"
 #include "pages/propConfig_Global.h"
 #include "pages/propConfig_QOS.h"

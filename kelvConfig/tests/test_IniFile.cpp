@@ -2,8 +2,8 @@
 // of write, line ends of Windows files, atomic and serialised writes; files
 // that are no plain settings file (unreadable, FIFO, device, huge, ...);
 // changes made by other programs; the report of a failed write.
-#include "core/IniFile.h"
-#include "core/RegularFile.h"
+#include "core/files/IniFile.h"
+#include "core/files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

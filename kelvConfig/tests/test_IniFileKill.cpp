@@ -1,7 +1,7 @@
 // A process that writes the settings file and is killed at any moment leaves
 // the file as it was before the write or as it is after it: never a half
 // file, never a lost key.
-#include "core/IniFile.h"
+#include "core/files/IniFile.h"
 
 #include <QDir>
 #include <QFile>

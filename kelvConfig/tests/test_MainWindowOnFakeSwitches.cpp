@@ -3,11 +3,11 @@
 // "Last seen", greyed and bold rows, sorting, F2 and the context menu, the
 // search field of the selector, the details under a register error, and the
 // readable green of the colour list.
-#include "core/ActiveSwitch.h"
-#include "core/AdapterInfo.h"
-#include "core/DiscoveryPass.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/AdapterInfo.h"
+#include "core/program/DiscoveryPass.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 #include "pages/propStatus_Overview1.h"

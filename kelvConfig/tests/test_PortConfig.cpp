@@ -1,11 +1,11 @@
 // Port configuration on a fake switch: the refresh's reads, rows and rate
 // table, the config port changes as whole logs of reads and writes, what a
 // failure at any step leaves behind, and the "Port Config" file section.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ListColors.h"
-#include "core/PortConfig.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ListColors.h"
+#include "core/config/PortConfig.h"
+#include "core/base/ProgramState.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"

@@ -1,8 +1,8 @@
 // The Port Configuration page and the config port dialog offscreen, on a
 // fake switch, driven through their object names.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/configPortDlg.h"
 #include "pages/propConfig_Port.h"
 #include "support/FakeSwitch.h"

@@ -2,11 +2,11 @@
 // polling run (baselines, sums across wraps and past 2^32, failed reads,
 // utilisation, token and switch changes, the interval), the list rebuild,
 // the counter-control writes and the filling of the rate table.
-#include "core/ActiveSwitch.h"
-#include "core/PortCounterPolling.h"
-#include "core/PortCounterTable.h"
-#include "core/PortMap.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/status/PortCounterPolling.h"
+#include "core/status/PortCounterTable.h"
+#include "core/switch/PortMap.h"
+#include "core/base/ProgramState.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"

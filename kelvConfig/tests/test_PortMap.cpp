@@ -1,6 +1,6 @@
 // Port numbering of every chip variant, and the port layout register.
-#include "core/ActiveSwitch.h"
-#include "core/PortMap.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/PortMap.h"
 
 #include <gtest/gtest.h>
 

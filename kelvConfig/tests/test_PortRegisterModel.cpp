@@ -1,7 +1,7 @@
 // Port register model: decoding, read-modify-write encoding and list texts,
 // as one table of cases. Every case renders its result as text so that a
 // failure shows the whole value next to the expected one.
-#include "core/PortRegisterModel.h"
+#include "core/switch/PortRegisterModel.h"
 
 #include <gtest/gtest.h>
 

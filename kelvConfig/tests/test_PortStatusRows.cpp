@@ -1,9 +1,9 @@
 // The Port Status rows from register values: read order, texts, colours and
 // the port map, against a table of registers instead of a switch.
-#include "core/PortMap.h"
-#include "core/PortRegisterModel.h"
-#include "core/PortStatusRows.h"
-#include "core/ListColors.h"
+#include "core/switch/PortMap.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/status/PortStatusRows.h"
+#include "core/base/ListColors.h"
 #include "support/FakeSwitch.h"
 
 #include <gtest/gtest.h>

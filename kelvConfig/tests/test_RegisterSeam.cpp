@@ -2,11 +2,11 @@
 // operation, register and switch, the pages' message tables, the seams of the
 // active switch and the load target, the port-layout read, and Save to
 // Hardware's steps on a fake clock.
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
-#include "core/RegisterMessages.h"
-#include "core/SaveToHardwareSteps.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/RegisterMessages.h"
+#include "core/program/SaveToHardwareSteps.h"
+#include "core/switch/SwitchAccess.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"

@@ -1,7 +1,7 @@
 // Settings lookups: start-up values, keys, names, paths, selector texts.
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
-#include "core/SwitchSelector.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
+#include "core/program/SwitchSelector.h"
 #include "support/ModalDriver.h"
 #include "dialogs/selectAdapter.h"
 #include "mainwindow/tabula.h"

@@ -2,8 +2,8 @@
 // discovers, the Port Status page follows the switch chosen in the selector
 // at once, and a switch that does not answer gives one message and an empty
 // list, without waiting for a time-out.
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
 #include "mainwindow/tabulaDlg.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 #include "pages/propStatus_Overview1.h"

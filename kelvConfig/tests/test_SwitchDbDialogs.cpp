@@ -2,12 +2,12 @@
 // working directory: key conversions, what opening, Add, Edit, Delete and
 // closing write, and the Setting Active Switch dialog with nothing discovered.
 #include "dialogs/EditDB.h"
-#include "core/IniFile.h"
-#include "core/ProgramState.h"
+#include "core/files/IniFile.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/SetSwitchDlg.h"
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
-#include "core/SwitchList.h"
+#include "core/files/SwitchList.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 

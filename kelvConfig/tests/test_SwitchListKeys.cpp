@@ -1,7 +1,7 @@
 // The switch list as the settings file holds it: entries 1..count, whatever
 // count says (a huge count must not walk 2^31 keys), and appending to it.
-#include "core/Settings.h"
-#include "core/SwitchList.h"
+#include "core/files/Settings.h"
+#include "core/files/SwitchList.h"
 #include "support/ModalDriver.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Worker threads and their hand-over of updates and message boxes to the UI thread.
 #include "widgets/MessageBox.h"
-#include "core/UiThread.h"
+#include "core/base/UiThread.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QCoreApplication>

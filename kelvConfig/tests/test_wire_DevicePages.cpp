@@ -8,11 +8,11 @@
 #include "support/ProgramStateGuard.h"
 #include "support/WaitUntil.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "pages/propSecurity_Device.h"
 

@@ -8,10 +8,10 @@
 #include "support/ProgramStateGuard.h"
 #include "support/WidgetDriver.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "pages/propConfig_Global.h"
 #include "pages/propConfig_QOS.h"
 

@@ -4,11 +4,11 @@
 // and a saved configuration loads into the edge switch.
 #include "support/Bench.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/IniFile.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/files/IniFile.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "pages/propConfig_Port.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"

@@ -7,10 +7,10 @@
 #include "support/ProgramStateGuard.h"
 #include "support/WaitUntil.h"
 
-#include "core/ActiveSwitch.h"
-#include "core/PortCounterTable.h"
-#include "core/ProgramState.h"
-#include "core/SwitchAccess.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/status/PortCounterTable.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_PortCounter.h"
 
 #include <QPushButton>

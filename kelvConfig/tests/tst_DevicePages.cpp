@@ -1,12 +1,12 @@
 // The Device Features and Device Security pages offscreen, driven by object
 // names, on fake switches: what they show, what their buttons write, when
 // they read again, and their messages.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/DeviceConfig.h"
-#include "core/DeviceSecurity.h"
-#include "core/ProgramState.h"
-#include "core/Settings.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/config/DeviceConfig.h"
+#include "core/config/DeviceSecurity.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "widgets/RegisterErrorBox.h"
 #include "pages/propSecurity_Device.h"

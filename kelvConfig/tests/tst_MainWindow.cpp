@@ -1,15 +1,15 @@
 // The main window without a network: start-up with no settings file, the
 // page tree, menus, About box, closing, nested activation and the
 // configuration-file commands through fake page sections.
-#include "core/ActiveSwitch.h"
-#include "core/ConfigFiles.h"
-#include "core/RegisterSeam.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/switch/RegisterSeam.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "widgets/FileDialog.h"
-#include "core/ProgramState.h"
+#include "core/base/ProgramState.h"
 #include "pages/PropertyPageWithPropertySheet.h"
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "dialogs/selectAdapter.h"

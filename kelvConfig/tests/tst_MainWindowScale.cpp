@@ -1,7 +1,7 @@
 // The main window at twice the usual scale (QT_SCALE_FACTOR=2, set before
 // the application starts): it must fit a 1280x1024 screen, whose usable
 // area is then 640x512 device-independent pixels.
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 #include "support/FakeSwitch.h"

@@ -1,11 +1,11 @@
 // The Option menu's dialogs and the exit dialog.
 #include "dialogs/EXITHNTDLG.h"
 #include "dialogs/IntervalDialog.h"
-#include "core/ProgramState.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/ResetEventDlg.h"
 #include "dialogs/SetCounterIR.h"
 #include "dialogs/SetHelloInterval.h"
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 

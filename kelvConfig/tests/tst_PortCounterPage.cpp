@@ -2,9 +2,9 @@
 // polling state, the third-counter header menu, the counter-control writes
 // and their failure texts, a run that stops when the active switch changes,
 // the plot and the CSV export.
-#include "core/ActiveSwitch.h"
-#include "core/PortCounterTable.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/status/PortCounterTable.h"
+#include "core/base/ProgramState.h"
 #include "pages/propStatus_PortCounter.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"

@@ -1,8 +1,8 @@
 // A newcomer's start on the simulated demo network: the adapter dialog
 // offers the bench adapter, OK opens it, and the main window shows the
 // three switches with the first one active.
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "mainwindow/tabula.h"

@@ -1,10 +1,10 @@
 // Against the simulated demo network: the switch selector, switch selection
 // with its port layout, and Save to Hardware with and without a controller.
-#include "core/ActiveSwitch.h"
-#include "core/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/SaveToHardware.h"
-#include "core/Settings.h"
-#include "core/UiThread.h"
+#include "core/files/Settings.h"
+#include "core/base/UiThread.h"
 #include "support/Bench.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"

@@ -1,6 +1,6 @@
 #include "widgets/MessageBox.h"
 
-#include "core/UiThread.h"
+#include "core/base/UiThread.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "widgets/RegisterErrorBox.h"
 
-#include "core/ConfigFileSection.h"
-#include "core/Settings.h"
+#include "core/files/ConfigFileSection.h"
+#include "core/files/Settings.h"
 #include "widgets/MessageBox.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // user can do about it; this file is the one place that builds those lines.
 #pragma once
 
-#include "core/RegisterMessages.h"
+#include "core/switch/RegisterMessages.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 // lines of a Qt Charts chart. It only draws what it is given.
 #pragma once
 
-#include "core/PortCounterTable.h"
+#include "core/status/PortCounterTable.h"
 
 #include <QtCharts/QChartView>
 

@@ -1,6 +1,6 @@
 #include "widgets/WaitProgress.h"
 
-#include "core/Clock.h"
+#include "core/base/Clock.h"
 
 #include <QApplication>
 #include <QProgressDialog>

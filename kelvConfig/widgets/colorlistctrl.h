@@ -7,7 +7,7 @@
 // paint time. Selected rows and the focus row take the style's own look.
 #pragma once
 
-#include "core/ListColors.h"
+#include "core/base/ListColors.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "support/Bench.h"
 
-#include "core/ProgramState.h"
+#include "core/base/ProgramState.h"
 #include "dialogs/selectAdapter.h"
 
 #include <kelvLib.h>

@@ -7,9 +7,9 @@
 // log), and any operation on any register can be made to fail.
 #pragma once
 
-#include "core/Clock.h"
-#include "core/RegisterSeam.h"
-#include "core/SwitchDirectory.h"
+#include "core/base/Clock.h"
+#include "core/switch/RegisterSeam.h"
+#include "core/switch/SwitchDirectory.h"
 
 #include <QStringList>
 

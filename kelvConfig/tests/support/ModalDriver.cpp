@@ -1,6 +1,6 @@
 #include "support/ModalDriver.h"
 
-#include "core/Settings.h"
+#include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
 
 #include <QApplication>

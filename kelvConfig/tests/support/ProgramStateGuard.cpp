@@ -1,8 +1,8 @@
 #include "support/ProgramStateGuard.h"
 
-#include "core/ConfigFiles.h"
-#include "core/ProgramReset.h"
-#include "core/Settings.h"
+#include "core/program/ConfigFiles.h"
+#include "core/program/ProgramReset.h"
+#include "core/files/Settings.h"
 
 namespace {
 void resetAll() {

@@ -2,7 +2,7 @@
 // simulator's byte arrays convert here.
 #pragma once
 
-#include "core/MacAddress.h"
+#include "core/base/MacAddress.h"
 
 #include "MacAddress.h" // kelvSim's
 

@@ -1,0 +1,80 @@
+// Program-wide values shared by the main window, the pages and their worker
+// threads. Each is written on one thread and read on others, so each is
+// atomic on its own; the MAC and key of the active switch live together in
+// ActiveSwitch.
+#pragma once
+
+#include "core/base/MacAddress.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+
+// Number of switch records at the start of the last discovery pass; pages
+// and configuration-file loads do nothing while it is 0.
+inline std::atomic<int> DiscoveredSwitchCount{0};
+
+// Set by the first pass that finds a switch; never cleared while the program runs.
+inline std::atomic<bool> FirstDiscoveryPassDone{false};
+
+// MIB counter polling interval in seconds ([INTERVAL] counter).
+inline std::atomic<int> CounterPollingInterval{20};
+
+// What a discovery pass does with a switch that was reset:
+// 0 prompt, 1 ignore, 2 load its configuration file ([SYSTEM] ResetEvent).
+inline std::atomic<int> ResetEventMode{0};
+
+// A MAC address read and written as one unit across threads.
+class SharedMacAddress {
+public:
+    MacAddress load() const {
+        std::lock_guard lock(mutex_);
+        return mac_;
+    }
+    void store(const MacAddress &mac) {
+        std::lock_guard lock(mutex_);
+        mac_ = mac;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    MacAddress mac_;
+};
+
+// The switch a configuration file is being loaded into.
+inline SharedMacAddress LoadTarget;
+
+// Per user port: the bandwidth code (1..7) of a port with a limit in that
+// direction, or 100 + the speed code of its link.
+struct PortRates {
+    static constexpr int Ports = 26;
+    std::array<std::atomic<int>, Ports> RxRate{};
+    std::array<std::atomic<int>, Ports> TxRate{};
+};
+inline PortRates PortRateTable;
+
+// Port-map variant of every switch whose register 0x0206 a discovery pass
+// read, so that each switch's ports are numbered by its own port map.
+class SwitchPortMaps {
+public:
+    void store(const MacAddress &mac, int variant) {
+        std::lock_guard lock(mutex_);
+        variants_[mac.bytes] = variant;
+    }
+    std::optional<int> variantOf(const MacAddress &mac) const {
+        std::lock_guard lock(mutex_);
+        auto it = variants_.find(mac.bytes);
+        return it == variants_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        variants_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::array<unsigned char, 6>, int> variants_;
+};
+inline SwitchPortMaps DiscoveredPortMaps;

@@ -1,0 +1,73 @@
+// The "Device Security" registers without widgets: through which ports the
+// switch accepts management (two mask registers, a set bit refuses the chip
+// port), and the switch's authentication key.
+//
+// A key change is confirmed by reading the key register back with the new
+// key: writes are not confirmed by the switch, and adopting a key the switch
+// never took would leave the program unable to reach it.
+#pragma once
+
+#include "core/base/MacAddress.h"
+#include "core/switch/RegisterSeam.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace DeviceSecurity {
+constexpr int MaskLowRegister = 0x0201;  // chip ports 0..15
+constexpr int MaskHighRegister = 0x0202; // chip ports 16..25 in bits 0..9
+constexpr int AuthKeyRegister = 0x0209;
+constexpr int Ports = 26;
+constexpr int KeyTextMaxChars = 127;
+
+// Per user port: management through it is authorised (its box is ticked).
+using PortTicks = std::array<bool, Ports>;
+
+// What a refresh got; each register is read even when an earlier one failed.
+struct Reading {
+    std::optional<QString> keyText; // "0x%x" of the key's low 16 bits
+    std::optional<int> maskLow;
+    std::optional<int> maskHigh;
+};
+Reading readSecurity(SwitchRegisters &registers);
+
+// The ticks after a mask read: chip ports 0..15 from the low mask, chip
+// ports 16..portCount-1 from the high one; the other ports keep theirs.
+void applyMaskLow(PortTicks &ticks, int mask, int variant);
+void applyMaskHigh(PortTicks &ticks, int mask, int portCount, int variant);
+
+struct Masks {
+    int low = 0;
+    int high = 0; // bits of chip ports portCount..25 stay 0
+    friend bool operator==(const Masks &, const Masks &) = default;
+};
+Masks masksFromTicks(const PortTicks &ticks, int portCount, int variant);
+// True when the masks refuse management on every port of the switch: once
+// written, the switch can no longer be managed at all.
+bool refusesEveryPort(const Masks &masks, int portCount);
+
+// The key field: the whole text (blanks around it aside) must be a number
+// from 0 to 0xFFFF, hexadecimal after "0x" or "0X", decimal otherwise.
+std::optional<int> parseKeyField(const QString &text);
+QString keyFieldText(int key); // "0x%x"
+
+enum class KeyChange {
+    Unchanged,    // the key was not to be written
+    Adopted,      // the switch answers the new key; the program uses it
+    WriteFailed,  // the write could not be sent; the old key stays
+    NotConfirmed, // the switch did not answer the new key; the old key stays
+};
+
+// Writes both masks (their results are not looked at, as the switch does
+// not confirm them either); then, with a new key, writes it with the
+// current key and reads it back with the new one. Only an answer adopts it
+// (adoptAuthKey).
+KeyChange writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
+
+// The program uses `key` for the switch from now on: the active switch's key
+// when it is that switch, [AUTH] of its MAC text as "0x%x", and the
+// library's unicast hello list (rebuilt from the settings file).
+void adoptAuthKey(const MacAddress &mac, int key);
+} // namespace DeviceSecurity

@@ -1,0 +1,271 @@
+#include "core/config/PortConfig.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ListColors.h"
+#include "core/switch/PortMap.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/base/ProgramState.h"
+
+#include <algorithm>
+
+using namespace PortRegister;
+
+const QStringList &portConfigHeaders() {
+    static const QStringList headers{QStringLiteral("Port"),         QStringLiteral("Enabled"),
+                                     QStringLiteral("Tx Bandwidth"), QStringLiteral("Rx Bandwidth"),
+                                     QStringLiteral("Speed Duplex"), QStringLiteral("Pause Flow Control"),
+                                     QStringLiteral("Trunk Setting")};
+    return headers;
+}
+
+const QList<int> &portConfigWidthPercents() {
+    static const QList<int> percents{6, 14, 14, 14, 14, 23, 15};
+    return percents;
+}
+
+namespace {
+
+constexpr int SectionPairs = 13; // the file covers every pair, whatever the port count
+constexpr int DisableRegisters = 2;
+
+int pairCount(int portCount) { return std::clamp(portCount, 0, MaxPorts) / 2; }
+
+// What a refresh learns about every chip port before it builds the rows.
+struct ChipPortConfig {
+    bool disabled = false;
+    BandwidthCodes bandwidth{0, 0};
+    PortAbility ability{0, 0};
+};
+
+// Bit of chip port c in the port disable register `reg` (0x0608 or 0x0609),
+// or none when c lives in the other one.
+std::optional<int> disableBit(int reg, int chipPort) {
+    const BitSlot slot = portBitSlot(chipPort);
+    if (PortDisableLow + slot.registerOffset != reg)
+        return std::nullopt;
+    return slot.bit;
+}
+
+} // namespace
+
+PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
+    std::array<ChipPortConfig, MaxPorts> chip{};
+    const int pairs = pairCount(portCount);
+    const auto userOf = [variant](int c) { return size_t(PortMap::chipToUser(variant, c)); };
+
+    for (int reg : {PortDisableLow, PortDisableHigh}) {
+        const RegisterValue value = registers.read(reg);
+        if (!value)
+            return {{}, value.error()};
+        for (int c = 0; c < MaxPorts; ++c)
+            if (const auto bit = disableBit(reg, c))
+                chip[size_t(c)].disabled = (*value >> *bit) & 1;
+    }
+
+    for (int k = 0; k < pairs; ++k) {
+        const RegisterValue value = registers.read(BandwidthControlBase + k);
+        if (!value)
+            return {{}, value.error()};
+        for (int c : {2 * k, 2 * k + 1}) {
+            const BandwidthCodes codes = decodeBandwidth(*value, pairSlot(c).shift);
+            chip[size_t(c)].bandwidth = codes;
+            rates.RxRate[userOf(c)] = codes.rx;
+            rates.TxRate[userOf(c)] = codes.tx;
+        }
+    }
+
+    const RegisterValue trunkEnable = registers.read(TrunkEnable);
+    if (!trunkEnable)
+        return {{}, trunkEnable.error()};
+    const TrunkGroupsByChipPort trunks = trunkGroups(*trunkEnable);
+
+    for (int k = 0; k < pairs; ++k) {
+        const RegisterValue value = registers.read(PortAbilityBase + k);
+        if (!value)
+            return {{}, value.error()};
+        for (int c : {2 * k, 2 * k + 1})
+            chip[size_t(c)].ability = decodeAbility(*value, pairSlot(c).shift);
+    }
+
+    PortConfigReading reading;
+    for (int u = 0; u < 2 * pairs; ++u) {
+        const int c = PortMap::userToChip(variant, u);
+        const ChipPortConfig &port = chip[size_t(c)];
+        PortConfigRow row;
+        row.texts = {portLabel(u),
+                     port.disabled ? QStringLiteral("disable") : QStringLiteral("enable"),
+                     bandwidthText(port.bandwidth.tx),
+                     bandwidthText(port.bandwidth.rx),
+                     abilityText(port.ability.abilityCode),
+                     pauseText(port.ability.pauseMode),
+                     trunkText(trunks[size_t(c)])};
+        row.enabledColor = port.disabled ? ListColor::RED : ListColor::DEF_TEXT;
+        row.trunkColor = trunks[size_t(c)] ? ListColor::BLUE : ListColor::DEF_TEXT;
+        reading.rows.append(row);
+    }
+
+    // Ports without a limit count at their link speed.
+    for (int k = 0; k < pairs; ++k) {
+        const RegisterValue value = registers.read(PortStatusBase + k);
+        if (!value) {
+            reading.error = value.error();
+            return reading;
+        }
+        for (int c : {2 * k, 2 * k + 1}) {
+            const int linkRate = 100 + decodePortStatus(*value, pairSlot(c).shift).speedCode;
+            const size_t u = userOf(c);
+            if (rates.RxRate[u] == 0)
+                rates.RxRate[u] = linkRate;
+            if (rates.TxRate[u] == 0)
+                rates.TxRate[u] = linkRate;
+        }
+    }
+    return reading;
+}
+
+QString portSettingsWaitText() { return QStringLiteral("Waiting for the switch to apply the port settings"); }
+
+namespace {
+
+// Reads a pair register and, when one of its chip ports is chosen, writes it
+// back with `change` applied to the halves of the chosen ports.
+std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int reg, int k,
+                                                const PortConfigChange &change,
+                                                const std::function<int(int value, int shift)> &changeHalf) {
+    const RegisterValue value = registers.read(reg);
+    if (!value)
+        return value.error();
+    int updated = *value;
+    bool chosen = false;
+    for (int c : {2 * k, 2 * k + 1}) {
+        if (!change.ports[size_t(PortMap::chipToUser(change.variant, c))])
+            continue;
+        chosen = true;
+        updated = changeHalf(updated, pairSlot(c).shift);
+    }
+    if (!chosen)
+        return std::nullopt;
+    const RegisterStatus written = registers.write(reg, updated);
+    if (!written)
+        return written.error();
+    return std::nullopt;
+}
+
+std::optional<RegisterError> applyDisable(SwitchRegisters &registers, const PortConfigChange &change) {
+    for (int reg : {PortDisableLow, PortDisableHigh}) {
+        const RegisterStatus status = registers.modify(reg, [&](int value) {
+            for (int c = 0; c < MaxPorts; ++c) {
+                const auto bit = disableBit(reg, c);
+                if (bit && change.ports[size_t(PortMap::chipToUser(change.variant, c))])
+                    value = setPortBit(value, *bit, *change.disable);
+            }
+            return value;
+        });
+        if (!status)
+            return status.error();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock) {
+    const int pairs = pairCount(change.portCount);
+
+    if (change.disable)
+        if (auto error = applyDisable(registers, change))
+            return error;
+
+    if (change.txCode || change.rxCode)
+        for (int k = 0; k < pairs; ++k)
+            if (auto error = modifyChosenHalves(registers, BandwidthControlBase + k, k, change, [&](int value, int shift) {
+                    return encodeBandwidth(value, shift, change.txCode, change.rxCode);
+                }))
+                return error;
+
+    if (change.abilityCode || change.pauseMode) {
+        for (int k = 0; k < pairs; ++k)
+            if (auto error = modifyChosenHalves(registers, PortAbilityBase + k, k, change, [&](int value, int shift) {
+                    return encodeAbility(value, shift, change.abilityCode, change.pauseMode);
+                }))
+                return error;
+        // The switch takes the new abilities on this write; a lost write
+        // cannot be told from a sent one, so its result is not looked at.
+        (void)registers.write(ResetControl, ResetControlApply);
+        clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
+    }
+
+    if (change.trunkBits) {
+        const RegisterStatus status =
+            registers.modify(TrunkEnable, [&](int value) { return (value & ~0xFF) | (*change.trunkBits & 0xFF); });
+        if (!status)
+            return status.error();
+    }
+    return std::nullopt;
+}
+
+QString PortConfigSection::name() const { return QStringLiteral("Port Config"); }
+
+namespace {
+
+// One key of the section and the register it holds.
+struct SectionKey {
+    QString key;
+    int reg;
+    bool yieldAfter; // the long runs of pair registers let the window paint
+};
+
+// Every key but "Trunk", in file order.
+const QList<SectionKey> &registerKeys() {
+    static const QList<SectionKey> keys = [] {
+        QList<SectionKey> list;
+        for (int i = 1; i <= DisableRegisters; ++i)
+            list.append({QStringLiteral("Enable_%1").arg(i), PortDisableLow + i - 1, false});
+        for (int i = 1; i <= SectionPairs; ++i)
+            list.append({QStringLiteral("BandWidth_%1").arg(i), BandwidthControlBase + i - 1, true});
+        for (int i = 1; i <= SectionPairs; ++i)
+            list.append({QStringLiteral("Speed+Pause_%1").arg(i), PortAbilityBase + i - 1, true});
+        return list;
+    }();
+    return keys;
+}
+
+const QString TrunkKey = QStringLiteral("Trunk");
+
+QString hexText(int value) { return QString::asprintf("0x%x", unsigned(value)); }
+
+} // namespace
+
+void PortConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &clock) const {
+    const auto saveKey = [&](const QString &key, int reg) {
+        if (const RegisterValue value = from.read(reg))
+            file.writeString(name(), key, hexText(*value));
+    };
+    for (const SectionKey &key : registerKeys()) {
+        saveKey(key.key, key.reg);
+        if (key.yieldAfter)
+            clock.yieldToUi();
+    }
+    saveKey(TrunkKey, TrunkEnable);
+}
+
+void PortConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &clock) const {
+    const auto loadKey = [&](const QString &key, int reg) {
+        const int value = file.readInt(name(), key, AbsentValue);
+        if (value != AbsentValue)
+            (void)to.write(reg, value);
+    };
+    for (const SectionKey &key : registerKeys()) {
+        loadKey(key.key, key.reg);
+        if (key.yieldAfter)
+            clock.yieldToUi();
+    }
+    (void)to.write(ResetControl, ResetControlApply);
+    clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
+    loadKey(TrunkKey, TrunkEnable);
+}
+
+const PortConfigSection &portConfigSection() {
+    static const PortConfigSection section;
+    return section;
+}

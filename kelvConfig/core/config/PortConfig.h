@@ -1,0 +1,88 @@
+// Port configuration without widgets: the rows of the Port Configuration
+// list (and the rate table they feed), the "config port" dialog's changes
+// as read-modify-write steps, and the "Port Config" file section.
+#pragma once
+
+#include "core/files/ConfigFileSection.h"
+#include "core/switch/RegisterSeam.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class Clock;
+struct PortRates;
+
+// Columns of the Port Configuration list.
+namespace PortConfigColumn {
+enum : int { Port = 0, Enabled, TxBandwidth, RxBandwidth, SpeedDuplex, PauseFlowControl, TrunkSetting, Count };
+}
+
+const QStringList &portConfigHeaders();
+const QList<int> &portConfigWidthPercents();
+
+struct PortConfigRow {
+    QStringList texts; // one per column
+    int enabledColor;  // colour indices of CColorListCtrl
+    int trunkColor;
+    bool operator==(const PortConfigRow &) const = default;
+};
+
+// What a refresh got: the rows once every configuration register was read,
+// and the read that failed, if any. A failure before the rows leaves them
+// empty; the port status reads come after the rows, so a failure there
+// keeps them and only leaves the rate table partly completed.
+struct PortConfigReading {
+    QList<PortConfigRow> rows;
+    std::optional<RegisterError> error;
+};
+
+// Reads port disable, bandwidth, trunk and ability registers, builds one row
+// per user port 0..portCount-1 under the port map `variant`, then reads the
+// port status registers to complete `rates` for ports without a limit.
+// 2 + N/2 + 1 + N/2 + N/2 reads for N ports.
+PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, int variant, PortRates &rates);
+
+// What OK in the "config port" dialog applies. Every optional left empty is
+// a setting the user did not choose.
+struct PortConfigChange {
+    int portCount = 26; // of the switch the dialog was opened for
+    int variant = 0;    // its port map
+    std::array<bool, 26> ports{}; // chosen user ports
+    std::optional<bool> disable;      // "Port Enabled ": true = "Disable"
+    std::optional<int> txCode;        // bandwidth codes 0..7
+    std::optional<int> rxCode;
+    std::optional<int> abilityCode;   // "Speed Advertised", as written
+    std::optional<int> pauseMode;     // 0..3
+    // Bits 0-7 of the trunk enable register from the trunk boxes; empty when
+    // the boxes never showed the switch's trunk groups and the user did not
+    // touch them, so the register is left as it is.
+    std::optional<int> trunkBits;
+};
+
+// The dialog's OK: port disable bits, bandwidth pairs, ability pairs (then
+// the reset control write and the settling wait), trunk groups, in that
+// order, each register read first and written back with only the chosen
+// fields of the chosen ports changed. The first failure ends the sequence;
+// what was written before it stays on the switch.
+std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock);
+
+// What the switch is told to wait for after port abilities changed.
+QString portSettingsWaitText();
+
+// The "Port Config" section: port disable, bandwidth, ability and trunk
+// registers as whole values, 13 pairs whatever the port count.
+class PortConfigSection : public ConfigFileSection {
+public:
+    QString name() const override;
+    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
+    // Always writes the reset control register and waits, even for a file
+    // without the section; "Trunk" goes last, after the switch settled.
+    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
+};
+
+// The program's instance, for the section list.
+const PortConfigSection &portConfigSection();

@@ -1,0 +1,82 @@
+// The switch's priority settings: the QoS control register (TOS/DiffServ and
+// 802.1p priority, adapted flow control, weighted ratio) and the set of ports
+// forced to high priority, and their "QoS Config" section of a
+// configuration file.
+#pragma once
+
+#include "core/files/ConfigFileSection.h"
+#include "core/switch/PortMap.h"
+#include "core/switch/RegisterSeam.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace QosRegister {
+constexpr int Control = 0x0400;
+constexpr int ForcedHighLow = 0x0401;  // chip ports 0-15
+constexpr int ForcedHighHigh = 0x0402; // chip ports 16-25, in bits 0-9
+// Bits of the control register.
+constexpr int TosPriorityBit = 0;
+constexpr int Dot1pPriorityBit = 1;
+constexpr int AdaptedFlowControlBit = 2;
+constexpr int RatioShift = 3;
+constexpr int RatioMask = 0x3 << RatioShift;
+} // namespace QosRegister
+
+// "4:1", "8:1", "16:1", "1:0": the weighted ratio's items; the item index is the field value.
+const QStringList &qosRatioItems();
+
+struct QosControl {
+    bool tosPriority = true;
+    bool dot1pPriority = true;
+    bool adaptedFlowControl = true;
+    int ratioIndex = 0; // into qosRatioItems()
+
+    static QosControl fromRegister(int value);
+    // `value` with the three enable bits and the ratio replaced; every other bit kept.
+    int appliedTo(int value) const;
+    friend bool operator==(const QosControl &, const QosControl &) = default;
+};
+
+// Forced high priority by user port index (0..23, G1, G2).
+using ForcedHighPorts = std::array<bool, PortMap::Ports>;
+
+// The two forced-high register values of a port set under a port-map variant.
+std::array<int, 2> forcedHighRegisterValues(const ForcedHighPorts &ports, int variant);
+
+// What a refresh read, in reading order: the control settings once the
+// control register was read, then (user port, forced) for the ports of each
+// forced-high register read. A failed read ends the reading; what came
+// before it stays valid.
+struct QosReading {
+    std::optional<QosControl> control;
+    QList<std::pair<int, bool>> forcedHigh;
+    std::optional<RegisterError> error;
+};
+QosReading readQosSettings(SwitchRegisters &registers, int variant);
+
+struct QosChange {
+    QosControl control;
+    ForcedHighPorts forcedHigh{};
+};
+// Read-modify-write of the control register, then both forced-high registers
+// written whole (not read first). Ends at the first failure.
+RegisterStatus updateQosSettings(SwitchRegisters &registers, const QosChange &change, int variant);
+
+// Writes "value", "FSPport1", "FSPport2", each after its register's read; a
+// failed read ends the save, keys written before it stay.
+std::optional<RegisterError> saveQosConfig(SwitchRegisters &from, const IniFile &file);
+// Writes each present key whole to its register, in that order; ends at the first failed write.
+std::optional<RegisterError> loadQosConfig(SwitchRegisters &to, const IniFile &file);
+
+class QosConfigSection : public ConfigFileSection {
+public:
+    static const QString SectionName; // "QoS Config"
+    QString name() const override { return SectionName; }
+    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
+    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
+};

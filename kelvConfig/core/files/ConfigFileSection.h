@@ -1,0 +1,73 @@
+// Configuration files: one file per switch, one section per page.
+//
+// A section is a plain object over the register seam and the INI layer: it
+// saves registers of one switch into its section and loads its section into
+// a switch. Sections run without any window, on the UI thread (the System
+// menu's commands) or on a worker (the automatic reload after a reset).
+// ConfigSections keeps them in the fixed order of sectionOrder(); pages only
+// offer their refresh, which runs after a load into the active switch.
+#pragma once
+
+#include "core/files/IniFile.h"
+#include "core/switch/RegisterMessages.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class Clock;
+class SwitchRegisters;
+
+class ConfigFileSection {
+public:
+    virtual ~ConfigFileSection() = default;
+
+    // One of ConfigSections::sectionOrder(), e.g. "Port Config".
+    virtual QString name() const = 0;
+    // Reads the section's registers from `from` into the file; a register
+    // that cannot be read leaves its key as the file had it.
+    virtual void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const = 0;
+    // Writes the section's keys into `to`; a key reading AbsentValue is not applied.
+    virtual void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const = 0;
+
+    // What an absent key reads as.
+    static constexpr int AbsentValue = 0xfffff;
+};
+
+// Sections return nothing to the commands (those go on with the next
+// section), so a section reports its own failed register operation here, with
+// its texts. The GUI installs the reporter (a message box; callable from any
+// thread); without one the report is dropped.
+using SectionErrorReporter = std::function<void(const RegisterError &error, const RegisterMessageTable &messages)>;
+// Returns the previous reporter; an empty one drops reports.
+SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter);
+void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages);
+
+class ConfigSections {
+public:
+    // "Port Config", "Global Config", "QoS Config", "Vlan Config",
+    // "Vlan Control", "Device Config": the order of saving and loading.
+    static const QStringList &sectionOrder();
+
+    // Puts the section in the place its name gives; replaces an earlier one
+    // of that name. Returns false for a name outside sectionOrder().
+    bool add(const ConfigFileSection *section);
+    void remove(const ConfigFileSection *section);
+    void clear();
+
+    void saveAll(SwitchRegisters &from, const IniFile &file, Clock &clock) const;
+    void loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const;
+
+    // The page that shows a section offers its refresh (run on the UI thread
+    // after a load into the active switch); an empty function withdraws it.
+    void setPageRefresh(const QString &sectionName, std::function<void()> refresh);
+    // The refreshes of the sections present, in section order.
+    void refreshPages() const;
+
+private:
+    std::array<const ConfigFileSection *, 6> sections_{};
+    QHash<QString, std::function<void()>> refreshes_;
+};

@@ -1,0 +1,177 @@
+#include "core/files/RegularFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+
+namespace {
+
+QString systemError(const char *what, int error) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(error));
+}
+
+const char *kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+Identity identityOf(const struct stat &st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+QString tooLarge() { return QStringLiteral("larger than %1 MiB").arg(MaxSize / (1024 * 1024)); }
+
+// Refuses what the file's status shows: not regular, or too large.
+Status statusOf(const struct stat &st) {
+    Status status;
+    if (!S_ISREG(st.st_mode)) {
+        status.state = State::Refused;
+        status.problem = QStringLiteral("not a regular file but %1").arg(QLatin1String(kindOf(st.st_mode)));
+    } else if (st.st_size > MaxSize) {
+        status.state = State::Refused;
+        status.problem = tooLarge();
+    } else {
+        status.state = State::Regular;
+        status.identity = identityOf(st);
+        status.ownership = {st.st_uid, st.st_gid, st.st_mode};
+    }
+    return status;
+}
+
+Status failed(int error) {
+    Status status;
+    status.state = error == ENOENT ? State::Missing : State::Refused;
+    if (status.state == State::Refused)
+        status.problem = systemError("cannot be read", error);
+    return status;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const QByteArray &content) {
+    for (qsizetype done = 0; done < content.size();) {
+        ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool operator==(const Identity &a, const Identity &b) {
+    auto same = [](const timespec &x, const timespec &y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && same(a.modified, b.modified) &&
+           same(a.changed, b.changed);
+}
+
+Status probe(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return failed(errno);
+    return statusOf(st);
+}
+
+Contents read(const QString &path) {
+    Contents contents;
+    static_cast<Status &>(contents) = probe(path);
+    if (contents.state != State::Regular)
+        return contents;
+    // Non-blocking, in case a FIFO took the file's place since the probe.
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        static_cast<Status &>(contents) = failed(errno);
+        return contents;
+    }
+    static_cast<Status &>(contents) = statusOf(st);
+    if (contents.state != State::Regular)
+        return contents;
+    // The size is a hint only: files of /proc show 0, a file may grow meanwhile.
+    contents.bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == contents.bytes.size()) {
+            if (done > MaxSize) {
+                contents = {};
+                contents.state = State::Refused;
+                contents.problem = tooLarge();
+                return contents;
+            }
+            contents.bytes.resize(std::min<qsizetype>(MaxSize + 1, done * 2 + 4096));
+        }
+        ssize_t n = ::read(fd.get(), contents.bytes.data() + done, size_t(contents.bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            contents = {};
+            static_cast<Status &>(contents) = failed(error);
+            return contents;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    contents.bytes.truncate(done);
+    return contents;
+}
+
+Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
+    Replaced result;
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        result.problem = systemError("cannot create a temporary file beside it", errno);
+        return result;
+    }
+    auto fail = [&](const char *what) {
+        result.problem = systemError(what, errno);
+        ::unlink(temp.constData());
+        return result;
+    };
+    if (keep && ::fchown(fd.get(), keep->owner, keep->group) != 0)
+        (void)::fchown(fd.get(), uid_t(-1), keep->group); // another's file: its group at least, when ours
+    // Read and write bits only: a rewrite never makes anything executable or setuid.
+    if (::fchmod(fd.get(), keep ? (keep->mode & 0666) : 0600) != 0)
+        return fail("cannot set the permissions of the temporary file");
+    if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0)
+        return fail("cannot write the temporary file");
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail("cannot replace the file");
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0)
+        result.identity = identityOf(st);
+    result.ok = true;
+    return result;
+}
+
+} // namespace RegularFile

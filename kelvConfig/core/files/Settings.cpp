@@ -1,0 +1,67 @@
+#include "core/files/Settings.h"
+
+#include <kelvLib.h>
+
+#include <atomic>
+
+namespace {
+QString g_workingDirectory;
+std::atomic<int> g_defaultAuthKey{KELV_DEFAULT_AUTH_KEY};
+} // namespace
+
+QString AppPaths::workingDirectoryFrom(const QString &currentDirectory) {
+    QString directory = currentDirectory.left(1024);
+    if (directory.endsWith(QLatin1Char('/')))
+        directory.chop(1);
+    return directory;
+}
+
+void AppPaths::setWorkingDirectory(const QString &directory) { g_workingDirectory = directory; }
+
+QString AppPaths::workingDirectory() { return g_workingDirectory; }
+
+QString AppPaths::inWorkingDirectory(const QString &fileName) {
+    return g_workingDirectory + QLatin1Char('/') + fileName;
+}
+
+QString AppPaths::settingsFilePath() { return inWorkingDirectory(QStringLiteral("kelv.ini")); }
+
+QString AppPaths::macLogPath() { return inWorkingDirectory(QStringLiteral("maclog.ini")); }
+
+IniFile settingsFile() { return IniFile(AppPaths::settingsFilePath()); }
+
+int defaultAuthKey() { return g_defaultAuthKey.load(); }
+
+void setDefaultAuthKey(int key) { g_defaultAuthKey.store(key); }
+
+int authKeyOf(const QString &macText) { return authKeyOf(macText, settingsFile().snapshot()); }
+
+int authKeyOf(const QString &macText, const IniFile::Snapshot &settings) {
+    return settings.readInt(Ini::Auth, macText, defaultAuthKey());
+}
+
+QString switchName(const QString &macText) { return switchName(macText, settingsFile().snapshot()); }
+
+QString switchName(const QString &macText, const IniFile::Snapshot &settings) {
+    return settings.readString(Ini::System, macText, Ini::NoName);
+}
+
+QString generatedSwitchName(int number) { return QStringLiteral("SWITCH%1").arg(number); }
+
+QString switchNameOrGenerate(const QString &macText, int number) {
+    QString name = switchName(macText);
+    if (name != Ini::NoName)
+        return name;
+    name = generatedSwitchName(number);
+    settingsFile().writeString(Ini::System, macText, name);
+    return name;
+}
+
+StartupSettings readStartupSettings(const IniFile &settings) {
+    StartupSettings s;
+    s.counterInterval = settings.readInt(Ini::Interval, Ini::CounterKey, 20);
+    s.helloInterval = settings.readInt(Ini::Interval, Ini::HelloKey, 100);
+    s.resetEventMode = settings.readInt(Ini::System, Ini::ResetEventKey, 0);
+    s.defaultAuthKey = settings.readInt(Ini::Application, Ini::DefaultAuthKeyKey, KELV_DEFAULT_AUTH_KEY) & 0xFFFF;
+    return s;
+}

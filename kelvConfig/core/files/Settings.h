@@ -1,0 +1,71 @@
+// The program's settings file kelv.ini in the working directory: its paths,
+// section and key names, and the lookups that several windows share.
+// Each lookup looks at the file when called, so hand edits take effect at
+// the next use (only the start-up values are read once).
+#pragma once
+
+#include "core/files/IniFile.h"
+
+#include <QString>
+
+namespace Ini {
+inline const QString Interval = QStringLiteral("INTERVAL");
+inline const QString System = QStringLiteral("SYSTEM");
+inline const QString Auth = QStringLiteral("AUTH");
+inline const QString SwitchDb = QStringLiteral("SWDB");
+inline const QString Application = QStringLiteral("APPLICATION");
+
+inline const QString CounterKey = QStringLiteral("counter");
+inline const QString HelloKey = QStringLiteral("hello");
+inline const QString ResetEventKey = QStringLiteral("ResetEvent");
+inline const QString TitleKey = QStringLiteral("title");
+inline const QString CopyrightKey = QStringLiteral("copyright");
+inline const QString EditMacKey = QStringLiteral("editMac");
+inline const QString AuthEditKey = QStringLiteral("auth");
+// The key every lookup of a switch's authentication key falls back to.
+inline const QString DefaultAuthKeyKey = QStringLiteral("defaultAuthKey");
+
+inline const QString NoName = QStringLiteral("NEW");
+inline const QString DefaultTitle = QStringLiteral("Harbinet");
+inline const QString DefaultCopyright = QStringLiteral("Copyright (C) 2026 the kelv developers");
+} // namespace Ini
+
+namespace AppPaths {
+// The current directory without one trailing separator ("/" becomes "").
+QString workingDirectoryFrom(const QString &currentDirectory);
+// Set once at start-up, before any other thread runs; read everywhere after.
+void setWorkingDirectory(const QString &directory);
+QString workingDirectory();
+// A file name placed in the working directory.
+QString inWorkingDirectory(const QString &fileName);
+QString settingsFilePath();
+QString macLogPath();
+} // namespace AppPaths
+
+IniFile settingsFile();
+
+// The default authentication key of this run: [APPLICATION] defaultAuthKey,
+// read at start-up (default KELV_DEFAULT_AUTH_KEY).
+int defaultAuthKey();
+void setDefaultAuthKey(int key);
+
+// [AUTH] key of a switch, the default authentication key when absent.
+int authKeyOf(const QString &macText);
+int authKeyOf(const QString &macText, const IniFile::Snapshot &settings);
+// [SYSTEM] name of a switch; "NEW" when it has none.
+QString switchName(const QString &macText);
+QString switchName(const QString &macText, const IniFile::Snapshot &settings);
+// "SWITCH<number>": the name a switch without one gets.
+QString generatedSwitchName(int number);
+// As switchName, but a switch without a name gets generatedSwitchName(number),
+// which is written back at once. Only a missing key counts as no name.
+QString switchNameOrGenerate(const QString &macText, int number);
+
+// Values the program reads once before its main window exists.
+struct StartupSettings {
+    int counterInterval = 20;
+    int helloInterval = 100;
+    int resetEventMode = 0;
+    int defaultAuthKey = 0;
+};
+StartupSettings readStartupSettings(const IniFile &settings);

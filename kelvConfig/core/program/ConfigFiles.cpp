@@ -1,0 +1,47 @@
+#include "core/program/ConfigFiles.h"
+
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/Clock.h"
+#include "core/program/ConfigSectionList.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
+#include "core/base/UiThread.h"
+
+ConfigSections &configSections() {
+    static ConfigSections sections = [] {
+        ConfigSections builtIn;
+        addBuiltInSections(builtIn);
+        return builtIn;
+    }();
+    return sections;
+}
+
+void restoreBuiltInSections() {
+    configSections().clear();
+    addBuiltInSections(configSections());
+}
+
+QString ConfigFiles::activeSwitchConfigPath() {
+    return AppPaths::inWorkingDirectory(activeSwitch().mac().configFileName());
+}
+
+QString ConfigFiles::saveActiveSwitchConfig() {
+    const QString path = activeSwitchConfigPath();
+    IniFile(path).createIfMissing();
+    if (DiscoveredSwitchCount.load() != 0) {
+        const IniFile file = IniFile::deferred(path); // the whole save in one write
+        configSections().saveAll(*activeSwitchRegisters(), file, programClock());
+        file.commit();
+    }
+    return path;
+}
+
+void ConfigFiles::loadIntoLoadTarget(const QString &path, bool refreshPages) {
+    if (DiscoveredSwitchCount.load() == 0)
+        return;
+    const auto target = loadTargetRegisters();
+    configSections().loadAll(*target, IniFile(path), programClock());
+    if (refreshPages && target->mac() == activeSwitch().mac())
+        runOnUiThread([] { configSections().refreshPages(); });
+}

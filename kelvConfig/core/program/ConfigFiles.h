@@ -1,0 +1,25 @@
+// The configuration-file commands of the System menu and the automatic
+// reload after a reset, without widgets (callers show the wait cursor).
+#pragma once
+
+#include "core/files/ConfigFileSection.h"
+
+#include <QString>
+
+// The program's sections: the built-in ones unless a test changed them.
+ConfigSections &configSections();
+// Back to the built-in sections (keeps the pages' refreshes).
+void restoreBuiltInSections();
+
+namespace ConfigFiles {
+// Working directory + the active switch's file name.
+QString activeSwitchConfigPath();
+// Creates the file when missing (an existing one keeps its content) and
+// saves every section from the active switch into it. Sections save nothing
+// while no switch is discovered. Returns the path.
+QString saveActiveSwitchConfig();
+// Loads every section of the file into LoadTarget with the active switch's
+// key (nothing while no switch is discovered); afterwards refreshes the pages
+// when LoadTarget is the active switch and refreshPages is set.
+void loadIntoLoadTarget(const QString &path, bool refreshPages);
+} // namespace ConfigFiles

@@ -1,0 +1,183 @@
+#include "core/program/DiscoveryPass.h"
+
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/Clock.h"
+#include "core/program/ConfigFiles.h"
+#include "core/switch/PortMap.h"
+#include "core/base/ProgramState.h"
+#include "core/switch/RegisterSeam.h"
+#include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
+#include "core/switch/SwitchDirectory.h"
+#include "core/files/SwitchList.h"
+#include "core/base/UiThread.h"
+
+#include <QFileInfo>
+
+#include <optional>
+#include <utility>
+
+ResetAction resetActionFor(int value, int mode) {
+    if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
+        return ResetAction::None;
+    switch (mode) {
+    case 0: return ResetAction::Warn;
+    case 2: return ResetAction::LoadConfiguration;
+    default: return ResetAction::Acknowledge;
+    }
+}
+
+QString resetWarningText(const MacAddress &mac) { return mac.text() + QStringLiteral(" resetting flag is on"); }
+
+namespace {
+
+QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
+
+void acknowledgeReset(SwitchRegisters &registers, int value) {
+    registers.write(SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
+}
+
+// Loads the switch's configuration file from the working directory, if there
+// is one, and acknowledges the reset; without a file the switch stays flagged.
+void reloadConfiguration(SwitchRegisters &registers, int value) {
+    const QString path = AppPaths::inWorkingDirectory(registers.mac().configFileName());
+    if (!QFileInfo(path).isFile())
+        return;
+    LoadTarget.store(registers.mac());
+    ConfigFiles::loadIntoLoadTarget(path, false);
+    acknowledgeReset(registers, value);
+}
+
+// Rows found but not yet in the list.
+class RowBatch {
+public:
+    explicit RowBatch(const DiscoveryPassHooks &hooks) : hooks_(hooks), lastFlush_(programClock().now()) {}
+    void add(DeviceRow row) {
+        rows_.append(std::move(row));
+        flushIfDue();
+    }
+    // How far the pass is; told with the next hand-over of rows, or on its
+    // own once a batch interval passed without one (a slow switch).
+    void progress(int done, int total) {
+        progress_ = {done, total};
+        flushIfDue();
+    }
+    void flush() {
+        if (!rows_.isEmpty() || progress_)
+            runOnUiThread([this] {
+                if (progress_ && hooks_.progress)
+                    hooks_.progress(progress_->first, progress_->second);
+                if (!rows_.isEmpty())
+                    hooks_.addRows(rows_);
+            });
+        rows_.clear();
+        progress_.reset();
+        lastFlush_ = programClock().now();
+    }
+
+private:
+    void flushIfDue() {
+        if (programClock().now() - lastFlush_ >= std::chrono::milliseconds(RowBatchIntervalMs))
+            flush();
+    }
+
+    const DiscoveryPassHooks &hooks_;
+    QList<DeviceRow> rows_;
+    std::optional<std::pair<int, int>> progress_;
+    Clock::TimePoint lastFlush_;
+};
+
+void handleReset(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value) {
+    switch (resetActionFor(value, ResetEventMode.load())) {
+    case ResetAction::None: break;
+    case ResetAction::Warn:
+        rows.flush(); // the switch's row is on screen while its warning is
+        if (hooks.warn) // the pass waits until the warning is closed
+            hooks.warn(resetWarningText(registers.mac()), QStringLiteral("warning"));
+        break;
+    case ResetAction::LoadConfiguration: reloadConfiguration(registers, value); break;
+    case ResetAction::Acknowledge: acknowledgeReset(registers, value); break;
+    }
+}
+
+} // namespace
+
+void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested) {
+    const QList<DiscoveredSwitch> found = switchDirectory().switches();
+    DiscoveredSwitchCount = int(found.size());
+    runOnUiThread([&] { hooks.clear(); });
+
+    // The settings are read once per pass, and what the pass adds to them
+    // (new switches in the list, names for unnamed ones) is written in one
+    // rewrite at its end: the file ends as writing key by key would leave it.
+    const IniFile settings = settingsFile();
+    const IniFile::Snapshot known = settings.snapshot();
+    QStringList seen;
+    QList<IniFile::Entry> names;
+    RowBatch rows(hooks);
+    DiscoveryPassSummary summary{int(found.size()), 0};
+    for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
+        rows.progress(int(i), int(found.size()));
+        const DiscoveredSwitch &entry = found[i];
+        const QString macText = entry.mac.text();
+        seen.append(macText);
+        QString name = switchName(macText, known);
+        if (name == Ini::NoName) {
+            name = generatedSwitchName(int(i) + 1);
+            names.append({Ini::System, macText, name});
+        }
+        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()}, entry.age};
+
+        const SwitchIdentity identity{entry.mac, authKeyOf(macText, known)};
+        if (i == 0 && !FirstDiscoveryPassDone) {
+            FirstDiscoveryPassDone = true;
+            activeSwitch().setIdentity(identity.mac, identity.authKey);
+        }
+
+        const auto registers = switchRegisters(identity);
+        const RegisterValue system = registers->read(SystemRegister::Address);
+        if (system)
+            row[DeviceSystemInfo] = hexText(*system);
+        rows.add(std::move(row));
+        if (!system) {
+            ++summary.silent;
+            continue; // no layout and no reset handling for a switch that does not answer
+        }
+
+        if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
+            DiscoveredPortMaps.store(entry.mac, layout->variant);
+        handleReset(hooks, rows, *registers, *system);
+    }
+    rows.flush();
+    const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
+    if (!additions.isEmpty())
+        settings.writeStrings(additions);
+    if (stopRequested)
+        return;
+    if (hooks.summary)
+        runOnUiThread([&] { hooks.summary(summary); });
+    if (hooks.afterPass)
+        hooks.afterPass();
+}
+
+QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settings) {
+    const QString name = switchName(macText, settings);
+    return name == Ini::NoName ? macText : macText + QStringLiteral(" ( ") + name + QStringLiteral(" )");
+}
+
+namespace {
+QString userPortText(const MacAddress &mac, int chipPort) {
+    const std::optional<int> variant = DiscoveredPortMaps.variantOf(mac);
+    return QString::number((variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1);
+}
+} // namespace
+
+QList<QStringList> readTopologyRows() {
+    const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
+    QList<QStringList> rows;
+    for (const DiscoveredLink &link : switchDirectory().links())
+        rows.append({decoratedMacText(link.down.text(), names), userPortText(link.down, link.downPort),
+                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names),
+                     userPortText(link.up, link.upPort)});
+    return rows;
+}

@@ -1,0 +1,18 @@
+#include "core/program/ProgramReset.h"
+
+#include "core/switch/ActiveSwitch.h"
+#include "core/base/ProgramState.h"
+
+void resetProgramState(int authKey) {
+    DiscoveredSwitchCount = 0;
+    FirstDiscoveryPassDone = false;
+    CounterPollingInterval = 20;
+    ResetEventMode = 0;
+    LoadTarget.store(MacAddress{});
+    for (int u = 0; u < PortRates::Ports; ++u) {
+        PortRateTable.RxRate[size_t(u)] = 0;
+        PortRateTable.TxRate[size_t(u)] = 0;
+    }
+    DiscoveredPortMaps.clear();
+    activeSwitch().reset(authKey);
+}

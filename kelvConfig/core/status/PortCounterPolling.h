@@ -1,0 +1,86 @@
+// The polling run of the MIB counter page, without widgets.
+//
+// The page and its run share a PollingState: the polling token (every
+// Start, Stop, Clear Counter and mode change advances it; a run ends when
+// it no longer holds the token) and the accumulated sums. A run reads the
+// three counters of every port, builds the texts of the whole pass and
+// hands them to the UI thread in one step; then it sleeps the counter
+// polling interval through the program's clock.
+#pragma once
+
+#include "core/base/Clock.h"
+#include "core/status/PortCounterTable.h"
+#include "core/base/ProgramState.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// One counter of one pass; absent cells (failed reads) keep what the list shows.
+struct CounterCell {
+    QString text;
+    std::uint64_t sum = 0;
+    std::optional<double> ratePerSecond; // difference per second; none on a baseline
+    double utilisation = 0;              // percent; utilisation mode only
+    friend bool operator==(const CounterCell &, const CounterCell &) = default;
+};
+
+struct CounterPassPort {
+    std::array<std::optional<CounterCell>, CounterSlotCount> cells;
+};
+
+// Everything one pass read, handed over as a whole.
+struct CounterPass {
+    int token = 0;
+    bool utilisation = false;
+    double seconds = 0; // since the run started, for the plot
+    QList<CounterPassPort> ports;
+};
+
+class PollingState {
+public:
+    int token() const { return token_.load(); }
+    // UI thread: ends the current run at its next check.
+    int advanceToken() { return ++token_; }
+    // Sums and last readings of ports 0..portCount-1 to 0. A pass in flight
+    // is not shown afterwards: its texts would mix the old sums with the new.
+    void clearSums(int portCount);
+    std::uint64_t sum(int port, CounterSlot slot) const;
+    std::uint32_t lastReading(int port, CounterSlot slot) const;
+
+private:
+    friend class CounterPollingRun;
+    mutable std::mutex mutex_;
+    std::atomic<int> token_{0};
+    std::atomic<int> clears_{0};
+    CounterAccumulator sums_;
+};
+
+struct CounterPollingSetup {
+    int token = 0;                 // the token this run holds
+    SwitchIdentity identity;       // the active switch when the run started
+    int portCount = 0;
+    int portMapVariant = 0;
+    bool utilisation = false;
+};
+
+struct CounterPollingHooks {
+    // Runs on the UI thread with the whole table of a pass; only while the
+    // run still holds the token and no clear came in between.
+    std::function<void(const CounterPass &pass)> showPass;
+};
+
+enum class PollingEnd {
+    TokenChanged,  // Stop, Clear Counter, a mode change, or the page asked to stop
+    SwitchChanged, // the active switch is no longer the one the run polls
+};
+
+// Runs passes until the token changes, `stop` is set or the active switch
+// changes. Each read goes to the switch the run started on, with the key
+// the active switch has at that moment; the interval (CounterPollingInterval,
+// at least one second) is read anew before every sleep.
+PollingEnd runCounterPolling(PollingState &state, const CounterPollingSetup &setup, const PortRates &rates,
+                             Clock &clock, const std::atomic<bool> &stop, const CounterPollingHooks &hooks);

@@ -1,0 +1,87 @@
+// The one way the program reaches a switch's registers.
+//
+// A SwitchRegisters object reads and writes the registers of one fixed switch
+// identity. Every failure comes back as a RegisterError value that says which
+// operation on which register of which switch failed; core code returns it and
+// never shows anything, the GUI turns it into a message box in one place
+// (widgets/RegisterErrorBox.h).
+//
+// The library implementation sits behind a factory that tests replace with a
+// fake switch (tests/support/FakeSwitch.h).
+#pragma once
+
+#include "core/switch/SwitchIdentity.h"
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+enum class RegisterOp { Read, Write };
+
+struct RegisterError {
+    RegisterOp op = RegisterOp::Read;
+    int reg = 0;
+    int value = 0; // what a failed write tried to write; 0 for a read
+    MacAddress mac;
+    friend bool operator==(const RegisterError &, const RegisterError &) = default;
+};
+
+// A value of T, or the error that prevented it.
+template <typename T>
+class RegisterResult {
+public:
+    RegisterResult(T value) : state_(std::move(value)) {}
+    RegisterResult(RegisterError error) : state_(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<T>(state_); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return std::get<T>(state_); }
+    const T &operator*() const { return value(); }
+    const T *operator->() const { return &value(); }
+    const RegisterError &error() const { return std::get<RegisterError>(state_); }
+
+private:
+    std::variant<T, RegisterError> state_;
+};
+
+struct RegisterDone {
+    friend bool operator==(const RegisterDone &, const RegisterDone &) = default;
+};
+using RegisterValue = RegisterResult<int>;
+using RegisterStatus = RegisterResult<RegisterDone>;
+inline RegisterStatus registerDone() { return RegisterDone{}; }
+
+class SwitchRegisters {
+public:
+    explicit SwitchRegisters(SwitchIdentity identity) : identity_(identity) {}
+    virtual ~SwitchRegisters() = default;
+    SwitchRegisters(const SwitchRegisters &) = delete;
+    SwitchRegisters &operator=(const SwitchRegisters &) = delete;
+
+    const SwitchIdentity &identity() const { return identity_; }
+    const MacAddress &mac() const { return identity_.mac; }
+
+    // Blocks until the switch answers or the library gives up.
+    virtual RegisterValue read(int reg) = 0;
+    // Sends the write; a switch does not confirm writes, so success means sent.
+    virtual RegisterStatus write(int reg, int value) = 0;
+
+    // Reads reg, replaces its bits by change(value) and writes it back.
+    RegisterStatus modify(int reg, const std::function<int(int)> &change);
+
+protected:
+    RegisterError readError(int reg) const { return {RegisterOp::Read, reg, 0, identity_.mac}; }
+    RegisterError writeError(int reg, int value) const { return {RegisterOp::Write, reg, value, identity_.mac}; }
+
+private:
+    SwitchIdentity identity_;
+};
+
+using SwitchRegistersFactory = std::function<std::unique_ptr<SwitchRegisters>(const SwitchIdentity &)>;
+
+// The registers of a switch identity: the library's unless a test replaced
+// the factory.
+std::unique_ptr<SwitchRegisters> switchRegisters(const SwitchIdentity &identity);
+// Replaces the factory; an empty one restores the library's. Returns the
+// previous one. Set it before workers run.
+SwitchRegistersFactory setSwitchRegistersFactory(SwitchRegistersFactory factory);
