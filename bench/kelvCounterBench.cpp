@@ -84,7 +84,7 @@ int main() {
     std::copy(target.mac.begin(), target.mac.end(), mac.bytes.begin());
     const SwitchIdentity identity{mac, target.key};
     activeSwitch().setIdentity(mac, target.key);
-    activeSwitch().setPortLayout(target.portMap, 26);
+    activeSwitch().setPortLayout({target.portMap, 26});
     std::printf("kelvCounterBench on %s: switch %s, %d single reads, %d passes of %d reads\n\n", adapter,
                 qPrintable(mac.text()), kSingleReads, kPasses, kReadsPerPass);
 

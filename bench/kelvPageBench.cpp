@@ -136,8 +136,9 @@ int main(int argc, char **argv) {
     QTemporaryDir workingDirectory;
     AppPaths::setWorkingDirectory(workingDirectory.path());
     const auto registers = activeSwitchRegisters();
-    const int ports = activeSwitch().portCount();
-    const int variant = activeSwitch().portMapVariant();
+    const PortLayout layout = activeSwitch().layout();
+    const int ports = layout.portCount;
+    const int variant = layout.variant;
 
     // The single read: the floor of every page operation.
     std::vector<double> single;

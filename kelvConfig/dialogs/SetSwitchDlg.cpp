@@ -50,12 +50,15 @@ void CSetSwitchDlg::accept() {
     const auto mac = MacAddress::fromText(macTextOfSelectorEntry(switches_->currentText()));
     if (!mac)
         return;
-    LoadTarget.store(*mac);
+    loadTarget_ = *mac;
     QDialog::accept();
 }
 
-bool chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
-    return CSetSwitchDlg(parent, preselected).exec() == QDialog::Accepted;
+std::optional<MacAddress> chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
+    CSetSwitchDlg dialog(parent, preselected);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.loadTarget();
 }
 
 std::optional<MacAddress> macOfConfigFileName(const QString &path) {

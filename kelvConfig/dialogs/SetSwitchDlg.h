@@ -1,6 +1,6 @@
 // The "Setting Active Switch" dialog: asks into which discovered switch a
-// configuration file is loaded. OK sets LoadTarget to the chosen switch;
-// with no switch listed OK does nothing and the dialog stays open.
+// configuration file is loaded. OK keeps the chosen switch as the load
+// target; with no switch listed OK does nothing and the dialog stays open.
 #pragma once
 
 #include "core/base/MacAddress.h"
@@ -20,13 +20,16 @@ public:
     QComboBox *switches() const { return switches_; }
 
     void accept() override;
+    // The switch chosen by OK.
+    const std::optional<MacAddress> &loadTarget() const { return loadTarget_; }
 
 private:
     QComboBox *switches_;
+    std::optional<MacAddress> loadTarget_;
 };
 
-// Shows the dialog; true when the user chose a switch (LoadTarget is set).
-bool chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected = std::nullopt);
+// Shows the dialog; the switch the user chose, nothing when cancelled.
+std::optional<MacAddress> chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected = std::nullopt);
 
 // The switch a configuration file is named after ("0A_1B_2C_3D_4E_5F.kcf",
 // in any folder, any case of extension); nothing for another name.

@@ -47,7 +47,7 @@ QCheckBox *checkBox(const QString &text, const QString &objectName, QWidget *par
 } // namespace
 
 CConfigPortDlg::CConfigPortDlg(QWidget *parent)
-    : QDialog(parent), portCount_(activeSwitch().portCount()), variant_(activeSwitch().portMapVariant()) {
+    : QDialog(parent), portCount_(activeSwitch().layout().portCount), variant_(activeSwitch().layout().variant) {
     setWindowTitle(QStringLiteral("config port"));
     const bool gigabit = portCount_ >= GigabitPorts;
 

@@ -51,7 +51,7 @@ namespace {
 
 LoadTargetChooser g_loadTargetChooser;
 
-bool chooseTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
+std::optional<MacAddress> chooseTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
     return g_loadTargetChooser ? g_loadTargetChooser(parent, preselected) : chooseLoadTarget(parent, preselected);
 }
 
@@ -400,13 +400,14 @@ void CTabulaDlg::OnLoadConfiguration() {
                        QMessageBox::Warning, QMessageBox::Ok, this);
         return;
     }
-    if (!chooseTarget(this, macOfConfigFileName(path)))
+    const std::optional<MacAddress> loadTarget = chooseTarget(this, macOfConfigFileName(path));
+    if (!loadTarget)
         return;
-    const QString name = switchLabel(LoadTarget.load());
+    const QString name = switchLabel(*loadTarget);
     statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
     {
         WaitCursor wait;
-        ConfigFiles::loadIntoLoadTarget(path, true);
+        ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
     }
     statusBar_->showActivity(QStringLiteral("Configuration %1 loaded into %2").arg(QDir::toNativeSeparators(path), name));
 }

@@ -35,11 +35,11 @@ QPixmap loadLogo();
 // available area (a margin left for the window manager's frame).
 QSize firstWindowSize(const QSize &wanted, const QSize &available);
 
-// Chooses the switch a configuration file is loaded into (sets LoadTarget),
-// offering `preselected` first when it is listed; false when the user
-// cancels. Tests replace the "Setting Active Switch" dialog with it; an
+// Chooses the switch a configuration file is loaded into, offering
+// `preselected` first when it is listed; nothing when the user cancels. Tests replace the "Setting Active Switch" dialog with it; an
 // empty chooser restores the dialog.
-using LoadTargetChooser = std::function<bool(QWidget *parent, const std::optional<MacAddress> &preselected)>;
+using LoadTargetChooser =
+    std::function<std::optional<MacAddress>(QWidget *parent, const std::optional<MacAddress> &preselected)>;
 void setLoadTargetChooser(LoadTargetChooser chooser);
 
 class CAboutDlg : public QDialog {

@@ -1,8 +1,8 @@
 #include "pages/SwitchPage.h"
 
-#include "core/switch/ActiveSwitch.h"
-#include "core/program/ConfigFiles.h"
 #include "core/base/ProgramState.h"
+#include "core/program/ConfigFiles.h"
+#include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
@@ -10,40 +10,47 @@
 #include <QPointer>
 
 SwitchPage::SwitchPage(const QString &caption, RefreshPolicy policy, QWidget *parent)
-    : PropertyPage(caption, parent), policy_(policy) {}
+    : PropertyPage(caption, parent), policy_(policy), worker_(std::make_unique<WorkerTask>()) {}
 
 SwitchPage::~SwitchPage() {
+    *open_ = false;
+    worker_.reset(); // stops the run and waits for it
     if (!configSection_.isEmpty())
         configSections().setPageRefresh(configSection_, nullptr);
 }
 
-void SwitchPage::refresh() {
-    if (!isInitialised() || DiscoveredSwitchCount.load() == 0)
-        return;
-    const auto registers = activeSwitchRegisters();
-    std::optional<RegisterError> error;
-    {
-        WaitCursor wait;
-        error = readSwitch(*registers);
-    }
-    shownSwitch_ = registers->mac();
-    if (error)
-        reportRegisterError(*error);
+std::optional<SwitchContext> SwitchPage::switchForOperation() {
+    if (DiscoveredSwitchCount.load() == 0)
+        return std::nullopt;
+    return activeSwitchContext();
 }
 
-void SwitchPage::updateSwitch(const std::function<RegisterStatus(SwitchRegisters &registers)> &write) {
-    if (DiscoveredSwitchCount.load() == 0)
+void SwitchPage::refresh() {
+    if (!isInitialised())
         return;
-    const auto registers = activeSwitchRegisters();
-    const RegisterStatus written = [&] {
-        WaitCursor wait;
-        return write(*registers);
-    }();
-    if (!written) {
-        reportRegisterError(written.error());
+    std::optional<SwitchContext> sw = switchForOperation();
+    if (!sw)
+        return;
+    const MacAddress mac = sw->mac();
+    if (workerRefresh_) {
+        if (workerRefresh_(std::move(*sw)))
+            shownSwitch_ = mac;
         return;
     }
-    refresh();
+    std::optional<RegisterStatus> read;
+    underWaitCursor([&] { read.emplace(readSwitch(*sw)); });
+    shownSwitch_ = mac;
+    if (!*read)
+        reportRegisterError(read->error());
+}
+
+RegisterStatus SwitchPage::readSwitch(const SwitchContext &) { return registerDone(); }
+
+bool SwitchPage::startWork(WorkerTask::Work work) { return worker_->start(std::move(work)); }
+
+void SwitchPage::underWaitCursor(const std::function<void()> &fn) {
+    WaitCursor wait;
+    fn();
 }
 
 const RegisterMessageTable &SwitchPage::registerMessages() const { return standardRegisterMessages(); }

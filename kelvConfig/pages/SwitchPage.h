@@ -1,19 +1,34 @@
 // Base of every page that shows registers of the active switch.
 //
-// The page states its refresh policy and writes only its reads (readSwitch)
-// and its controls; the base holds the guards (page shown, a switch
-// discovered), the wait cursor, one switch identity per refresh, the policy
-// and the report of a failed read with the page's texts.
+// A page states its refresh policy and writes only its controls and calls
+// into the core. The base holds the guards (page shown, a switch
+// discovered), the wait cursor, the policy, and takes the active switch once
+// per operation: every read and write of one refresh or one Update gets the
+// same SwitchContext (registers of one identity, with that switch's port
+// layout), handed in, never fetched from program-wide state by the page.
+//
+// Two refresh modes:
+// - on the UI thread (the default): readSwitch() reads and fills the
+//   controls; a failure it returns is reported with the page's texts;
+// - on a worker (setWorkerRefresh()): the reads run on the page's worker and
+//   what they read is handed to the UI thread in one step. The page is busy
+//   from the start of a run until its result was shown; a refresh asked for
+//   meanwhile is not started. startOnWorker() runs other long work (a save,
+//   a script) under the same busy mark.
 #pragma once
 
 #include "core/base/MacAddress.h"
+#include "core/base/UiThread.h"
 #include "core/switch/RegisterMessages.h"
+#include "core/switch/SwitchContext.h"
 #include "pages/PropertyPage.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class SwitchRegisters;
+#include <type_traits>
+#include <utility>
 
 class SwitchPage : public PropertyPage {
     Q_OBJECT
@@ -25,26 +40,78 @@ public:
 
     ~SwitchPage() override;
 
-    // Re-reads the active switch under the wait cursor. Does nothing before
-    // the page was first shown or while no switch is discovered.
+    // Re-reads the active switch. Does nothing before the page was first
+    // shown, while no switch is discovered, or while the page is busy.
     void refresh();
     RefreshPolicy refreshPolicy() const { return policy_; }
     void refreshByKey() override { refresh(); }
+    // A run on the page's worker has not been shown yet.
+    bool isBusy() const { return worker_->isRunning(); }
+    // Waits for the page's worker, keeping the UI's events flowing (tests,
+    // and before reading what a run showed).
+    void waitUntilIdle() { worker_->waitForFinished(); }
 
 protected:
     SwitchPage(const QString &caption, RefreshPolicy policy, QWidget *parent);
 
-    // The page's reads on one identity of the active switch; fills the
-    // controls and returns the failure that ended the reading, if any.
-    virtual std::optional<RegisterError> readSwitch(SwitchRegisters &registers) = 0;
-    // The page's texts for failed reads (the standard ones by default).
+    // UI-thread refresh: the page's reads on one switch; fills the controls
+    // and returns the failure that ended the reading, if any.
+    virtual RegisterStatus readSwitch(const SwitchContext &sw);
+
+    // Worker refresh: `read` runs on the worker (no widgets; it may stop
+    // early when asked), `show` gets everything it read on the UI thread.
+    template <typename Read, typename Show>
+    void setWorkerRefresh(Read read, Show show) {
+        workerRefresh_ = [this, read = std::move(read), show = std::move(show)](SwitchContext sw) {
+            return startOnWorker(std::move(sw), read, show);
+        };
+    }
+
+    // Runs `work(sw, stopRequested)` on the page's worker and hands what it
+    // returns to `show` on the UI thread. Returns false, starting nothing,
+    // while the page is busy.
+    template <typename Work, typename Show>
+    bool startOnWorker(SwitchContext sw, Work work, Show show) {
+        using Result = std::invoke_result_t<Work &, const SwitchContext &, const std::atomic<bool> &>;
+        auto context = std::make_shared<SwitchContext>(std::move(sw));
+        return startWork([context, work = std::move(work), show = std::move(show),
+                          open = open_](const std::atomic<bool> &stop) {
+            auto result = std::make_shared<Result>(work(*context, stop));
+            runOnUiThread([&] {
+                if (*open) // not once the page began to close
+                    show(std::move(*result));
+            });
+        });
+    }
+
+    // The page's texts for failed register operations (the standard ones by default).
     virtual const RegisterMessageTable &registerMessages() const;
     void reportRegisterError(const RegisterError &error);
 
-    // An "Update": runs `write` on one identity of the active switch under
-    // the wait cursor, then refreshes; a failure is reported with the page's
-    // texts and no refresh follows. Nothing while no switch is discovered.
-    void updateSwitch(const std::function<RegisterStatus(SwitchRegisters &registers)> &write);
+    // The active switch for one operation; nothing while no switch is discovered.
+    static std::optional<SwitchContext> switchForOperation();
+
+    // An "Update": runs `write(sw)` on one snapshot of the active switch under
+    // the wait cursor. `write` returns a RegisterResult<T>: a failure is
+    // reported with the page's texts and nothing follows; on success
+    // `done(value)` runs (if given), then the page refreshes. Nothing while
+    // no switch is discovered.
+    template <typename Write, typename Done>
+    void updateSwitch(Write write, Done done) {
+        std::optional<SwitchContext> sw = switchForOperation();
+        if (!sw)
+            return;
+        std::optional<std::invoke_result_t<Write &, const SwitchContext &>> result;
+        underWaitCursor([&] { result.emplace(write(*sw)); });
+        if (!*result)
+            return reportRegisterError(result->error());
+        done(result->value());
+        refresh();
+    }
+    template <typename Write>
+    void updateSwitch(Write write) {
+        updateSwitch(std::move(write), [](const auto &) {});
+    }
 
     // The page shows this configuration-file section: a load into the active
     // switch refreshes the page.
@@ -54,7 +121,15 @@ protected:
     void onSetActive() override;
 
 private:
+    bool startWork(WorkerTask::Work work);
+    static void underWaitCursor(const std::function<void()> &fn);
+
     RefreshPolicy policy_;
     std::optional<MacAddress> shownSwitch_;
     QString configSection_;
+    std::function<bool(SwitchContext)> workerRefresh_;
+    // Cleared when the page begins to close: a result that reaches the UI
+    // thread after that is dropped.
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
+    std::unique_ptr<WorkerTask> worker_;
 };

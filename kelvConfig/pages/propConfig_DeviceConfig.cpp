@@ -1,11 +1,7 @@
 #include "pages/propConfig_DeviceConfig.h"
 
 #include "core/config/DeviceConfig.h"
-#include "core/base/ProgramState.h"
-#include "core/switch/SwitchAccess.h"
-#include "widgets/RegisterErrorBox.h"
 #include "widgets/NamedButton.h"
-#include "widgets/WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -47,24 +43,16 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     showsConfigSection(DeviceConfig::SectionName);
 }
 
-std::optional<RegisterError> CpropConfig_DeviceConfig::readSwitch(SwitchRegisters &registers) {
-    const DeviceConfig::Features features = DeviceConfig::readFeatures(registers);
-    if (features.igmpSnooping)
-        (*features.igmpSnooping ? enable_ : disable_)->setChecked(true);
-    if (features.routerPorts)
-        routerPorts_->setText(*features.routerPorts);
-    return features.error;
+RegisterStatus CpropConfig_DeviceConfig::readSwitch(const SwitchContext &sw) {
+    const auto reading = DeviceConfig::readFeatures(sw.registers());
+    if (reading.value.igmpSnooping)
+        (*reading.value.igmpSnooping ? enable_ : disable_)->setChecked(true);
+    if (reading.value.routerPorts)
+        routerPorts_->setText(*reading.value.routerPorts);
+    return reading.status();
 }
 
 void CpropConfig_DeviceConfig::update() {
-    if (DiscoveredSwitchCount.load() == 0)
-        return;
-    RegisterStatus written = registerDone();
-    {
-        WaitCursor wait;
-        written = DeviceConfig::writeIgmpSnooping(*activeSwitchRegisters(), enable_->isChecked());
-    }
-    if (!written)
-        return reportRegisterError(written.error());
-    refresh();
+    const bool enable = enable_->isChecked();
+    updateSwitch([enable](const SwitchContext &sw) { return DeviceConfig::writeIgmpSnooping(sw.registers(), enable); });
 }

@@ -19,7 +19,7 @@ public:
     void update();
 
 protected:
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     QRadioButton *enable_;

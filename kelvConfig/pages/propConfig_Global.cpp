@@ -31,14 +31,14 @@ GlobalSettings CpropConfig_Global::choices() const {
 
 void CpropConfig_Global::updateSwitchSettings() {
     const GlobalSettings settings = choices();
-    updateSwitch([&](SwitchRegisters &registers) { return updateGlobalSettings(registers, settings); });
+    updateSwitch([&](const SwitchContext &sw) { return updateGlobalSettings(sw.registers(), settings); });
 }
 
-std::optional<RegisterError> CpropConfig_Global::readSwitch(SwitchRegisters &registers) {
-    const RegisterResult<GlobalSettings> settings = readGlobalSettings(registers);
+RegisterStatus CpropConfig_Global::readSwitch(const SwitchContext &sw) {
+    const RegisterResult<GlobalSettings> settings = readGlobalSettings(sw.registers());
     if (!settings)
         return settings.error();
     backPressure_->choose(settings->backPressure);
     broadcastStorm_->choose(settings->broadcastStormFilter);
-    return std::nullopt;
+    return registerDone();
 }

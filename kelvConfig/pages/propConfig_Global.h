@@ -20,7 +20,7 @@ public:
     void updateSwitchSettings();
 
 protected:
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     GlobalSettings choices() const;

@@ -35,16 +35,15 @@ CpropConfig_Port::CpropConfig_Port(QWidget *parent)
 // showing reads the switch once, from there.
 void CpropConfig_Port::onInitPage() { list_->setupColumns(portConfigHeaders(), portConfigWidthPercents()); }
 
-std::optional<RegisterError> CpropConfig_Port::readSwitch(SwitchRegisters &registers) {
+RegisterStatus CpropConfig_Port::readSwitch(const SwitchContext &sw) {
     list_->deleteAllRows();
-    const PortConfigReading reading = readPortConfigRows(registers, activeSwitch().portCount(),
-                                                         activeSwitch().portMapVariant(), PortRateTable);
-    for (const PortConfigRow &row : reading.rows) {
+    const PortConfigReading reading = readPortConfigRows(sw.registers(), sw.portCount(), sw.variant(), PortRateTable);
+    for (const PortConfigRow &row : reading.value) {
         const int index = list_->insertRow(row.texts, list_->rowCount());
         list_->setCellTextColor(row.enabledColor, index, PortConfigColumn::Enabled);
         list_->setCellTextColor(row.trunkColor, index, PortConfigColumn::TrunkSetting);
     }
-    return reading.error;
+    return reading.status();
 }
 
 const RegisterMessageTable &CpropConfig_Port::registerMessages() const {

@@ -21,7 +21,7 @@ protected:
     void onInitPage() override;
     // A failed read before the rows leaves the list empty; one while the
     // rate table is completed keeps the rows.
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
     // The port disable registers name the switch and the register.
     const RegisterMessageTable &registerMessages() const override;
 

@@ -96,13 +96,12 @@ QosChange CpropConfig_QOS::change() const {
 
 void CpropConfig_QOS::updateSwitchSettings() {
     const QosChange settings = change();
-    const int variant = activeSwitch().portMapVariant();
-    updateSwitch([&](SwitchRegisters &registers) { return updateQosSettings(registers, settings, variant); });
+    updateSwitch([&](const SwitchContext &sw) { return updateQosSettings(sw.registers(), settings, sw.variant()); });
 }
 
-std::optional<RegisterError> CpropConfig_QOS::readSwitch(SwitchRegisters &registers) {
-    showGigabitBoxesFor(activeSwitch().portCount());
-    const QosReading reading = readQosSettings(registers, activeSwitch().portMapVariant());
+RegisterStatus CpropConfig_QOS::readSwitch(const SwitchContext &sw) {
+    showGigabitBoxesFor(sw.portCount());
+    const QosReading reading = readQosSettings(sw.registers(), sw.variant());
     if (reading.control) {
         tosPriority_->choose(reading.control->tosPriority);
         dot1pPriority_->choose(reading.control->dot1pPriority);
@@ -111,5 +110,7 @@ std::optional<RegisterError> CpropConfig_QOS::readSwitch(SwitchRegisters &regist
     }
     for (const auto &[userPort, forced] : reading.forcedHigh)
         portBoxes_[size_t(userPort)]->setChecked(forced);
-    return reading.error;
+    if (reading.error)
+        return *reading.error;
+    return registerDone();
 }

@@ -29,7 +29,7 @@ public:
     void tickAllPorts(bool ticked);
 
 protected:
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     QosChange change() const;

@@ -79,7 +79,7 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
 void CpropSecurity_Device::onInitPage() {
     keyEditAllowed_ = settingsFile().readInt(Ini::Application, Ini::AuthEditKey, 0) != 0;
     key_->setEnabled(keyEditAllowed_);
-    enableGigabitBoxes(activeSwitch().portCount());
+    enableGigabitBoxes(activeSwitch().layout().portCount);
 }
 
 // A switch without G1 and G2 has no boxes for them (followed on every
@@ -102,16 +102,16 @@ void CpropSecurity_Device::setTicks(const PortTicks &ticks) {
 }
 
 void CpropSecurity_Device::tickAll(bool ticked) {
-    const int portCount = std::min(activeSwitch().portCount(), Ports);
+    const int portCount = std::min(activeSwitch().layout().portCount, Ports);
     for (int u = 0; u < portCount; ++u)
         boxes_[size_t(u)]->setChecked(ticked);
 }
 
-std::optional<RegisterError> CpropSecurity_Device::readSwitch(SwitchRegisters &registers) {
-    const int portCount = activeSwitch().portCount();
-    const int variant = activeSwitch().portMapVariant();
+RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
+    const int portCount = sw.portCount();
+    const int variant = sw.variant();
     enableGigabitBoxes(portCount);
-    const Reading reading = readSecurity(registers);
+    const Reading reading = readSecurity(sw.registers());
     if (reading.keyText)
         key_->setText(*reading.keyText);
     PortTicks shown = ticks();
@@ -120,7 +120,7 @@ std::optional<RegisterError> CpropSecurity_Device::readSwitch(SwitchRegisters &r
     if (reading.maskHigh)
         applyMaskHigh(shown, *reading.maskHigh, portCount, variant);
     setTicks(shown);
-    return std::nullopt; // failed reads are not reported
+    return registerDone(); // failed reads are not reported
 }
 
 void CpropSecurity_Device::update() {
@@ -135,8 +135,9 @@ void CpropSecurity_Device::update() {
             return;
         }
     }
-    const int portCount = activeSwitch().portCount();
-    const Masks masks = masksFromTicks(ticks(), portCount, activeSwitch().portMapVariant());
+    const PortLayout layout = activeSwitch().layout();
+    const int portCount = layout.portCount;
+    const Masks masks = masksFromTicks(ticks(), portCount, layout.variant);
     if (refusesEveryPort(masks, portCount) &&
         showMessageBox(DeviceSecurityText::noManagementPort(), QStringLiteral("warning"), QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)

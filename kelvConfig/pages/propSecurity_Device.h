@@ -27,7 +27,7 @@ public:
 
 protected:
     void onInitPage() override;
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     DeviceSecurity::PortTicks ticks() const;

@@ -139,15 +139,15 @@ CpropStatus_PortCounter::~CpropStatus_PortCounter() {
     task_.waitForFinished();
 }
 
-int CpropStatus_PortCounter::portCount() const {
-    return std::clamp(activeSwitch().portCount(), 0, MibCounter::MaxPorts);
+int CpropStatus_PortCounter::listPorts(const SwitchContext &sw) {
+    return std::clamp(sw.portCount(), 0, MibCounter::MaxPorts);
 }
 
-std::optional<RegisterError> CpropStatus_PortCounter::readSwitch(SwitchRegisters &registers) {
+RegisterStatus CpropStatus_PortCounter::readSwitch(const SwitchContext &sw) {
     list_->clear();
-    const int ports = portCount();
-    const CounterListRebuild rebuild =
-        readCounterList(registers, ports, activeSwitch().portMapVariant(), utilisationMode_);
+    const int ports = listPorts(sw);
+    shownPorts_ = ports;
+    const CounterListRebuild rebuild = readCounterList(sw.registers(), ports, sw.variant(), utilisationMode_);
     for (const QStringList &texts : rebuild.rows) {
         auto *item = new QTreeWidgetItem(list_, texts);
         for (int column = 0; column < MibCounterColumnCount; ++column)
@@ -156,11 +156,11 @@ std::optional<RegisterError> CpropStatus_PortCounter::readSwitch(SwitchRegisters
     if (rebuild.thirdTitle)
         list_->headerItem()->setText(ThirdCounterColumn, *rebuild.thirdTitle);
     if (rebuild.error)
-        return rebuild.error; // the sums stay
+        return *rebuild.error; // the sums stay
     state_.clearSums(ports);
     history_.clear();
     showPlot();
-    return std::nullopt;
+    return registerDone();
 }
 
 void CpropStatus_PortCounter::setPollingButtons(bool start, bool stop, bool clear) {
@@ -187,8 +187,10 @@ void CpropStatus_PortCounter::startPolling() {
 }
 
 void CpropStatus_PortCounter::launchRun() {
-    CounterPollingSetup setup{state_.token(), activeSwitch().identity(), portCount(),
-                              activeSwitch().portMapVariant(), utilisationMode_};
+    const ActiveSwitchState active = activeSwitch().state();
+    CounterPollingSetup setup{state_.token(), active.identity,
+                              std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts), active.layout.variant,
+                              utilisationMode_};
     lastEnd_ = PollingEnd::TokenChanged;
     task_.start([this, setup](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
@@ -201,18 +203,17 @@ void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
     utilisationMode_ = utilisation;
     stopPolling();
     setPollingButtons(false, false, false);
-    if (DiscoveredSwitchCount.load() != 0) {
-        const auto registers = activeSwitchRegisters();
-        if (const auto error = writeCounterKinds(*registers, portCount(), countKind, thirdKind_))
+    if (const std::optional<SwitchContext> sw = switchForOperation()) {
+        if (const auto error = writeCounterKinds(sw->registers(), listPorts(*sw), countKind, thirdKind_))
             reportRegisterError(*error);
         // The list shows the kinds the switch now has, also after a failed write.
-        std::optional<RegisterError> error;
+        std::optional<RegisterStatus> read;
         {
             WaitCursor wait;
-            error = readSwitch(*registers);
+            read = readSwitch(*sw);
         }
-        if (error)
-            reportRegisterError(*error);
+        if (!*read)
+            reportRegisterError(read->error());
         if (!utilisation)
             programClock().wait(std::chrono::seconds(1), QStringLiteral("The counters restart"));
     }
@@ -227,22 +228,21 @@ void CpropStatus_PortCounter::OnBandwidthUtilization() { changeCountMode(MibCoun
 void CpropStatus_PortCounter::OnThirdCounter(int kind) {
     thirdKind_ = kind;
     list_->headerItem()->setText(ThirdCounterColumn, thirdCounterTitle(kind));
-    if (DiscoveredSwitchCount.load() == 0)
+    const std::optional<SwitchContext> sw = switchForOperation();
+    if (!sw)
         return;
-    const auto registers = activeSwitchRegisters();
-    if (const auto error = writeThirdCounterKind(*registers, portCount(), kind))
+    if (const auto error = writeThirdCounterKind(sw->registers(), listPorts(*sw), kind))
         reportRegisterError(*error);
-    if (const auto error = readSwitch(*registers)) // polling, if it runs, goes on
-        reportRegisterError(*error);
+    if (const RegisterStatus read = readSwitch(*sw); !read) // polling, if it runs, goes on
+        reportRegisterError(read.error());
 }
 
 void CpropStatus_PortCounter::OnStart() {
     start_->setEnabled(false);
     state_.advanceToken();
-    if (DiscoveredSwitchCount.load() != 0) {
+    if (const std::optional<SwitchContext> sw = switchForOperation()) {
         // A failed read ends the filling silently; such ports show no utilisation.
-        const auto registers = activeSwitchRegisters();
-        fillPortRateTable(*registers, portCount(), activeSwitch().portMapVariant(), PortRateTable);
+        fillPortRateTable(sw->registers(), listPorts(*sw), sw->variant(), PortRateTable);
     }
     startPolling();
 }
@@ -252,7 +252,7 @@ void CpropStatus_PortCounter::OnStop() { stopPolling(); }
 void CpropStatus_PortCounter::OnClearCounter() {
     state_.advanceToken();
     start_->setEnabled(false);
-    const int ports = portCount();
+    const int ports = shownPorts_;
     state_.clearSums(ports);
     for (int row = 0; row < std::min(ports, list_->topLevelItemCount()); ++row)
         for (int column : {RxCounterColumn, TxCounterColumn, ThirdCounterColumn})

@@ -45,7 +45,7 @@ public slots:
 
 protected:
     // The list rebuild.
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
     const RegisterMessageTable &registerMessages() const override { return portCounterMessages(); }
 
 private:
@@ -58,7 +58,7 @@ private:
     void showPlot();
     int selectedPort() const;
     QList<QStringList> listRows() const;
-    int portCount() const;
+    static int listPorts(const SwitchContext &sw);
 
     QTreeWidget *list_;
     QPushButton *byteCount_;
@@ -74,6 +74,7 @@ private:
 
     int thirdKind_ = MibCounter::Drops;
     bool utilisationMode_ = false;
+    int shownPorts_ = 0; // ports of the switch the list was built for
     PollingState state_;
     TrafficHistory history_;
     WorkerTask task_;

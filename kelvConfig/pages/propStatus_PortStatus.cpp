@@ -1,6 +1,5 @@
 #include "pages/propStatus_PortStatus.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/status/PortStatusRows.h"
 #include "widgets/colorlistctrl.h"
 
@@ -31,9 +30,9 @@ CpropStatus_PortStatus::CpropStatus_PortStatus(QWidget *parent)
 // showing reads the switch once, from there.
 void CpropStatus_PortStatus::onInitPage() { list_->setupColumns(portStatusHeaders(), portStatusWidthPercents()); }
 
-std::optional<RegisterError> CpropStatus_PortStatus::readSwitch(SwitchRegisters &registers) {
+RegisterStatus CpropStatus_PortStatus::readSwitch(const SwitchContext &sw) {
     list_->deleteAllRows();
-    const auto rows = readPortStatusRows(registers, activeSwitch().portCount(), activeSwitch().portMapVariant());
+    const auto rows = readPortStatusRows(sw.registers(), sw.portCount(), sw.variant());
     if (!rows)
         return rows.error();
     for (const PortStatusRow &row : *rows) {
@@ -41,5 +40,5 @@ std::optional<RegisterError> CpropStatus_PortStatus::readSwitch(SwitchRegisters 
         list_->setCellTextColor(row.linkedColor, index, LinkedColumn);
         list_->setCellTextColor(row.trunkColor, index, TrunkColumn);
     }
-    return std::nullopt;
+    return registerDone();
 }

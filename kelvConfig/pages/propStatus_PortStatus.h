@@ -18,7 +18,7 @@ public:
 protected:
     void onInitPage() override;
     // A failed read leaves the list empty and says "get register error".
-    std::optional<RegisterError> readSwitch(SwitchRegisters &registers) override;
+    RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     CColorListCtrl *list_;

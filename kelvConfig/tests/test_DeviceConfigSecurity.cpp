@@ -78,10 +78,10 @@ TEST(DeviceFeatures, EachStepReadsAndWritesInOrder) {
     };
     const auto refresh = [](bool igmp, QString ports) {
         return [igmp, ports](Fixture &f) {
-            const DeviceConfig::Features features = DeviceConfig::readFeatures(*f.registers());
-            EXPECT_EQ(features.igmpSnooping, igmp);
-            EXPECT_EQ(features.routerPorts, ports);
-            EXPECT_FALSE(features.error);
+            const auto reading = DeviceConfig::readFeatures(*f.registers());
+            EXPECT_EQ(reading.value.igmpSnooping, igmp);
+            EXPECT_EQ(reading.value.routerPorts, ports);
+            EXPECT_FALSE(reading.error);
         };
     };
     const auto update = [](bool enable) {
@@ -129,11 +129,11 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
         QString text;
     };
     const auto refresh = [](Fixture &f) {
-        const DeviceConfig::Features features = DeviceConfig::readFeatures(*f.registers());
+        const auto reading = DeviceConfig::readFeatures(*f.registers());
         // A failed report leaves only the report unread.
-        EXPECT_EQ(features.igmpSnooping.has_value(), features.error->reg == DeviceConfig::RouterPortRegister);
-        EXPECT_FALSE(features.routerPorts);
-        return features.error;
+        EXPECT_EQ(reading.value.igmpSnooping.has_value(), reading.error->reg == DeviceConfig::RouterPortRegister);
+        EXPECT_FALSE(reading.value.routerPorts);
+        return reading.error;
     };
     const auto update = [](Fixture &f) -> std::optional<RegisterError> {
         const RegisterStatus written = DeviceConfig::writeIgmpSnooping(*f.registers(), true);
@@ -189,8 +189,7 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
 
     // Loaded into another switch than the active one, with the active key.
     f.network.clearLog();
-    LoadTarget.store(kOther);
-    ConfigFiles::loadIntoLoadTarget(path, false);
+    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false);
     EXPECT_EQ(f.network.log(), QStringList({"read 0x0308 -> 0x0F00 @02:00:00:00:10:02",
                                             "write 0x0308 = 0x0F01 @02:00:00:00:10:02"}));
     for (const RegisterAccess &access : f.network.accesses())
@@ -200,7 +199,7 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     // Nothing while no switch is discovered.
     f.network.clearLog();
     DiscoveredSwitchCount = 0;
-    ConfigFiles::loadIntoLoadTarget(path, false);
+    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false);
     ConfigFiles::saveActiveSwitchConfig();
     EXPECT_EQ(f.network.log(), QStringList());
 }

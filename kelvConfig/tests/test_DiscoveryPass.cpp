@@ -212,7 +212,7 @@ TEST_F(DiscoveryPassTest, TopologyPortsFollowTheirOwnSwitchsPortMap) {
         {"02:00:00:00:20:01 ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}};
     for (const MacAddress &active : {kFirst, kSecond, kThird}) {
         activeSwitch().setIdentity(active, KELV_DEFAULT_AUTH_KEY);
-        activeSwitch().setPortLayout(PortLayout::fromRegister(network.at(active).reg(0x0206)).variant, 26);
+        activeSwitch().setPortLayout({PortLayout::fromRegister(network.at(active).reg(0x0206)).variant, 26});
         EXPECT_EQ(readTopologyRows(), expected) << active.text().toStdString();
     }
 }

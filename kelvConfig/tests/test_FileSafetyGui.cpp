@@ -41,7 +41,10 @@ TEST(LoadConfiguration, AFifoIsRefusedAtOnceAsAFileThatDoesNotExist) {
     CTabulaDlg window;
     bool targetAsked = false;
     const OpenFileHandler previous = setOpenFileHandler([&](const QString &, const QString &) { return fifo; });
-    setLoadTargetChooser([&](QWidget *, const std::optional<MacAddress> &) { return targetAsked = true; });
+    setLoadTargetChooser([&](QWidget *, const std::optional<MacAddress> &) {
+        targetAsked = true;
+        return std::optional<MacAddress>();
+    });
     window.OnLoadConfiguration(); // returns: opening the FIFO would block for ever
     setOpenFileHandler(previous);
     setLoadTargetChooser(nullptr);

@@ -4,6 +4,7 @@
 // refresh after a configuration file was loaded into the active switch.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/base/ProgramState.h"
 #include "mainwindow/PageTree.h"
 #include "pages/propConfig_Global.h"
@@ -42,7 +43,7 @@ struct PageFixture {
 
     explicit PageFixture(int portCount = 26, int variant = 0) {
         activeSwitch().setIdentity(kActive, kKey);
-        activeSwitch().setPortLayout(variant, portCount);
+        activeSwitch().setPortLayout({variant, portCount});
         DiscoveredSwitchCount = 2;
     }
 
@@ -187,19 +188,17 @@ TEST(GlobalQosPages, LoadIntoTheActiveSwitchRefreshesThePageAndReportsFailures) 
                                   "0x13"); // what both switches hold already
 
         f.network.clearLog();
-        LoadTarget.store(kOther); // not the active switch: the page stays as it was
-        ConfigFiles::loadIntoLoadTarget(path, true);
+        ConfigFiles::loadInto(loadTargetIdentity(kOther), path, true); // not the active switch: the page stays as it was
         for (const QString &line : f.network.log())
             EXPECT_TRUE(line.endsWith(f.at(kOther))) << line.toStdString();
 
         f.network.clearLog();
-        LoadTarget.store(kActive);
-        ConfigFiles::loadIntoLoadTarget(path, true);
+        ConfigFiles::loadInto(loadTargetIdentity(kActive), path, true);
         EXPECT_EQ(f.network.log().mid(f.network.log().size() - kind.reads.size()),
                   withSwitch(kind.reads, f.at(kActive))); // the page's refresh comes last
 
         f.active.failOn(RegisterOp::Write, kind.name == QString("QoS Configuration") ? 0x0400 : 0x0607);
-        ConfigFiles::loadIntoLoadTarget(path, false);
+        ConfigFiles::loadInto(loadTargetIdentity(kActive), path, false);
         EXPECT_EQ(f.boxes.texts(), QStringList{"Set register error"});
         setSectionErrorReporter(nullptr);
     }
@@ -289,7 +288,7 @@ TEST(QosConfigPage, GigabitBoxesFollowTheSwitchShown) {
     page.show();
     EXPECT_FALSE(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
     activeSwitch().setIdentity(kOther, kKey);
-    activeSwitch().setPortLayout(0, 26);
+    activeSwitch().setPortLayout({0, 26});
     page.activateAgain();
     EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G1")->isEnabled());
     EXPECT_TRUE(namedChild<QCheckBox>(&page, "forcedHigh_G2")->isEnabled());

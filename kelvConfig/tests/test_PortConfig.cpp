@@ -96,8 +96,8 @@ TEST_F(PortConfigTest, RefreshReadsEveryRegisterOnceInOrderAndListsEveryPort) {
         const PortConfigReading reading = refresh(c.ports, 0);
         EXPECT_FALSE(reading.error);
         EXPECT_EQ(network.log(), readsOf(order));
-        ASSERT_EQ(reading.rows.size(), c.ports);
-        EXPECT_EQ(column(reading.rows, PortConfigColumn::Port).mid(c.ports - 2), c.lastLabels);
+        ASSERT_EQ(reading.value.size(), c.ports);
+        EXPECT_EQ(column(reading.value, PortConfigColumn::Port).mid(c.ports - 2), c.lastLabels);
     }
 }
 
@@ -110,12 +110,12 @@ TEST_F(PortConfigTest, RowsShowTheFieldsOfTheirChipPortWithColours) {
                     ListColor::RED, ListColor::DEF_TEXT};
 
     const PortConfigReading identity = refresh(26, 0);
-    ASSERT_EQ(identity.rows.size(), 26);
-    EXPECT_EQ(identity.rows[0], chip0);
-    EXPECT_EQ(identity.rows[1], chip1);
-    EXPECT_EQ(identity.rows[8], (Row{{"9", "enable", "no", "no", "none", "none", "trunk4"},
+    ASSERT_EQ(identity.value.size(), 26);
+    EXPECT_EQ(identity.value[0], chip0);
+    EXPECT_EQ(identity.value[1], chip1);
+    EXPECT_EQ(identity.value[8], (Row{{"9", "enable", "no", "no", "none", "none", "trunk4"},
                                      ListColor::DEF_TEXT, ListColor::BLUE}));
-    EXPECT_EQ(identity.rows[25], (Row{{"G2", "disable", "no", "no", "none", "none", "trunk8"},
+    EXPECT_EQ(identity.value[25], (Row{{"G2", "disable", "no", "no", "none", "none", "trunk8"},
                                       ListColor::RED, ListColor::BLUE}));
     EXPECT_EQ(rates.RxRate[1], 5);
     EXPECT_EQ(rates.TxRate[1], 7);
@@ -127,8 +127,8 @@ TEST_F(PortConfigTest, RowsShowTheFieldsOfTheirChipPortWithColours) {
     Row port1 = chip1, port2 = chip0;
     port1.texts[0] = "1";
     port2.texts[0] = "2";
-    EXPECT_EQ(swapped.rows[0], port1);
-    EXPECT_EQ(swapped.rows[1], port2);
+    EXPECT_EQ(swapped.value[0], port1);
+    EXPECT_EQ(swapped.value[1], port2);
     EXPECT_EQ(rates.RxRate[0], 5);
     EXPECT_EQ(rates.TxRate[0], 7);
 }
@@ -170,7 +170,7 @@ TEST_F(PortConfigTest, AFailedReadEndsTheRefreshWithTheRowsItReached) {
         std::vector<int> order = refreshOrder(26);
         order.erase(std::find(order.begin(), order.end(), c.reg), order.end());
         EXPECT_EQ(network.log(), readsOf(order) << "read " + hex4(c.reg) + " failed");
-        EXPECT_EQ(reading.rows.size(), c.rowsKept ? 26 : 0);
+        EXPECT_EQ(reading.value.size(), c.rowsKept ? 26 : 0);
         if (c.rowsKept) { // pairs before the failure completed, the rest not
             EXPECT_EQ(rates.RxRate[4], c.reg > 0x0619 + 2 ? 101 : 0);
             EXPECT_EQ(rates.RxRate[6], c.reg > 0x0619 + 3 ? 101 : 0);
@@ -345,9 +345,9 @@ TEST_F(PortConfigTest, LoadWritesPresentKeysWholeThenAppliesWaitsAndSetsTheTrunk
 
     // 0x4F0F: chip 0 at 100M Full without pause, chip 1 at 100M Full symmetric.
     const PortConfigReading reading = refresh(26, 0);
-    ASSERT_EQ(reading.rows.size(), 26);
-    EXPECT_EQ(reading.rows[0].texts.mid(PortConfigColumn::SpeedDuplex, 2), QStringList({"100M Full", "none"}));
-    EXPECT_EQ(reading.rows[1].texts.mid(PortConfigColumn::SpeedDuplex, 2), QStringList({"100M Full", "Symmetric"}));
+    ASSERT_EQ(reading.value.size(), 26);
+    EXPECT_EQ(reading.value[0].texts.mid(PortConfigColumn::SpeedDuplex, 2), QStringList({"100M Full", "none"}));
+    EXPECT_EQ(reading.value[1].texts.mid(PortConfigColumn::SpeedDuplex, 2), QStringList({"100M Full", "Symmetric"}));
 
     // A file without the section still applies and waits.
     network.clearLog();

@@ -40,10 +40,10 @@ class PortConfigGui : public ::testing::Test {
 protected:
     void SetUp() override {
         activeSwitch().setIdentity(kMac, 0x1234);
-        activeSwitch().setPortLayout(0, 26);
+        activeSwitch().setPortLayout({0, 26});
         DiscoveredSwitchCount = 1;
     }
-    void setLayout(int variant, int ports) { activeSwitch().setPortLayout(variant, ports); }
+    void setLayout(int variant, int ports) { activeSwitch().setPortLayout({variant, ports}); }
     QStringList itemsOf(QComboBox *list) const {
         QStringList items;
         for (int i = 0; i < list->count(); ++i)

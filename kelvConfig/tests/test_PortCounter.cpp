@@ -73,7 +73,7 @@ struct Polling : ::testing::Test {
 
     void SetUp() override {
         activeSwitch().setIdentity(kMac, kKey);
-        activeSwitch().setPortLayout(variant, ports);
+        activeSwitch().setPortLayout({variant, ports});
     }
 
     PollingEnd run(int passCount, bool utilisation = false) {
@@ -123,7 +123,7 @@ TEST_F(Polling, APassReadsTheThreeCountersOfEveryChipPortInOrderThenSleepsTheInt
         passes.clear();
         ports = c.ports;
         variant = c.variant;
-        activeSwitch().setPortLayout(variant, ports);
+        activeSwitch().setPortLayout({variant, ports});
         for (int u = 0; u < ports; ++u)
             setCounter(CounterSlot::Rx, u, 0x100 + u);
 

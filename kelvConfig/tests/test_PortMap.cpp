@@ -50,11 +50,11 @@ TEST(PortMap, KnownPorts) {
 }
 
 TEST(PortMap, ActiveSwitchVariantDrivesTheConversions) {
-    activeSwitch().setPortLayout(3, 26);
+    activeSwitch().setPortLayout({3, 26});
     EXPECT_EQ(userToChipPort(0), 1);
     EXPECT_EQ(chipToUserPort(0), 12);
     EXPECT_EQ(userToChipPort(25), 25);
-    activeSwitch().setPortLayout(0, 0);
+    activeSwitch().setPortLayout({0, 0});
 }
 
 TEST(PortLayout, FromRegister0206) {

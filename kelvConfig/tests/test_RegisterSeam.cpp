@@ -44,9 +44,8 @@ TEST_F(RegisterSeamTest, ModifyWritesBackOnlyWhatTheChangeTouchesAndStopsAtAFail
 
 TEST_F(RegisterSeamTest, ActiveAndLoadTargetSeamsTakeTheActiveKeyOnce) {
     activeSwitch().setIdentity(kActive, 0x4321);
-    LoadTarget.store(kTarget);
     const auto toActive = activeSwitchRegisters();
-    const auto toTarget = loadTargetRegisters();
+    const auto toTarget = switchRegisters(loadTargetIdentity(kTarget));
     activeSwitch().setIdentity(kTarget, 0x1111); // a later selection does not move an operation
     toActive->write(0x0001, 1);
     toTarget->write(0x0002, 2);
@@ -66,13 +65,13 @@ TEST_F(RegisterSeamTest, PortLayoutIsReadOnlyWithADiscoveredSwitchAndKeptOnFailu
 
     DiscoveredSwitchCount = 1;
     EXPECT_TRUE(ReadPortMapVariant());
-    EXPECT_EQ(activeSwitch().portMapVariant(), 1);
-    EXPECT_EQ(activeSwitch().portCount(), 24);
+    EXPECT_EQ(activeSwitch().layout().variant, 1);
+    EXPECT_EQ(activeSwitch().layout().portCount, 24);
 
     active.setReg(0x0206, 0x0008);
     active.failOn(RegisterOp::Read, 0x0206);
     EXPECT_FALSE(ReadPortMapVariant());
-    EXPECT_EQ(activeSwitch().portCount(), 24);
+    EXPECT_EQ(activeSwitch().layout().portCount, 24);
 }
 
 TEST(RegisterMessages, TablesPickTheFirstMatchingRuleAndFallBackToTheStandardTexts) {

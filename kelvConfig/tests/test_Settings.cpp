@@ -37,7 +37,7 @@ TEST(Startup, NoSettingsFileGivesTheDefaults) {
     EXPECT_EQ(ResetEventMode.load(), 0);
     EXPECT_EQ(activeSwitch().authKey(), KELV_DEFAULT_AUTH_KEY);
     EXPECT_TRUE(activeSwitch().mac().isZero());
-    EXPECT_EQ(activeSwitch().portCount(), 0);
+    EXPECT_EQ(activeSwitch().layout().portCount, 0);
     EXPECT_FALSE(QFile::exists(dir.file("kelv.ini"))) << "reading creates no file";
 }
 

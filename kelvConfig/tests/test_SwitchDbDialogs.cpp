@@ -185,18 +185,16 @@ TEST_F(SwitchDbDialogs, DeleteEmptiesNameAndKeyAndSelectsTheNextRow) {
     EXPECT_TRUE(SwitchList::read().isEmpty());
 }
 
-TEST_F(SwitchDbDialogs, SetActiveSwitchWithNothingDiscoveredKeepsLoadTarget) {
-    const MacAddress before = *MacAddress::fromText("0A:0B:0C:0D:0E:0F");
-    LoadTarget.store(before);
+TEST_F(SwitchDbDialogs, SetActiveSwitchWithNothingDiscoveredChoosesNoLoadTarget) {
     CSetSwitchDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.switches()->count(), 0);
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(LoadTarget.load(), before);
+    EXPECT_FALSE(dialog.loadTarget());
     dialog.reject();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(LoadTarget.load(), before);
+    EXPECT_FALSE(dialog.loadTarget());
 }
 
 } // namespace

@@ -87,9 +87,8 @@ TEST_F(DevicePagesOnBench, DeviceFeaturesShowUpdateSaveAndLoadIntoAnotherSwitch)
 
     // Into access while core stays active: only bit 0 changes, the page stays.
     sim->pokeRegister(simMac(kAccess), kIgmpControl, 0xAB01);
-    LoadTarget.store(testMac(kAccess));
     sim->pokeRegister(simMac(kCore), kIgmpControl, 0x0001);
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    ConfigFiles::loadInto(loadTargetIdentity(testMac(kAccess)), path, true);
     EXPECT_EQ(sim->readRegister(simMac(kAccess), kIgmpControl), 0xAB00u);
     EXPECT_EQ(sim->readRegister(simMac(kCore), kIgmpControl), 0x0001u);
     EXPECT_TRUE(child<QRadioButton>(page, "igmpDisable")->isChecked());

@@ -58,7 +58,7 @@ TEST_F(GlobalQosOnBench, PagesReadAndUpdateAndTheirSectionsCarryToAnotherSwitch)
     poke(kAccess, 0x0401, 0x0002);
     poke(kAccess, 0x0402, 0x0000);
     ASSERT_NO_FATAL_FAILURE(makeActive(kAccess));
-    ASSERT_EQ(activeSwitch().portCount(), 24);
+    ASSERT_EQ(activeSwitch().layout().portCount, 24);
 
     CpropConfig_Global global;
     global.show();
@@ -89,8 +89,7 @@ TEST_F(GlobalQosOnBench, PagesReadAndUpdateAndTheirSectionsCarryToAnotherSwitch)
     EXPECT_EQ(IniFile(path).readString("Global Config", "value", ""), "0x8010");
     EXPECT_EQ(IniFile(path).readString("QoS Config", "FSPport2", ""), "0x3FF");
     poke(kEdge, 0x0607, 0x4002);
-    LoadTarget.store(testMac(kEdge));
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    ConfigFiles::loadInto(loadTargetIdentity(testMac(kEdge)), path, true);
     EXPECT_EQ(reg(kEdge, 0x0607), 0x4010); // only the two option bits
     EXPECT_EQ(reg(kEdge, 0x0400), 0x001F);
     EXPECT_EQ(reg(kEdge, 0x0401), 0xFFFF);

@@ -46,7 +46,7 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
     ASSERT_TRUE(discoverSwitches(3));
     activeSwitch().setIdentity(testMac(kCore), KELV_DEFAULT_AUTH_KEY);
     ASSERT_TRUE(ReadPortMapVariant());
-    ASSERT_EQ(activeSwitch().portCount(), 26);
+    ASSERT_EQ(activeSwitch().layout().portCount, 26);
 
     // The core switch as the demo profile has it: trunk group 1 on.
     CpropConfig_Port page;
@@ -82,8 +82,7 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
               QString::asprintf("0x%x", sim.readRegister(simMac(kCore), 0x020B)));
     EXPECT_EQ(file.readString("Port Config", "Trunk", "<absent>"),
               QString::asprintf("0x%x", sim.readRegister(simMac(kCore), 0x0307)));
-    LoadTarget.store(testMac(kEdge));
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    ConfigFiles::loadInto(loadTargetIdentity(testMac(kEdge)), path, true);
     for (int reg : {0x0608, 0x0609, 0x020A, 0x020B, 0x0216, 0x060A, 0x0616, 0x0307})
         EXPECT_EQ(sim.readRegister(simMac(kEdge), std::uint16_t(reg)),
                   sim.readRegister(simMac(kCore), std::uint16_t(reg)))

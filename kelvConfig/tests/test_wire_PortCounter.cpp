@@ -35,7 +35,7 @@ TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     activeSwitch().setIdentity(testMac(kCore), KELV_DEFAULT_AUTH_KEY);
     DiscoveredSwitchCount = 3;
     ASSERT_TRUE(ReadPortMapVariant());
-    ASSERT_EQ(activeSwitch().portCount(), 26);
+    ASSERT_EQ(activeSwitch().layout().portCount, 26);
     CounterPollingInterval = 1;
 
     CpropStatus_PortCounter page;

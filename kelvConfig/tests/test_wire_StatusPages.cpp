@@ -134,7 +134,7 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
 
     // The first pass chose core; the selector refill at its end selected it and read its layout.
     EXPECT_EQ(activeSwitch().mac(), programMac(kCore));
-    EXPECT_EQ(activeSwitch().portCount(), 26);
+    EXPECT_EQ(activeSwitch().layout().portCount, 26);
     QComboBox *selector = mainWindow->switchSelector();
     ASSERT_EQ(selector->count(), 3);
     EXPECT_EQ(selector->currentText(), kCore + " (SWITCH1)");
@@ -244,7 +244,7 @@ TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndSetsLoadTarget) {
+TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndChoosesTheLoadTarget) {
     runPass();
     settingsFile().writeString(Ini::System, kEdge, QStringLiteral("edge"));
     CSetSwitchDlg dialog;
@@ -255,7 +255,7 @@ TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndSetsLoadT
     switches->setCurrentIndex(2);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(LoadTarget.load(), programMac(kEdge));
+    EXPECT_EQ(dialog.loadTarget(), programMac(kEdge));
 }
 
 } // namespace

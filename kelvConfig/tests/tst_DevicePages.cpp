@@ -3,6 +3,7 @@
 // they read again, and their messages.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/config/DeviceConfig.h"
 #include "core/config/DeviceSecurity.h"
 #include "core/base/ProgramState.h"
@@ -62,7 +63,7 @@ struct Network {
     explicit Network(int portCount = 26, int variant = 0) {
         DiscoveredSwitchCount = 2;
         activeSwitch().setIdentity(kSwitch, kKey);
-        activeSwitch().setPortLayout(variant, portCount);
+        activeSwitch().setPortLayout({variant, portCount});
     }
     QStringList takeLog() {
         const QStringList log = network.log();
@@ -192,13 +193,11 @@ void DevicePagesTest::featuresRefreshAfterALoadIntoTheActiveSwitch() {
     const QString path = net.dir.file("load.kcf");
     IniFile(path).writeString("Device Config", "IGMP", "0x1");
 
-    LoadTarget.store(kOther); // another switch: the page stays as it was
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, true); // another switch: the page stays as it was
     QCOMPARE(net.other.reg(0x0308), 1);
     QVERIFY(child<QRadioButton>(page, "igmpDisable")->isChecked());
 
-    LoadTarget.store(kSwitch);
-    ConfigFiles::loadIntoLoadTarget(path, true);
+    ConfigFiles::loadInto(loadTargetIdentity(kSwitch), path, true);
     QVERIFY(child<QRadioButton>(page, "igmpEnable")->isChecked());
     QVERIFY(net.boxes.shown().isEmpty());
 
@@ -206,7 +205,7 @@ void DevicePagesTest::featuresRefreshAfterALoadIntoTheActiveSwitch() {
     // report the main window installs.
     installSectionErrorReport();
     net.sw.failOn(RegisterOp::Write, 0x0308);
-    ConfigFiles::loadIntoLoadTarget(path, false);
+    ConfigFiles::loadInto(loadTargetIdentity(kSwitch), path, false);
     net.sw.failOn(RegisterOp::Read, 0x0308);
     ConfigFiles::saveActiveSwitchConfig();
     setSectionErrorReporter(nullptr);

@@ -499,9 +499,7 @@ struct ConfigFileBench {
         });
         setLoadTargetChooser([this, target](QWidget *, const std::optional<MacAddress> &preselected) {
             preselections << (preselected ? preselected->text() : QStringLiteral("none"));
-            if (target)
-                LoadTarget.store(*target);
-            return target.has_value();
+            return target;
         });
         window->OnLoadConfiguration();
         setOpenFileHandler(previous);
@@ -533,7 +531,6 @@ void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
     bench.load(path, kActive); // the dialog offers the last file again
 
     QCOMPARE(bench.offered, QStringList({"", "Osprel(*.kcf);;ALL(*.*)", path, "Osprel(*.kcf);;ALL(*.*)"}));
-    QCOMPARE(LoadTarget.load(), kActive);
     QCOMPARE(bench.log().mid(0, 6),
              QStringList({"load Port Config 0x7 into 0A:1B:2C:3D:4E:5F", "load Vlan Control absent into 0A:1B:2C:3D:4E:5F",
                           "load Device Config absent into 0A:1B:2C:3D:4E:5F",
@@ -545,7 +542,6 @@ void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
     const QString path = bench.dir.file("saved.kcf");
     IniFile(path).createIfMissing();
     bench.load(path, kOther);
-    QCOMPARE(LoadTarget.load(), kOther);
     QCOMPARE(bench.log(), QStringList({"load Port Config absent into 02:00:00:00:10:02",
                                        "load Vlan Control absent into 02:00:00:00:10:02",
                                        "load Device Config absent into 02:00:00:00:10:02"}));
@@ -650,7 +646,7 @@ void MainWindowTest::loadConfigurationPreselectsTheSwitchTheFileIsNamedAfter() {
     CSetSwitchDlg unlisted(nullptr, *MacAddress::fromText("02:00:00:00:99:99"));
     QCOMPARE(unlisted.switches()->currentIndex(), 0);
     unlisted.accept();
-    QCOMPARE(LoadTarget.load(), kOther);
+    QCOMPARE(unlisted.loadTarget(), kOther);
 }
 
 QTEST_MAIN(MainWindowTest)

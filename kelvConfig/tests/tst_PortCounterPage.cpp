@@ -51,7 +51,7 @@ struct PageBench {
             std::this_thread::sleep_for(std::chrono::milliseconds(2)); // no busy loop
         };
         activeSwitch().setIdentity(kMac, KELV_DEFAULT_AUTH_KEY);
-        activeSwitch().setPortLayout(0, ports);
+        activeSwitch().setPortLayout({0, ports});
         DiscoveredSwitchCount = 1;
         page = std::make_unique<CpropStatus_PortCounter>();
         page->resize(900, 700);

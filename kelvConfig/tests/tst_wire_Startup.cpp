@@ -45,7 +45,7 @@ void StartupWireTest::chooseTheAdapterAndSeeTheSwitches() {
     QCOMPARE(window.switchSelector()->itemText(0), QStringLiteral("02:00:00:00:10:01 (SWITCH1)"));
     QCOMPARE(activeSwitch().mac().text(), QStringLiteral("02:00:00:00:10:01"));
     QCOMPARE(DiscoveredSwitchCount.load(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(activeSwitch().portCount(), 26, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeSwitch().layout().portCount, 26, 15000);
     onNextModal([](QWidget *exitQuestion) { exitQuestion->findChild<QPushButton *>("noButton")->click(); }, &window);
     window.close();
 }

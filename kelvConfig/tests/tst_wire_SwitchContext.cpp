@@ -96,13 +96,13 @@ void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
                                                  "02:00:00:00:10:03 (edge of hall 2)"}));
     QCOMPARE(switchName("02:00:00:00:10:02"), QStringLiteral("SWITCH2"));
     QCOMPARE(window.switchSelector()->currentIndex(), 1);
-    QCOMPARE(activeSwitch().portMapVariant(), 1);
-    QCOMPARE(activeSwitch().portCount(), 24);
+    QCOMPARE(activeSwitch().layout().variant, 1);
+    QCOMPARE(activeSwitch().layout().portCount, 24);
 
     activeSwitch().setIdentity(*MacAddress::fromText("02:00:00:00:99:99"), kDemoKey);
     window.RefillSwitchSelector();
     QCOMPARE(window.switchSelector()->currentIndex(), -1); // not among the records
-    QCOMPARE(activeSwitch().portMapVariant(), 1);          // the port map stays as it was
+    QCOMPARE(activeSwitch().layout().variant, 1);          // the port map stays as it was
 }
 
 void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
@@ -114,15 +114,15 @@ void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
     window.OnSwitchSelected(2); // edge: no AUTH key in the file, the default key is used
     QCOMPARE(activeSwitch().mac(), kEdge);
     QCOMPARE(activeSwitch().authKey(), defaultAuthKey());
-    QCOMPARE(activeSwitch().portMapVariant(), 2);
-    QCOMPARE(activeSwitch().portCount(), 26);
+    QCOMPARE(activeSwitch().layout().variant, 2);
+    QCOMPARE(activeSwitch().layout().portCount, 26);
 
     settingsFile().writeString(Ini::Auth, "02:00:00:00:10:02", "0x0001"); // a wrong key: the read fails
     window.OnSwitchSelected(1);
     QCOMPARE(activeSwitch().mac(), kAccess);
     QCOMPARE(activeSwitch().authKey(), 1);
-    QCOMPARE(activeSwitch().portMapVariant(), 2); // the previous switch's layout is kept
-    QCOMPARE(activeSwitch().portCount(), 26);
+    QCOMPARE(activeSwitch().layout().variant, 2); // the previous switch's layout is kept
+    QCOMPARE(activeSwitch().layout().portCount, 26);
 }
 
 void SwitchContextWireTest::refillFromAWorkerThread() {
@@ -135,7 +135,7 @@ void SwitchContextWireTest::refillFromAWorkerThread() {
     pass.waitForFinished();
     QCOMPARE(window.switchSelector()->count(), 3);
     QCOMPARE(window.switchSelector()->currentIndex(), 0);
-    QCOMPARE(activeSwitch().portCount(), 26);
+    QCOMPARE(activeSwitch().layout().portCount, 26);
 }
 
 void SwitchContextWireTest::saveToHardwareWaitsForTheController() {

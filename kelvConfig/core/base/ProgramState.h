@@ -26,26 +26,6 @@ inline std::atomic<int> CounterPollingInterval{20};
 // 0 prompt, 1 ignore, 2 load its configuration file ([SYSTEM] ResetEvent).
 inline std::atomic<int> ResetEventMode{0};
 
-// A MAC address read and written as one unit across threads.
-class SharedMacAddress {
-public:
-    MacAddress load() const {
-        std::lock_guard lock(mutex_);
-        return mac_;
-    }
-    void store(const MacAddress &mac) {
-        std::lock_guard lock(mutex_);
-        mac_ = mac;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    MacAddress mac_;
-};
-
-// The switch a configuration file is being loaded into.
-inline SharedMacAddress LoadTarget;
-
 // Per user port: the bandwidth code (1..7) of a port with a limit in that
 // direction, or 100 + the speed code of its link.
 struct PortRates {

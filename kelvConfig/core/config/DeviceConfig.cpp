@@ -10,21 +10,21 @@ QString DeviceConfig::routerPortText(int report) {
     return ports.join(QLatin1Char(','));
 }
 
-DeviceConfig::Features DeviceConfig::readFeatures(SwitchRegisters &registers) {
-    Features features;
+RegisterReading<DeviceConfig::Features> DeviceConfig::readFeatures(SwitchRegisters &registers) {
+    RegisterReading<Features> reading;
     const RegisterValue control = registers.read(IgmpControlRegister);
     if (!control) {
-        features.error = control.error();
-        return features;
+        reading.error = control.error();
+        return reading;
     }
-    features.igmpSnooping = (*control & IgmpSnoopingBit) != 0;
+    reading.value.igmpSnooping = (*control & IgmpSnoopingBit) != 0;
     const RegisterValue report = registers.read(RouterPortRegister);
     if (!report) {
-        features.error = report.error();
-        return features;
+        reading.error = report.error();
+        return reading;
     }
-    features.routerPorts = routerPortText(*report);
-    return features;
+    reading.value.routerPorts = routerPortText(*report);
+    return reading;
 }
 
 RegisterStatus DeviceConfig::writeIgmpSnooping(SwitchRegisters &registers, bool enable) {

@@ -29,9 +29,8 @@ QString routerPortText(int report);
 struct Features {
     std::optional<bool> igmpSnooping;
     std::optional<QString> routerPorts;
-    std::optional<RegisterError> error;
 };
-Features readFeatures(SwitchRegisters &registers);
+RegisterReading<Features> readFeatures(SwitchRegisters &registers);
 
 // Sets or clears IGMP snooping, keeping the other bits as read.
 RegisterStatus writeIgmpSnooping(SwitchRegisters &registers, bool enable);

@@ -101,7 +101,7 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
                      trunkText(trunks[size_t(c)])};
         row.enabledColor = port.disabled ? ListColor::RED : ListColor::DEF_TEXT;
         row.trunkColor = trunks[size_t(c)] ? ListColor::BLUE : ListColor::DEF_TEXT;
-        reading.rows.append(row);
+        reading.value.append(row);
     }
 
     // Ports without a limit count at their link speed.

@@ -35,10 +35,7 @@ struct PortConfigRow {
 // and the read that failed, if any. A failure before the rows leaves them
 // empty; the port status reads come after the rows, so a failure there
 // keeps them and only leaves the rate table partly completed.
-struct PortConfigReading {
-    QList<PortConfigRow> rows;
-    std::optional<RegisterError> error;
-};
+using PortConfigReading = RegisterReading<QList<PortConfigRow>>;
 
 // Reads port disable, bandwidth, trunk and ability registers, builds one row
 // per user port 0..portCount-1 under the port map `variant`, then reads the

@@ -37,10 +37,10 @@ QString ConfigFiles::saveActiveSwitchConfig() {
     return path;
 }
 
-void ConfigFiles::loadIntoLoadTarget(const QString &path, bool refreshPages) {
+void ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages) {
     if (DiscoveredSwitchCount.load() == 0)
         return;
-    const auto target = loadTargetRegisters();
+    const auto target = switchRegisters(loadTarget);
     configSections().loadAll(*target, IniFile(path), programClock());
     if (refreshPages && target->mac() == activeSwitch().mac())
         runOnUiThread([] { configSections().refreshPages(); });

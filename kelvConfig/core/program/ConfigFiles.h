@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/files/ConfigFileSection.h"
+#include "core/switch/SwitchIdentity.h"
 
 #include <QString>
 
@@ -18,8 +19,10 @@ QString activeSwitchConfigPath();
 // saves every section from the active switch into it. Sections save nothing
 // while no switch is discovered. Returns the path.
 QString saveActiveSwitchConfig();
-// Loads every section of the file into LoadTarget with the active switch's
-// key (nothing while no switch is discovered); afterwards refreshes the pages
-// when LoadTarget is the active switch and refreshPages is set.
-void loadIntoLoadTarget(const QString &path, bool refreshPages);
+// Loads every section of the file into the switch `loadTarget` (nothing
+// while no switch is discovered); afterwards refreshes the pages when it is
+// the active switch and refreshPages is set. The target is handed in, one
+// value per load, so a load by hand and the automatic reload of a reset
+// switch on the discovery worker never write into each other's switch.
+void loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages);
 } // namespace ConfigFiles

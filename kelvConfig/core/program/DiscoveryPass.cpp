@@ -43,8 +43,7 @@ void reloadConfiguration(SwitchRegisters &registers, int value) {
     const QString path = AppPaths::inWorkingDirectory(registers.mac().configFileName());
     if (!QFileInfo(path).isFile())
         return;
-    LoadTarget.store(registers.mac());
-    ConfigFiles::loadIntoLoadTarget(path, false);
+    ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false);
     acknowledgeReset(registers, value);
 }
 

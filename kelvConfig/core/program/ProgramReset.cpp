@@ -8,7 +8,6 @@ void resetProgramState(int authKey) {
     FirstDiscoveryPassDone = false;
     CounterPollingInterval = 20;
     ResetEventMode = 0;
-    LoadTarget.store(MacAddress{});
     for (int u = 0; u < PortRates::Ports; ++u) {
         PortRateTable.RxRate[size_t(u)] = 0;
         PortRateTable.TxRate[size_t(u)] = 0;

@@ -1,30 +1,36 @@
 #include "core/switch/ActiveSwitch.h"
 
-#include "core/switch/PortMap.h"
-
-SwitchIdentity ActiveSwitch::identity() const {
+ActiveSwitchState ActiveSwitch::state() const {
     std::lock_guard lock(mutex_);
-    return identity_;
+    return state_;
 }
 
 void ActiveSwitch::setIdentity(const MacAddress &mac, int authKey) {
     std::lock_guard lock(mutex_);
-    identity_ = {mac, authKey};
+    state_.identity = {mac, authKey};
 }
 
 void ActiveSwitch::setAuthKey(int authKey) {
     std::lock_guard lock(mutex_);
-    identity_.authKey = authKey;
+    state_.identity.authKey = authKey;
 }
 
-void ActiveSwitch::setPortLayout(int variant, int portCount) {
-    variant_.store(variant);
-    portCount_.store(portCount);
+bool ActiveSwitch::setPortLayoutOf(const MacAddress &of, const PortLayout &layout) {
+    std::lock_guard lock(mutex_);
+    if (state_.identity.mac != of)
+        return false;
+    state_.layout = layout;
+    return true;
+}
+
+void ActiveSwitch::setPortLayout(const PortLayout &layout) {
+    std::lock_guard lock(mutex_);
+    state_.layout = layout;
 }
 
 void ActiveSwitch::reset(int authKey) {
-    setIdentity(MacAddress{}, authKey);
-    setPortLayout(0, 0);
+    std::lock_guard lock(mutex_);
+    state_ = {{MacAddress{}, authKey}, PortLayout{}};
 }
 
 ActiveSwitch &activeSwitch() {
@@ -32,6 +38,6 @@ ActiveSwitch &activeSwitch() {
     return instance;
 }
 
-int userToChipPort(int u) { return PortMap::userToChip(activeSwitch().portMapVariant(), u); }
+int userToChipPort(int u) { return PortMap::userToChip(activeSwitch().layout().variant, u); }
 
-int chipToUserPort(int c) { return PortMap::chipToUser(activeSwitch().portMapVariant(), c); }
+int chipToUserPort(int c) { return PortMap::chipToUser(activeSwitch().layout().variant, c); }

@@ -6,6 +6,13 @@
 // never shows anything, the GUI turns it into a message box in one place
 // (widgets/RegisterErrorBox.h).
 //
+// Results follow one convention:
+// - a read of one thing returns RegisterResult<T>: the value, or the error;
+// - a read of several registers whose page shows what was read before a
+//   failure returns RegisterReading<T>: what was read, and the failure;
+// - a write returns RegisterStatus (RegisterResult<RegisterDone>), or
+//   RegisterResult<T> when it has more to tell than success (a key change).
+//
 // The library implementation sits behind a factory that tests replace with a
 // fake switch (tests/support/FakeSwitch.h).
 #pragma once
@@ -14,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 enum class RegisterOp { Read, Write };
@@ -50,6 +58,17 @@ struct RegisterDone {
 using RegisterValue = RegisterResult<int>;
 using RegisterStatus = RegisterResult<RegisterDone>;
 inline RegisterStatus registerDone() { return RegisterDone{}; }
+
+// What a read of several registers got, and the failure that ended it (or
+// that it went on past), if any.
+template <typename T>
+struct RegisterReading {
+    T value{};
+    std::optional<RegisterError> error;
+
+    bool ok() const { return !error; }
+    RegisterStatus status() const { return error ? RegisterStatus(*error) : registerDone(); }
+};
 
 class SwitchRegisters {
 public:

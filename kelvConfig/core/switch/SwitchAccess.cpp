@@ -1,13 +1,16 @@
 #include "core/switch/SwitchAccess.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+
+SwitchContext activeSwitchContext() {
+    const ActiveSwitchState state = activeSwitch().state();
+    return SwitchContext(switchRegisters(state.identity), state.layout);
+}
 
 std::unique_ptr<SwitchRegisters> activeSwitchRegisters() { return switchRegisters(activeSwitch().identity()); }
 
-std::unique_ptr<SwitchRegisters> loadTargetRegisters() {
-    return switchRegisters({LoadTarget.load(), activeSwitch().authKey()});
-}
+SwitchIdentity loadTargetIdentity(const MacAddress &loadTarget) { return {loadTarget, activeSwitch().authKey()}; }
 
 RegisterResult<PortLayout> readPortLayout(SwitchRegisters &registers) {
     const RegisterValue value = registers.read(PortLayout::Register);
@@ -19,12 +22,11 @@ RegisterResult<PortLayout> readPortLayout(SwitchRegisters &registers) {
 bool ReadPortMapVariant() {
     if (DiscoveredSwitchCount.load() == 0)
         return false;
-    const auto registers = activeSwitchRegisters();
+    const auto registers = switchRegisters(activeSwitch().identity());
     const RegisterResult<PortLayout> layout = readPortLayout(*registers);
     if (!layout)
         return false;
     // A selection made while the read ran wins over this answer.
-    if (activeSwitch().mac() == registers->mac())
-        activeSwitch().setPortLayout(layout->variant, layout->portCount);
+    activeSwitch().setPortLayoutOf(registers->mac(), *layout);
     return true;
 }

@@ -1,21 +1,23 @@
-// Register seams for the switches the pages address: the active switch, and
-// the load target of a configuration file (with the active switch's key).
-// Each call takes the identity once; keep the object for one operation.
+// The switches the pages address, each taken once per operation: the active
+// switch (its identity and port layout as one unit), and the switch a
+// configuration file is loaded into.
 #pragma once
 
-#include "core/switch/PortMap.h"
-#include "core/switch/RegisterSeam.h"
+#include "core/switch/SwitchContext.h"
 
-#include <memory>
-#include <optional>
-
+// The active switch's registers and layout, as they are now.
+SwitchContext activeSwitchContext();
+// Its registers alone, for operations that need no port numbering.
 std::unique_ptr<SwitchRegisters> activeSwitchRegisters();
-std::unique_ptr<SwitchRegisters> loadTargetRegisters();
+
+// Who a configuration file is loaded into: the chosen switch, addressed with
+// the active switch's key (the key the user works with), both taken now.
+SwitchIdentity loadTargetIdentity(const MacAddress &loadTarget);
 
 // Register 0x0206 of a switch as its port layout.
 RegisterResult<PortLayout> readPortLayout(SwitchRegisters &registers);
 
-// Reads the active switch's port layout and sets it. Does nothing while no
-// switch is discovered; a failed read keeps the previous layout. Returns
-// whether the layout was read.
+// Reads the active switch's port layout and sets it, unless another switch
+// became active meanwhile. Does nothing while no switch is discovered; a
+// failed read keeps the previous layout. Returns whether the layout was read.
 bool ReadPortMapVariant();
