@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const MacAddress kActive = testMac("0A:1B:2C:3D:4E:5F");
@@ -72,6 +75,48 @@ TEST_F(RegisterSeamTest, PortLayoutIsReadOnlyWithADiscoveredSwitchAndKeptOnFailu
     active.failOn(RegisterOp::Read, 0x0206);
     EXPECT_FALSE(ReadPortMapVariant());
     EXPECT_EQ(activeSwitch().layout().portCount, 24);
+}
+
+TEST_F(RegisterSeamTest, ALayoutReadForASwitchNoLongerActiveIsDroppedAndAnOperationKeepsItsSnapshot) {
+    DiscoveredSwitchCount = 2;
+    activeSwitch().setIdentity(kActive, 0x1234);
+    activeSwitch().setPortLayout({1, 24});
+    const SwitchContext operation = activeSwitchContext(); // a page's refresh begins
+
+    // The discovery worker read kActive's layout, but the user chose kTarget meanwhile.
+    activeSwitch().setIdentity(kTarget, 0x4321);
+    EXPECT_FALSE(activeSwitch().setPortLayoutOf(kActive, {2, 26}));
+    EXPECT_EQ(activeSwitch().layout(), (PortLayout{1, 24}));
+    EXPECT_TRUE(activeSwitch().setPortLayoutOf(kTarget, {3, 26}));
+
+    // The operation that began before goes on with the switch and layout it took.
+    EXPECT_EQ(operation.identity(), (SwitchIdentity{kActive, 0x1234}));
+    EXPECT_EQ(operation.layout(), (PortLayout{1, 24}));
+    operation.registers().write(0x0001, 1);
+    ASSERT_EQ(network.accesses().size(), 1);
+    EXPECT_EQ(network.accesses()[0].mac, kActive);
+    const SwitchContext next = activeSwitchContext();
+    EXPECT_EQ(next.identity(), (SwitchIdentity{kTarget, 0x4321}));
+    EXPECT_EQ(next.layout(), (PortLayout{3, 26}));
+}
+
+TEST(ActiveSwitchLayout, AReaderNeverPairsOneLayoutsVariantWithAnothersPortCount) {
+    ProgramStateGuard state;
+    const PortLayout first{1, 24}, second{6, 26};
+    std::atomic<bool> done{false};
+    std::thread worker([&] { // the discovery worker storing layouts
+        for (int i = 0; i < 20000; ++i)
+            activeSwitch().setPortLayout(i % 2 ? first : second);
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const PortLayout seen = activeSwitch().layout();
+        if (seen != first && seen != second && seen != PortLayout{})
+            ++torn;
+    }
+    worker.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(RegisterMessages, TablesPickTheFirstMatchingRuleAndFallBackToTheStandardTexts) {

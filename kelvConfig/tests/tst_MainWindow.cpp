@@ -3,6 +3,7 @@
 // configuration-file commands through fake page sections.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
+#include "core/program/DiscoveryPass.h"
 #include "core/switch/RegisterSeam.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
@@ -117,6 +118,7 @@ private slots:
     void loadConfigurationIntoActiveSwitchRefreshes();
     void loadConfigurationIntoAnotherSwitchDoesNotRefresh();
     void loadConfigurationStopsOnMissingFileOrCancel();
+    void aReloadOfAResetSwitchWhileTheUserChoosesATargetWritesOnlyItsOwnSwitch();
 };
 
 void MainWindowTest::startsWithDefaultsAndTheWholePageTree() {
@@ -491,14 +493,18 @@ struct ConfigFileBench {
         sections = std::make_unique<SectionsFixture>();
     }
     QStringList &log() { return sections->log; }
-    // chosenFile empty: the file dialog is cancelled; target nullopt: the target dialog is.
-    void load(const QString &chosenFile, std::optional<MacAddress> target) {
+    // chosenFile empty: the file dialog is cancelled; target nullopt: the
+    // target dialog is. whileChoosing runs while the target dialog is open.
+    void load(const QString &chosenFile, std::optional<MacAddress> target,
+              const std::function<void()> &whileChoosing = {}) {
         OpenFileHandler previous = setOpenFileHandler([&](const QString &start, const QString &filters) {
             offered << start << filters;
             return chosenFile;
         });
-        setLoadTargetChooser([this, target](QWidget *, const std::optional<MacAddress> &preselected) {
+        setLoadTargetChooser([&](QWidget *, const std::optional<MacAddress> &preselected) {
             preselections << (preselected ? preselected->text() : QStringLiteral("none"));
+            if (whileChoosing)
+                whileChoosing();
             return target;
         });
         window->OnLoadConfiguration();
@@ -545,6 +551,25 @@ void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
     QCOMPARE(bench.log(), QStringList({"load Port Config absent into 02:00:00:00:10:02",
                                        "load Vlan Control absent into 02:00:00:00:10:02",
                                        "load Device Config absent into 02:00:00:00:10:02"}));
+}
+
+void MainWindowTest::aReloadOfAResetSwitchWhileTheUserChoosesATargetWritesOnlyItsOwnSwitch() {
+    ConfigFileBench bench;
+    IniFile(bench.dir.file("02_00_00_00_10_02.kcf")).writeString("Port Config", "reg", "0x2");
+    const QString chosen = bench.dir.file("chosen.kcf");
+    IniFile(chosen).writeString("Port Config", "reg", "0x7");
+    bench.network.at(kActive).setReg(0x0006, 0x0001);
+    bench.network.at(kOther).setReg(0x0006, 0x0000); // reset, and its file is there: reloaded
+    ResetEventMode = 2;
+    bench.load(chosen, kActive, [] {
+        DiscoveryPassHooks hooks;
+        hooks.clear = [] {};
+        hooks.addRows = [](const QList<DeviceRow> &) {};
+        std::atomic<bool> stop{false};
+        runDiscoveryPass(hooks, stop); // the worker's pass, at this very moment
+    });
+    QCOMPARE(bench.log().filter("load Port Config"),
+             QStringList({"load Port Config 0x2 into 02:00:00:00:10:02", "load Port Config 0x7 into 0A:1B:2C:3D:4E:5F"}));
 }
 
 void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
