@@ -40,7 +40,7 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     layout->addStretch(1);
     layout->addLayout(buttonRow({refreshButton, updateButton}));
 
-    showsConfigSection(DeviceConfig::SectionName);
+    showsConfigSection(deviceConfigSection().name());
 }
 
 RegisterStatus CpropConfig_DeviceConfig::readSwitch(const SwitchContext &sw) {

@@ -20,7 +20,7 @@ CpropConfig_Global::CpropConfig_Global(QWidget *parent)
     layout->addStretch(1);
     layout->addLayout(refreshUpdateRow(QStringLiteral("global"), this, [this] { refresh(); },
                                        [this] { updateSwitchSettings(); }));
-    showsConfigSection(GlobalConfigSection::SectionName);
+    showsConfigSection(globalConfigSection().name());
 }
 
 CpropConfig_Global::~CpropConfig_Global() = default;

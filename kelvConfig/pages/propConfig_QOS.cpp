@@ -67,7 +67,7 @@ CpropConfig_QOS::CpropConfig_QOS(QWidget *parent)
     layout->addStretch(1);
     layout->addLayout(
         refreshUpdateRow(QStringLiteral("qos"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
-    showsConfigSection(QosConfigSection::SectionName);
+    showsConfigSection(qosConfigSection().name());
 }
 
 CpropConfig_QOS::~CpropConfig_QOS() = default;

@@ -10,6 +10,7 @@
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
 #include "support/FakeSwitch.h"
+#include "support/SectionRun.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"
@@ -49,7 +50,7 @@ struct Fixture {
 
     std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(); }
     QString stored() const {
-        return configFile.readString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "<absent>");
+        return configFile.readString(deviceConfigSection().name(), DeviceConfig::IgmpKey, "<absent>");
     }
 };
 
@@ -87,8 +88,8 @@ TEST(DeviceFeatures, EachStepReadsAndWritesInOrder) {
     const auto update = [](bool enable) {
         return [enable](Fixture &f) { EXPECT_TRUE(DeviceConfig::writeIgmpSnooping(*f.registers(), enable)); };
     };
-    const auto save = [](Fixture &f) { deviceConfigSection().save(*f.registers(), f.configFile, f.clock); };
-    const auto load = [](Fixture &f) { deviceConfigSection().load(*f.registers(), f.configFile, f.clock); };
+    const auto save = [](Fixture &f) { saveSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); };
+    const auto load = [](Fixture &f) { loadSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); };
     const Case cases[] = {
         {"refresh", 0xFF07, 0x3000000, "", refresh(true, "25,26"),
          {"read 0x0308 -> 0xFF07", "read 0x0309 -> 0x3000000"}, 0xFF07, "<absent>"},
@@ -110,7 +111,7 @@ TEST(DeviceFeatures, EachStepReadsAndWritesInOrder) {
         Fixture f;
         f.sw.with(DeviceConfig::IgmpControlRegister, c.control).with(DeviceConfig::RouterPortRegister, c.report);
         if (!c.storedBefore.isEmpty())
-            f.configFile.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, c.storedBefore);
+            f.configFile.writeString(deviceConfigSection().name(), DeviceConfig::IgmpKey, c.storedBefore);
         c.step(f);
         EXPECT_EQ(f.network.log(), c.log);
         EXPECT_EQ(f.sw.reg(DeviceConfig::IgmpControlRegister), c.controlAfter);
@@ -146,8 +147,8 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
             return f.reported.isEmpty() ? std::nullopt : std::optional(f.reported.first());
         };
     };
-    const auto save = reported([](Fixture &f) { deviceConfigSection().save(*f.registers(), f.configFile, f.clock); });
-    const auto load = reported([](Fixture &f) { deviceConfigSection().load(*f.registers(), f.configFile, f.clock); });
+    const auto save = reported([](Fixture &f) { saveSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
+    const auto load = reported([](Fixture &f) { loadSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
     const Case cases[] = {
         {"refresh at the control", RegisterOp::Read, 0x0308, refresh, {"read 0x0308 failed"}, "get register error"},
         {"refresh at the report", RegisterOp::Read, 0x0309, refresh,
@@ -164,7 +165,7 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.sw.with(DeviceConfig::IgmpControlRegister, 0x0006);
-        f.configFile.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey, "0x1");
+        f.configFile.writeString(deviceConfigSection().name(), DeviceConfig::IgmpKey, "0x1");
         f.sw.failOn(c.failingOp, c.failingReg);
         const std::optional<RegisterError> error = c.step(f);
         ASSERT_TRUE(error);

@@ -50,9 +50,10 @@ struct PassRecorder {
 class RecordingSection : public ConfigFileSection {
 public:
     QString name() const override { return QStringLiteral("Port Config"); }
-    void save(SwitchRegisters &, const IniFile &, Clock &) const override {}
-    void load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
+    RegisterStatus save(SwitchRegisters &, const IniFile &, Clock &) const override { return registerDone(); }
+    RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         loads << QFileInfo(file.path()).fileName() + " into " + to.mac().text();
+        return registerDone();
     }
     mutable QStringList loads;
 };

@@ -6,6 +6,7 @@
 #include "core/base/ProgramState.h"
 #include "core/config/QosConfig.h"
 #include "support/FakeSwitch.h"
+#include "support/SectionRun.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"
 #include "support/TestMac.h"
@@ -98,7 +99,7 @@ TEST(GlobalConfig, UpdateReplacesOnlyTheTwoBits) {
 TEST(GlobalConfig, SaveWritesTheWholeRegisterInLowerCase) {
     Fixture f;
     f.sw.setReg(0x0607, 0xABCD);
-    EXPECT_FALSE(saveGlobalConfig(*f.registers, f.file));
+    EXPECT_TRUE(saveGlobalConfig(*f.registers, f.file, programClock()));
     EXPECT_EQ(f.network.log(), QStringList{"read 0x0607 -> 0xABCD"});
     EXPECT_EQ(f.key(kGlobal, "value"), "0xabcd");
 }
@@ -123,7 +124,7 @@ TEST(GlobalConfig, LoadTakesOnlyBitsOneAndFourFromTheFile) {
         f.sw.setReg(0x0607, c.before);
         if (c.stored)
             f.file.writeString(kGlobal, "value", c.stored);
-        GlobalConfigSection().load(*f.registers, f.file, programClock());
+        loadSection(globalConfigSection(), *f.registers, f.file, programClock());
         EXPECT_EQ(f.network.log(), c.log);
         EXPECT_TRUE(reports.texts.isEmpty());
     }
@@ -157,9 +158,9 @@ TEST(GlobalConfig, FailuresEndTheOperationWithTheirText) {
             ASSERT_FALSE(status);
             reportSectionError(status.error(), standardRegisterMessages()); // as the page reports it
         } else if (QLatin1String(c.operation) == "save") {
-            GlobalConfigSection().save(*f.registers, f.file, programClock());
+            saveSection(globalConfigSection(), *f.registers, f.file, programClock());
         } else {
-            GlobalConfigSection().load(*f.registers, f.file, programClock());
+            loadSection(globalConfigSection(), *f.registers, f.file, programClock());
         }
         EXPECT_EQ(f.network.log(), c.log); // nothing after the failure
         EXPECT_EQ(reports.texts, QStringList{c.report});
@@ -242,7 +243,7 @@ TEST(QosConfig, UpdateRewritesControlFieldsAndWritesBothPortRegistersWhole) {
 TEST(QosConfig, SaveWritesEachRegisterInUpperCaseAfterItsRead) {
     Fixture f;
     f.sw.with(0x0400, 0xab1f).with(0x0401, 0x0000).with(0x0402, 0x0300);
-    EXPECT_FALSE(saveQosConfig(*f.registers, f.file));
+    EXPECT_TRUE(saveQosConfig(*f.registers, f.file, programClock()));
     EXPECT_EQ(f.network.log(), (QStringList{"read 0x0400 -> 0xAB1F", "read 0x0401 -> 0x0000", "read 0x0402 -> 0x0300"}));
     EXPECT_EQ(f.key(kQos, "value"), "0xAB1F");
     EXPECT_EQ(f.key(kQos, "FSPport1"), "0x0");
@@ -268,7 +269,7 @@ TEST(QosConfig, LoadWritesEachPresentKeyWhole) {
         for (const auto &[key, value] : keys)
             if (value != kAbsent)
                 f.file.writeString(kQos, key, QString::asprintf("0x%X", unsigned(value)));
-        QosConfigSection().load(*f.registers, f.file, programClock());
+        loadSection(qosConfigSection(), *f.registers, f.file, programClock());
         EXPECT_EQ(f.network.log(), c.log);
         EXPECT_TRUE(reports.texts.isEmpty());
     }
@@ -311,7 +312,7 @@ TEST(QosConfig, FailuresEndTheOperationAndKeepWhatWasDone) {
             EXPECT_EQ(f.network.log().size(), c.doneBefore + 1);
             EXPECT_EQ(f.network.log().mid(0, c.doneBefore), fullUpdate.mid(0, c.doneBefore));
         } else if (operation == "save") {
-            QosConfigSection().save(*f.registers, f.file, programClock());
+            saveSection(qosConfigSection(), *f.registers, f.file, programClock());
             EXPECT_EQ(f.network.log().size(), c.doneBefore + 1);
             const QStringList keys{"value", "FSPport1", "FSPport2"};
             for (int k = 0; k < keys.size(); ++k) // keys before the failure stay, none after
@@ -320,7 +321,7 @@ TEST(QosConfig, FailuresEndTheOperationAndKeepWhatWasDone) {
             f.file.writeString(kQos, "value", "0x7");
             f.file.writeString(kQos, "FSPport1", "0x1");
             f.file.writeString(kQos, "FSPport2", "0x2");
-            QosConfigSection().load(*f.registers, f.file, programClock());
+            loadSection(qosConfigSection(), *f.registers, f.file, programClock());
             EXPECT_EQ(f.network.log().size(), c.doneBefore + 1);
             EXPECT_TRUE(f.network.log().last().endsWith(" failed"));
         }
@@ -348,11 +349,9 @@ TEST(QosConfig, RefreshFailureKeepsWhatWasReadBeforeIt) {
 TEST(GlobalQosSections, SaveAndLoadRunInSectionOrderAndRoundTrip) {
     Fixture f;
     // Only these two, added out of order: they still run Global, then QoS.
-    const GlobalConfigSection global;
-    const QosConfigSection qos;
     configSections().clear();
-    configSections().add(&qos);
-    configSections().add(&global);
+    configSections().add(&qosConfigSection());
+    configSections().add(&globalConfigSection());
     f.sw.with(0x0607, 0x8012).with(0x0400, 0x0013).with(0x0401, 0x0102).with(0x0402, 0x0300);
     configSections().saveAll(*f.registers, f.file, programClock());
     EXPECT_EQ(f.network.log(), (QStringList{"read 0x0607 -> 0x8012", "read 0x0400 -> 0x0013", "read 0x0401 -> 0x0102",

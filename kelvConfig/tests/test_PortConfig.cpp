@@ -306,7 +306,7 @@ TEST_F(PortConfigTest, SaveWritesEveryReadableRegisterAsLowerCaseHex) {
     sw.failOn(RegisterOp::Read, 0x020C);
     sw.failOn(RegisterOp::Read, 0x0307);
 
-    portConfigSection().save(*registers, file, clock);
+    EXPECT_TRUE(portConfigSection().save(*registers, file, clock));
 
     QStringList expectedLog = readsOf({0x0608, 0x0609, 0x020A, 0x020B});
     expectedLog << "read 0x020C failed" << readsOf({0x020D, 0x020E, 0x020F, 0x0210, 0x0211, 0x0212, 0x0213, 0x0214,
@@ -337,7 +337,7 @@ TEST_F(PortConfigTest, LoadWritesPresentKeysWholeThenAppliesWaitsAndSetsTheTrunk
     file.writeString(kSection, "Trunk", "0x88");
     file.writeString("Global Config", "Enable_1", "0x1"); // another section's key
 
-    portConfigSection().load(*registers, file, clock);
+    EXPECT_TRUE(portConfigSection().load(*registers, file, clock));
     EXPECT_EQ(network.log(), (QStringList{writeLine(0x0609, 0x0200), writeLine(0x0216, 0x7531),
                                           writeLine(0x060A, 0x4F0F), writeLine(0x0000, 0x0001), kWait,
                                           writeLine(0x0307, 0x0088)}));

@@ -74,12 +74,14 @@ class FakeSection : public ConfigFileSection {
 public:
     FakeSection(QString name, QStringList *log) : name_(std::move(name)), log_(log) {}
     QString name() const override { return name_; }
-    void save(SwitchRegisters &, const IniFile &file, Clock &) const override {
+    RegisterStatus save(SwitchRegisters &, const IniFile &file, Clock &) const override {
         *log_ << "save " + name_;
         file.writeString(name_, "reg", "0x1f");
+        return registerDone();
     }
-    void load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
+    RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         *log_ << "load " + name_ + " " + file.readString(name_, "reg", "absent") + " into " + to.mac().text();
+        return registerDone();
     }
 
 private:

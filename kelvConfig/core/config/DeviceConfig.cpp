@@ -33,26 +33,28 @@ RegisterStatus DeviceConfig::writeIgmpSnooping(SwitchRegisters &registers, bool 
     });
 }
 
-void DeviceConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &) const {
+namespace {
+const QString kSection = QStringLiteral("Device Config");
+}
+
+RegisterStatus saveDeviceConfig(SwitchRegisters &from, const IniFile &file, Clock &) {
     const RegisterValue control = from.read(DeviceConfig::IgmpControlRegister);
     if (!control)
-        return reportSectionError(control.error(), standardRegisterMessages());
-    file.writeString(DeviceConfig::SectionName, DeviceConfig::IgmpKey,
-                     QString::asprintf("0x%X", unsigned(*control)));
+        return control.error();
+    file.writeString(kSection, DeviceConfig::IgmpKey, QString::asprintf("0x%X", unsigned(*control)));
+    return registerDone();
 }
 
-void DeviceConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &) const {
-    const int stored = file.readInt(DeviceConfig::SectionName, DeviceConfig::IgmpKey, AbsentValue);
-    if (stored == AbsentValue)
-        return;
-    const RegisterStatus written = to.modify(DeviceConfig::IgmpControlRegister, [stored](int value) {
+RegisterStatus loadDeviceConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
+    const int stored = file.readInt(kSection, DeviceConfig::IgmpKey, ConfigFileSection::AbsentValue);
+    if (stored == ConfigFileSection::AbsentValue)
+        return registerDone();
+    return to.modify(DeviceConfig::IgmpControlRegister, [stored](int value) {
         return (value & ~DeviceConfig::IgmpSnoopingBit) | (stored & DeviceConfig::IgmpSnoopingBit);
     });
-    if (!written)
-        reportSectionError(written.error(), standardRegisterMessages());
 }
 
-DeviceConfigSection &deviceConfigSection() {
-    static DeviceConfigSection instance;
-    return instance;
+const ConfigFileSection &deviceConfigSection() {
+    static const RegisterSection section(kSection, saveDeviceConfig, loadDeviceConfig);
+    return section;
 }

@@ -16,7 +16,6 @@ constexpr int IgmpControlRegister = 0x0308;
 constexpr int RouterPortRegister = 0x0309;
 constexpr int IgmpSnoopingBit = 0x1;
 
-inline const QString SectionName = QStringLiteral("Device Config");
 inline const QString IgmpKey = QStringLiteral("IGMP");
 
 // "1,3" for bits 0 and 2: bit positions 0..25 plus one, in rising order;
@@ -36,14 +35,9 @@ RegisterReading<Features> readFeatures(SwitchRegisters &registers);
 RegisterStatus writeIgmpSnooping(SwitchRegisters &registers, bool enable);
 } // namespace DeviceConfig
 
-// Saves the whole IGMP control register as "0x%X"; a load applies only its
-// snooping bit. The router port report is not stored.
-class DeviceConfigSection : public ConfigFileSection {
-public:
-    QString name() const override { return DeviceConfig::SectionName; }
-    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
-    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
-};
-
-// The program's one instance, in ConfigSectionList.
-DeviceConfigSection &deviceConfigSection();
+// The "Device Config" section: save stores the whole IGMP control register
+// as "0x%X"; a load applies only its snooping bit. The router port report is
+// not stored.
+RegisterStatus saveDeviceConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
+RegisterStatus loadDeviceConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
+const ConfigFileSection &deviceConfigSection();

@@ -3,12 +3,11 @@
 #include "core/switch/PortRegisterModel.h"
 
 namespace {
+const QString kSection = QStringLiteral("Global Config");
 const QString kValueKey = QStringLiteral("value");
 
 bool bitSet(int value, int bit) { return (value >> bit) & 1; }
 } // namespace
-
-const QString GlobalConfigSection::SectionName = QStringLiteral("Global Config");
 
 GlobalSettings GlobalSettings::fromRegister(int value) {
     return {!bitSet(value, GlobalRegister::BackPressureDisabledBit),
@@ -31,30 +30,22 @@ RegisterStatus updateGlobalSettings(SwitchRegisters &registers, const GlobalSett
     return registers.modify(GlobalRegister::Control, [&](int value) { return settings.appliedTo(value); });
 }
 
-std::optional<RegisterError> saveGlobalConfig(SwitchRegisters &from, const IniFile &file) {
+RegisterStatus saveGlobalConfig(SwitchRegisters &from, const IniFile &file, Clock &) {
     const RegisterValue value = from.read(GlobalRegister::Control);
     if (!value)
         return value.error();
-    file.writeString(GlobalConfigSection::SectionName, kValueKey, QString::asprintf("0x%x", unsigned(*value)));
-    return std::nullopt;
+    file.writeString(kSection, kValueKey, QString::asprintf("0x%x", unsigned(*value)));
+    return registerDone();
 }
 
-std::optional<RegisterError> loadGlobalConfig(SwitchRegisters &to, const IniFile &file) {
-    const int stored = file.readInt(GlobalConfigSection::SectionName, kValueKey, ConfigFileSection::AbsentValue);
+RegisterStatus loadGlobalConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
+    const int stored = file.readInt(kSection, kValueKey, ConfigFileSection::AbsentValue);
     if (stored == ConfigFileSection::AbsentValue)
-        return std::nullopt;
-    const RegisterStatus written = updateGlobalSettings(to, GlobalSettings::fromRegister(stored));
-    if (!written)
-        return written.error();
-    return std::nullopt;
+        return registerDone();
+    return updateGlobalSettings(to, GlobalSettings::fromRegister(stored));
 }
 
-void GlobalConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &) const {
-    if (const auto error = saveGlobalConfig(from, file))
-        reportSectionError(*error, standardRegisterMessages());
-}
-
-void GlobalConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &) const {
-    if (const auto error = loadGlobalConfig(to, file))
-        reportSectionError(*error, standardRegisterMessages());
+const ConfigFileSection &globalConfigSection() {
+    static const RegisterSection section(kSection, saveGlobalConfig, loadGlobalConfig);
+    return section;
 }

@@ -31,16 +31,10 @@ RegisterResult<GlobalSettings> readGlobalSettings(SwitchRegisters &registers);
 // Read-modify-write of the control register.
 RegisterStatus updateGlobalSettings(SwitchRegisters &registers, const GlobalSettings &settings);
 
-// Writes "value" = the whole control register; a failed read writes no key.
-std::optional<RegisterError> saveGlobalConfig(SwitchRegisters &from, const IniFile &file);
-// Applies only the two option bits of a stored "value" (read-modify-write);
-// an absent key leaves the switch untouched.
-std::optional<RegisterError> loadGlobalConfig(SwitchRegisters &to, const IniFile &file);
-
-class GlobalConfigSection : public ConfigFileSection {
-public:
-    static const QString SectionName; // "Global Config"
-    QString name() const override { return SectionName; }
-    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
-    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
-};
+// The "Global Config" section.
+// Save writes "value" = the whole control register; a failed read writes no key.
+RegisterStatus saveGlobalConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
+// Load applies only the two option bits of a stored "value"
+// (read-modify-write); an absent key leaves the switch untouched.
+RegisterStatus loadGlobalConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
+const ConfigFileSection &globalConfigSection();

@@ -204,9 +204,9 @@ std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const P
     return std::nullopt;
 }
 
-QString PortConfigSection::name() const { return QStringLiteral("Port Config"); }
-
 namespace {
+
+const QString kSection = QStringLiteral("Port Config");
 
 // One key of the section and the register it holds.
 struct SectionKey {
@@ -236,10 +236,10 @@ QString hexText(int value) { return QString::asprintf("0x%x", unsigned(value)); 
 
 } // namespace
 
-void PortConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &clock) const {
+RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock &clock) {
     const auto saveKey = [&](const QString &key, int reg) {
         if (const RegisterValue value = from.read(reg))
-            file.writeString(name(), key, hexText(*value));
+            file.writeString(kSection, key, hexText(*value));
     };
     for (const SectionKey &key : registerKeys()) {
         saveKey(key.key, key.reg);
@@ -247,12 +247,13 @@ void PortConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &
             clock.yieldToUi();
     }
     saveKey(TrunkKey, TrunkEnable);
+    return registerDone();
 }
 
-void PortConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &clock) const {
+RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {
     const auto loadKey = [&](const QString &key, int reg) {
-        const int value = file.readInt(name(), key, AbsentValue);
-        if (value != AbsentValue)
+        const int value = file.readInt(kSection, key, ConfigFileSection::AbsentValue);
+        if (value != ConfigFileSection::AbsentValue)
             (void)to.write(reg, value);
     };
     for (const SectionKey &key : registerKeys()) {
@@ -263,9 +264,10 @@ void PortConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &cl
     (void)to.write(ResetControl, ResetControlApply);
     clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
     loadKey(TrunkKey, TrunkEnable);
+    return registerDone();
 }
 
-const PortConfigSection &portConfigSection() {
-    static const PortConfigSection section;
+const ConfigFileSection &portConfigSection() {
+    static const RegisterSection section(kSection, savePortConfig, loadPortConfig);
     return section;
 }

@@ -71,15 +71,10 @@ std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const P
 QString portSettingsWaitText();
 
 // The "Port Config" section: port disable, bandwidth, ability and trunk
-// registers as whole values, 13 pairs whatever the port count.
-class PortConfigSection : public ConfigFileSection {
-public:
-    QString name() const override;
-    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
-    // Always writes the reset control register and waits, even for a file
-    // without the section; "Trunk" goes last, after the switch settled.
-    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
-};
-
-// The program's instance, for the section list.
-const PortConfigSection &portConfigSection();
+// registers as whole values, 13 pairs whatever the port count. A register
+// that cannot be read or written is skipped (its key stays as it was).
+RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
+// Always writes the reset control register and waits, even for a file
+// without the section; "Trunk" goes last, after the switch settled.
+RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
+const ConfigFileSection &portConfigSection();

@@ -2,9 +2,9 @@
 
 #include "core/switch/PortRegisterModel.h"
 
-const QString QosConfigSection::SectionName = QStringLiteral("QoS Config");
-
 namespace {
+
+const QString kSection = QStringLiteral("QoS Config");
 
 constexpr std::array<int, 2> kForcedHighRegisters{QosRegister::ForcedHighLow, QosRegister::ForcedHighHigh};
 
@@ -88,35 +88,30 @@ RegisterStatus updateQosSettings(SwitchRegisters &registers, const QosChange &ch
     return registerDone();
 }
 
-std::optional<RegisterError> saveQosConfig(SwitchRegisters &from, const IniFile &file) {
+RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &) {
     for (const SectionKey &key : kSectionKeys) {
         const RegisterValue value = from.read(key.reg);
         if (!value)
             return value.error();
-        file.writeString(QosConfigSection::SectionName, QString::fromLatin1(key.key),
+        file.writeString(kSection, QString::fromLatin1(key.key),
                          QString::asprintf("0x%X", unsigned(*value)));
     }
-    return std::nullopt;
+    return registerDone();
 }
 
-std::optional<RegisterError> loadQosConfig(SwitchRegisters &to, const IniFile &file) {
+RegisterStatus loadQosConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
     for (const SectionKey &key : kSectionKeys) {
         const int stored =
-            file.readInt(QosConfigSection::SectionName, QString::fromLatin1(key.key), ConfigFileSection::AbsentValue);
+            file.readInt(kSection, QString::fromLatin1(key.key), ConfigFileSection::AbsentValue);
         if (stored == ConfigFileSection::AbsentValue)
             continue;
         if (const RegisterStatus written = to.write(key.reg, stored); !written)
-            return written.error();
+            return written;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
-void QosConfigSection::save(SwitchRegisters &from, const IniFile &file, Clock &) const {
-    if (const auto error = saveQosConfig(from, file))
-        reportSectionError(*error, standardRegisterMessages());
-}
-
-void QosConfigSection::load(SwitchRegisters &to, const IniFile &file, Clock &) const {
-    if (const auto error = loadQosConfig(to, file))
-        reportSectionError(*error, standardRegisterMessages());
+const ConfigFileSection &qosConfigSection() {
+    static const RegisterSection section(kSection, saveQosConfig, loadQosConfig);
+    return section;
 }

@@ -67,16 +67,11 @@ struct QosChange {
 // written whole (not read first). Ends at the first failure.
 RegisterStatus updateQosSettings(SwitchRegisters &registers, const QosChange &change, int variant);
 
-// Writes "value", "FSPport1", "FSPport2", each after its register's read; a
-// failed read ends the save, keys written before it stay.
-std::optional<RegisterError> saveQosConfig(SwitchRegisters &from, const IniFile &file);
-// Writes each present key whole to its register, in that order; ends at the first failed write.
-std::optional<RegisterError> loadQosConfig(SwitchRegisters &to, const IniFile &file);
-
-class QosConfigSection : public ConfigFileSection {
-public:
-    static const QString SectionName; // "QoS Config"
-    QString name() const override { return SectionName; }
-    void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override;
-    void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override;
-};
+// The "QoS Config" section.
+// Save writes "value", "FSPport1", "FSPport2", each after its register's
+// read; a failed read ends the save, keys written before it stay.
+RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
+// Load writes each present key whole to its register, in that order; ends
+// at the first failed write.
+RegisterStatus loadQosConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
+const ConfigFileSection &qosConfigSection();

@@ -49,13 +49,15 @@ void ConfigSections::clear() { sections_.fill(nullptr); }
 void ConfigSections::saveAll(SwitchRegisters &from, const IniFile &file, Clock &clock) const {
     for (const ConfigFileSection *section : sections_)
         if (section)
-            section->save(from, file, clock);
+            if (const RegisterStatus saved = section->save(from, file, clock); !saved)
+                reportSectionError(saved.error(), section->registerMessages());
 }
 
 void ConfigSections::loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const {
     for (const ConfigFileSection *section : sections_)
         if (section)
-            section->load(to, file, clock);
+            if (const RegisterStatus loaded = section->load(to, file, clock); !loaded)
+                reportSectionError(loaded.error(), section->registerMessages());
 }
 
 void ConfigSections::setPageRefresh(const QString &sectionName, std::function<void()> refresh) {

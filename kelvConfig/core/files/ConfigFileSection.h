@@ -6,6 +6,14 @@
 // menu's commands) or on a worker (the automatic reload after a reset).
 // ConfigSections keeps them in the fixed order of sectionOrder(); pages only
 // offer their refresh, which runs after a load into the active switch.
+//
+// A page family declares its section one way: its save and load functions
+// (the SectionStep signature) and an accessor returning a RegisterSection
+// made of them, e.g.
+//     RegisterStatus saveGlobalConfig(SwitchRegisters &, const IniFile &, Clock &);
+//     RegisterStatus loadGlobalConfig(SwitchRegisters &, const IniFile &, Clock &);
+//     const ConfigFileSection &globalConfigSection();
+// and the section list (core/program/ConfigSectionList.cpp) names the accessor.
 #pragma once
 
 #include "core/files/IniFile.h"
@@ -17,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class Clock;
 class SwitchRegisters;
@@ -28,19 +37,45 @@ public:
     // One of ConfigSections::sectionOrder(), e.g. "Port Config".
     virtual QString name() const = 0;
     // Reads the section's registers from `from` into the file; a register
-    // that cannot be read leaves its key as the file had it.
-    virtual void save(SwitchRegisters &from, const IniFile &file, Clock &clock) const = 0;
-    // Writes the section's keys into `to`; a key reading AbsentValue is not applied.
-    virtual void load(SwitchRegisters &to, const IniFile &file, Clock &clock) const = 0;
+    // that cannot be read leaves its key as the file had it. Returns the
+    // failure to report, if any.
+    virtual RegisterStatus save(SwitchRegisters &from, const IniFile &file, Clock &clock) const = 0;
+    // Writes the section's keys into `to`; a key reading AbsentValue is not
+    // applied. Returns the failure to report, if any.
+    virtual RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &clock) const = 0;
+    // The texts of its failure's message (the standard ones by default).
+    virtual const RegisterMessageTable &registerMessages() const { return standardRegisterMessages(); }
 
     // What an absent key reads as.
     static constexpr int AbsentValue = 0xfffff;
 };
 
-// Sections return nothing to the commands (those go on with the next
-// section), so a section reports its own failed register operation here, with
-// its texts. The GUI installs the reporter (a message box; callable from any
-// thread); without one the report is dropped.
+// One save or load step of a section.
+using SectionStep = RegisterStatus (*)(SwitchRegisters &registers, const IniFile &file, Clock &clock);
+
+// A section made of its name and its two steps.
+class RegisterSection final : public ConfigFileSection {
+public:
+    RegisterSection(QString name, SectionStep save, SectionStep load)
+        : name_(std::move(name)), save_(save), load_(load) {}
+    QString name() const override { return name_; }
+    RegisterStatus save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override {
+        return save_(from, file, clock);
+    }
+    RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &clock) const override {
+        return load_(to, file, clock);
+    }
+
+private:
+    QString name_;
+    SectionStep save_;
+    SectionStep load_;
+};
+
+// The commands go on with the next section after a failure, so the
+// section list reports each failure here, with the section's texts. The GUI
+// installs the reporter (a message box; callable from any thread); without
+// one the report is dropped.
 using SectionErrorReporter = std::function<void(const RegisterError &error, const RegisterMessageTable &messages)>;
 // Returns the previous reporter; an empty one drops reports.
 SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter);

@@ -7,10 +7,7 @@
 #include "core/config/QosConfig.h"
 
 void addBuiltInSections(ConfigSections &sections) {
-    static const GlobalConfigSection globalConfig;
-    static const QosConfigSection qosConfig;
-    sections.add(&portConfigSection());
-    sections.add(&globalConfig);
-    sections.add(&qosConfig);
-    sections.add(&deviceConfigSection());
+    for (const ConfigFileSection *section :
+         {&portConfigSection(), &globalConfigSection(), &qosConfigSection(), &deviceConfigSection()})
+        sections.add(section);
 }
