@@ -3,6 +3,7 @@
 #include "dialogs/EditDB.h"
 #include "core/files/Settings.h"
 #include "core/files/SwitchList.h"
+#include "widgets/NamedButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,13 +14,6 @@
 
 namespace {
 enum Column { NameColumn = 0, MacColumn, KeyColumn };
-
-QPushButton *button(const QString &text, const QString &objectName, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 CSwitchDB::CSwitchDB(QWidget *parent) : QDialog(parent), list_(new QTreeWidget(this)) {
@@ -35,10 +29,10 @@ CSwitchDB::CSwitchDB(QWidget *parent) : QDialog(parent), list_(new QTreeWidget(t
         list_->header()->resizeSection(column, widths[column]);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
 
-    auto *add = button(QStringLiteral("&Add"), QStringLiteral("switchDbAdd"), this);
-    auto *edit = button(QStringLiteral("&Edit"), QStringLiteral("switchDbEdit"), this);
-    auto *remove = button(QStringLiteral("&Delete"), QStringLiteral("switchDbDelete"), this);
-    auto *exit = button(QStringLiteral("E&xit"), QStringLiteral("switchDbExit"), this);
+    auto *add = namedButton(QStringLiteral("&Add"), QStringLiteral("switchDbAdd"), this);
+    auto *edit = namedButton(QStringLiteral("&Edit"), QStringLiteral("switchDbEdit"), this);
+    auto *remove = namedButton(QStringLiteral("&Delete"), QStringLiteral("switchDbDelete"), this);
+    auto *exit = namedButton(QStringLiteral("E&xit"), QStringLiteral("switchDbExit"), this);
     connect(add, &QPushButton::clicked, this, &CSwitchDB::OnAdd);
     connect(edit, &QPushButton::clicked, this, &CSwitchDB::OnEdit);
     connect(remove, &QPushButton::clicked, this, &CSwitchDB::OnDelete);

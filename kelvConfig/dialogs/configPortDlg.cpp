@@ -3,9 +3,9 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
 #include "core/switch/PortMap.h"
-#include "core/switch/PortRegisterModel.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/SwitchAccess.h"
+#include "widgets/PortCheckGrid.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
 
@@ -14,8 +14,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,11 +21,8 @@
 
 namespace {
 
-constexpr int GigabitPorts = 26;
 constexpr int PortColumns = 6;
 constexpr int GigabitTrunkGroup = 8;
-
-QString portBoxText(int u) { return u < 24 ? QStringLiteral("port%1").arg(u + 1) : portLabel(u); }
 
 QComboBox *bandwidthList(const QString &objectName, QWidget *parent) {
     auto *list = new QComboBox(parent);
@@ -49,32 +44,19 @@ QCheckBox *checkBox(const QString &text, const QString &objectName, QWidget *par
 CConfigPortDlg::CConfigPortDlg(QWidget *parent)
     : QDialog(parent), portCount_(activeSwitch().layout().portCount), variant_(activeSwitch().layout().variant) {
     setWindowTitle(QStringLiteral("config port"));
-    const bool gigabit = portCount_ >= GigabitPorts;
+    // G1 and G2, their trunk group and their speed exist unless the switch has 24 ports.
+    const bool gigabit = PortSet::allPorts(portCount_).contains(PortSet::MaxPorts - 1);
 
     // Ports.
-    auto *portGroup = new QGroupBox(QStringLiteral("Select ports to config:"), this);
-    auto *portGrid = new QGridLayout;
-    for (int u = 0; u < PortRegister::MaxPorts; ++u) {
-        QCheckBox *box = checkBox(portBoxText(u), QStringLiteral("portBox%1").arg(u), portGroup);
-        box->setEnabled(u < 24 || gigabit);
-        portBoxes_[size_t(u)] = box;
-        portGrid->addWidget(box, u / PortColumns, u % PortColumns);
-    }
-    auto *allButton = new QPushButton(QStringLiteral("All"), portGroup);
-    allButton->setObjectName(QStringLiteral("allPorts"));
-    auto *noneButton = new QPushButton(QStringLiteral("None"), portGroup);
-    noneButton->setObjectName(QStringLiteral("noPorts"));
-    for (QPushButton *button : {allButton, noneButton})
-        button->setAutoDefault(false);
-    connect(allButton, &QPushButton::clicked, this, [this] { setAllPorts(true); });
-    connect(noneButton, &QPushButton::clicked, this, [this] { setAllPorts(false); });
-    auto *portButtons = new QHBoxLayout;
-    portButtons->addStretch(1);
-    portButtons->addWidget(allButton);
-    portButtons->addWidget(noneButton);
-    auto *portLayout = new QVBoxLayout(portGroup);
-    portLayout->addLayout(portGrid);
-    portLayout->addLayout(portButtons);
+    PortCheckGrid::Options portOptions;
+    portOptions.title = QStringLiteral("Select ports to config:");
+    portOptions.boxNamePrefix = QStringLiteral("portBox");
+    portOptions.boxNames = PortCheckGrid::BoxNames::ByIndex;
+    portOptions.columns = PortColumns;
+    portOptions.allButtonName = QStringLiteral("allPorts");
+    portOptions.noneButtonName = QStringLiteral("noPorts");
+    ports_ = new PortCheckGrid(portOptions, this);
+    ports_->setPortCount(portCount_);
 
     // Settings: each box chooses whether OK applies the controls beside it.
     auto *settings = new QGridLayout;
@@ -133,7 +115,6 @@ CConfigPortDlg::CConfigPortDlg(QWidget *parent)
     for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group) {
         QCheckBox *box = checkBox(trunkLabel(group, chipToUser), QStringLiteral("trunkBox%1").arg(group), this);
         box->setEnabled(group != GigabitTrunkGroup || gigabit);
-        connect(box, &QCheckBox::clicked, this, [this] { trunksTouched_ = true; });
         trunkBoxes_[size_t(group - 1)] = box;
         trunkLayout->addWidget(box, 1 + (group - 1) / 2, (group - 1) % 2);
     }
@@ -145,32 +126,32 @@ CConfigPortDlg::CConfigPortDlg(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &CConfigPortDlg::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(portGroup);
+    layout->addWidget(ports_);
     layout->addLayout(settings);
     layout->addLayout(trunkLayout);
     layout->addWidget(buttons);
 
     // The switch's trunk groups; a failed read leaves the boxes unticked,
     // without a message.
-    if (DiscoveredSwitchCount.load() != 0) {
-        const RegisterValue trunkEnable = activeSwitchRegisters()->read(PortRegister::TrunkEnable);
-        trunksRead_ = trunkEnable.ok();
-        for (int group = 1; trunksRead_ && group <= PortRegister::TrunkGroupCount; ++group)
-            trunkBoxes_[size_t(group - 1)]->setChecked((*trunkEnable >> (group - 1)) & 1);
-    }
+    if (DiscoveredSwitchCount.load() != 0)
+        if (const RegisterResult<TrunkGroupStates> groups = readTrunkGroups(*activeSwitchRegisters()))
+            trunksShown_ = *groups;
+    for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
+        trunkBoxes_[size_t(group - 1)]->setChecked(trunksShown_[size_t(group - 1)]);
 }
 
-void CConfigPortDlg::setAllPorts(bool ticked) {
-    for (int u = 0; u < std::min(portCount_, PortRegister::MaxPorts); ++u)
-        portBoxes_[size_t(u)]->setChecked(ticked);
+TrunkGroupStates CConfigPortDlg::trunkBoxStates() const {
+    TrunkGroupStates states{};
+    for (size_t i = 0; i < states.size(); ++i)
+        states[i] = trunkBoxes_[i]->isChecked();
+    return states;
 }
 
 PortConfigChange CConfigPortDlg::change() const {
     PortConfigChange change;
     change.portCount = portCount_;
     change.variant = variant_;
-    for (int u = 0; u < PortRegister::MaxPorts; ++u)
-        change.ports[size_t(u)] = portBoxes_[size_t(u)]->isChecked();
+    change.ports = ports_->ports();
     if (portEnabledBox_->isChecked())
         change.disable = disableRadio_->isChecked();
     if (txBox_->isChecked())
@@ -181,14 +162,7 @@ PortConfigChange CConfigPortDlg::change() const {
         change.abilityCode = abilityCodeForChoice(speedList_->currentIndex());
     if (pauseBox_->isChecked())
         change.pauseMode = pauseGroup_->checkedId();
-    // Unticked boxes that never showed the switch's groups would clear them all.
-    if (trunksRead_ || trunksTouched_) {
-        int bits = 0;
-        for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
-            if (trunkBoxes_[size_t(group - 1)]->isChecked())
-                bits |= 1 << (group - 1);
-        change.trunkBits = bits;
-    }
+    change.trunkGroups = trunkGroupChanges(trunksShown_, trunkBoxStates());
     return change;
 }
 

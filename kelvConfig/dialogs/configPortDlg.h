@@ -1,6 +1,7 @@
 // The "config port" dialog: the user picks ports, the settings to apply to
 // all of them and the trunk groups to switch on; OK writes them to the
-// active switch (core/PortConfig.h) and on a failure reports it and stays open.
+// active switch (core/config/PortConfig.h) and on a failure reports it and
+// stays open. Only the trunk groups whose boxes the user changed are written.
 //
 // Object names: "portBox0".."portBox25" (by user port index), "allPorts",
 // "noPorts", "portEnabledBox", "enableRadio", "disableRadio",
@@ -15,6 +16,7 @@
 
 #include <array>
 
+class PortCheckGrid;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -35,14 +37,14 @@ public:
     void accept() override;
 
 private:
-    void setAllPorts(bool ticked);
+    TrunkGroupStates trunkBoxStates() const;
 
     int portCount_;
     int variant_;
-    // Whether the trunk boxes started from the switch's trunk groups.
-    bool trunksRead_ = false;
-    bool trunksTouched_ = false;
-    std::array<QCheckBox *, 26> portBoxes_{};
+    // What the trunk boxes showed when the dialog opened: the switch's
+    // groups, or none ticked when they could not be read.
+    TrunkGroupStates trunksShown_{};
+    PortCheckGrid *ports_;
     QCheckBox *portEnabledBox_;
     QRadioButton *disableRadio_;
     QCheckBox *txBox_;
@@ -53,5 +55,5 @@ private:
     QComboBox *speedList_;
     QCheckBox *pauseBox_;
     QButtonGroup *pauseGroup_;
-    std::array<QCheckBox *, 8> trunkBoxes_{};
+    std::array<QCheckBox *, PortRegister::TrunkGroupCount> trunkBoxes_{};
 };

@@ -1,7 +1,7 @@
 #include "pages/propConfig_Global.h"
 
 #include "core/config/GlobalConfig.h"
-#include "widgets/PageButtons.h"
+#include "widgets/NamedButton.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -4,17 +4,14 @@
 // switch became active, and on "Refresh".
 #pragma once
 
-#include "core/switch/PortMap.h"
 #include "pages/SwitchPage.h"
 #include "widgets/EnableDisableChoice.h"
 
-#include <array>
 #include <memory>
 
 struct QosChange;
-class QCheckBox;
+class PortCheckGrid;
 class QComboBox;
-class QPushButton;
 
 class CpropConfig_QOS : public SwitchPage {
     Q_OBJECT
@@ -25,19 +22,16 @@ public:
     // "Update": the control settings into the switch (keeping its other
     // bits), the port boxes into both forced-high registers, then a refresh.
     void updateSwitchSettings();
-    // "All" / "None": every port box, also disabled ones.
-    void tickAllPorts(bool ticked);
 
 protected:
     RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
     QosChange change() const;
-    void showGigabitBoxesFor(int portCount);
 
     std::unique_ptr<EnableDisableChoice> tosPriority_;
     std::unique_ptr<EnableDisableChoice> dot1pPriority_;
     std::unique_ptr<EnableDisableChoice> adaptedFlowControl_;
     QComboBox *ratio_;
-    std::array<QCheckBox *, PortMap::Ports> portBoxes_{};
+    PortCheckGrid *ports_;
 };

@@ -6,12 +6,10 @@
 #include "core/switch/SwitchAccess.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
+#include "widgets/PortCheckGrid.h"
 #include "widgets/WaitCursor.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,13 +31,6 @@ QString DeviceSecurityText::keyNotConfirmed() {
                           "the old key.");
 }
 
-namespace {
-QString portLabel(int u) {
-    return u < 24 ? QStringLiteral("port%1").arg(u + 1) : QStringLiteral("G%1").arg(u - 23);
-}
-
-} // namespace
-
 CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
     : SwitchPage(QStringLiteral("Device Security"), RefreshPolicy::WhenSwitchChanged, parent),
       key_(new QLineEdit(this)) {
@@ -48,29 +39,22 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
     key_->setMaxLength(KeyTextMaxChars);
     key_->setEnabled(false);
 
-    auto *group = new QGroupBox(QStringLiteral("Management Authorized Port Control"), this);
-    auto *grid = new QGridLayout(group);
-    for (int u = 0; u < Ports; ++u) {
-        auto *box = new QCheckBox(portLabel(u), group);
-        box->setObjectName(QStringLiteral("managementBox_") + portLabel(u));
-        grid->addWidget(box, u / 8, u % 8);
-        boxes_[size_t(u)] = box;
-    }
-    QPushButton *all = namedButton(QStringLiteral("All"), QStringLiteral("managementAll"), this);
-    QPushButton *none = namedButton(QStringLiteral("None"), QStringLiteral("managementNone"), this);
+    PortCheckGrid::Options portOptions;
+    portOptions.title = QStringLiteral("Management Authorized Port Control");
+    portOptions.boxNamePrefix = QStringLiteral("managementBox_");
+    portOptions.allButtonName = QStringLiteral("managementAll");
+    portOptions.noneButtonName = QStringLiteral("managementNone");
+    ports_ = new PortCheckGrid(portOptions, this);
     QPushButton *refreshButton = namedButton(QStringLiteral("Refresh"), QStringLiteral("deviceSecurityRefresh"), this);
     QPushButton *updateButton = namedButton(QStringLiteral("Update"), QStringLiteral("deviceSecurityUpdate"), this);
-    connect(all, &QPushButton::clicked, this, [this] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(refreshButton, &QPushButton::clicked, this, &CpropSecurity_Device::refresh);
     connect(updateButton, &QPushButton::clicked, this, &CpropSecurity_Device::update);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Authentication Key:"), key_);
-    grid->addLayout(buttonRow({all, none}), 4, 0, 1, 8);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(group);
+    layout->addWidget(ports_);
     layout->addStretch(1);
     layout->addLayout(buttonRow({refreshButton, updateButton}));
 }
@@ -79,47 +63,24 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
 void CpropSecurity_Device::onInitPage() {
     keyEditAllowed_ = settingsFile().readInt(Ini::Application, Ini::AuthEditKey, 0) != 0;
     key_->setEnabled(keyEditAllowed_);
-    enableGigabitBoxes(activeSwitch().layout().portCount);
-}
-
-// A switch without G1 and G2 has no boxes for them (followed on every
-// refresh, as the active switch may change).
-void CpropSecurity_Device::enableGigabitBoxes(int portCount) {
-    for (int u = 24; u < Ports; ++u)
-        boxes_[size_t(u)]->setEnabled(portCount != 24);
-}
-
-PortTicks CpropSecurity_Device::ticks() const {
-    PortTicks ticks{};
-    for (int u = 0; u < Ports; ++u)
-        ticks[size_t(u)] = boxes_[size_t(u)]->isChecked();
-    return ticks;
-}
-
-void CpropSecurity_Device::setTicks(const PortTicks &ticks) {
-    for (int u = 0; u < Ports; ++u)
-        boxes_[size_t(u)]->setChecked(ticks[size_t(u)]);
-}
-
-void CpropSecurity_Device::tickAll(bool ticked) {
-    const int portCount = std::min(activeSwitch().layout().portCount, Ports);
-    for (int u = 0; u < portCount; ++u)
-        boxes_[size_t(u)]->setChecked(ticked);
+    ports_->setPortCount(activeSwitch().layout().portCount);
 }
 
 RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
     const int portCount = sw.portCount();
     const int variant = sw.variant();
-    enableGigabitBoxes(portCount);
+    // A switch without G1 and G2 has no boxes for them (followed on every
+    // refresh, as the active switch may change).
+    ports_->setPortCount(portCount);
     const Reading reading = readSecurity(sw.registers());
     if (reading.keyText)
         key_->setText(*reading.keyText);
-    PortTicks shown = ticks();
+    PortSet shown = ports_->ports();
     if (reading.maskLow)
         applyMaskLow(shown, *reading.maskLow, variant);
     if (reading.maskHigh)
         applyMaskHigh(shown, *reading.maskHigh, portCount, variant);
-    setTicks(shown);
+    ports_->setPorts(shown);
     return registerDone(); // failed reads are not reported
 }
 
@@ -137,7 +98,7 @@ void CpropSecurity_Device::update() {
     }
     const PortLayout layout = activeSwitch().layout();
     const int portCount = layout.portCount;
-    const Masks masks = masksFromTicks(ticks(), portCount, layout.variant);
+    const Masks masks = masksFromTicks(ports_->ports(), portCount, layout.variant);
     if (refusesEveryPort(masks, portCount) &&
         showMessageBox(DeviceSecurityText::noManagementPort(), QStringLiteral("warning"), QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)

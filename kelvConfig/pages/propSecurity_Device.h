@@ -8,9 +8,7 @@
 #include "core/config/DeviceSecurity.h"
 #include "pages/SwitchPage.h"
 
-#include <array>
-
-class QCheckBox;
+class PortCheckGrid;
 class QLineEdit;
 
 class CpropSecurity_Device : public SwitchPage {
@@ -22,20 +20,14 @@ public:
     // key text that is not a number from 0 to 0xFFFF, and asks before masks
     // that leave no port to manage the switch through.
     void update();
-    // Tick or clear the boxes of the active switch's ports.
-    void tickAll(bool ticked);
 
 protected:
     void onInitPage() override;
     RegisterStatus readSwitch(const SwitchContext &sw) override;
 
 private:
-    DeviceSecurity::PortTicks ticks() const;
-    void setTicks(const DeviceSecurity::PortTicks &ticks);
-    void enableGigabitBoxes(int portCount);
-
     QLineEdit *key_;
-    std::array<QCheckBox *, DeviceSecurity::Ports> boxes_{};
+    PortCheckGrid *ports_;
     bool keyEditAllowed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "core/switch/SwitchAccess.h"
 #include "dialogs/SetCounterIR.h"
 #include "widgets/MessageBox.h"
+#include "widgets/NamedButton.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/FileDialog.h"
 #include "widgets/TrafficPlot.h"
@@ -38,13 +39,6 @@ const RegisterMessageTable &portCounterMessages() {
 
 namespace {
 
-QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QTreeWidget *counterListWidget(QWidget *parent) {
     auto *list = new QTreeWidget(parent);
     list->setObjectName(QStringLiteral("mibCounterList"));
@@ -68,14 +62,14 @@ QTreeWidget *counterListWidget(QWidget *parent) {
 CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
     : SwitchPage(QStringLiteral("MIB Counter"), RefreshPolicy::WhenSwitchChanged, parent),
       list_(counterListWidget(this)),
-      byteCount_(button(QStringLiteral("Byte Count"), QStringLiteral("mibByteCount"), this)),
-      packetCount_(button(QStringLiteral("Packet Count"), QStringLiteral("mibPacketCount"), this)),
-      utilisation_(button(QStringLiteral("Bandwidth Utilization"), QStringLiteral("mibUtilization"), this)),
-      start_(button(QStringLiteral("Start"), QStringLiteral("mibStart"), this)),
-      stop_(button(QStringLiteral("Stop"), QStringLiteral("mibStop"), this)),
-      clear_(button(QStringLiteral("Clear Counter"), QStringLiteral("mibClearCounter"), this)),
-      interval_(button(QStringLiteral("Polling Interval"), QStringLiteral("mibPollingInterval"), this)),
-      export_(button(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
+      byteCount_(namedButton(QStringLiteral("Byte Count"), QStringLiteral("mibByteCount"), this)),
+      packetCount_(namedButton(QStringLiteral("Packet Count"), QStringLiteral("mibPacketCount"), this)),
+      utilisation_(namedButton(QStringLiteral("Bandwidth Utilization"), QStringLiteral("mibUtilization"), this)),
+      start_(namedButton(QStringLiteral("Start"), QStringLiteral("mibStart"), this)),
+      stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("mibStop"), this)),
+      clear_(namedButton(QStringLiteral("Clear Counter"), QStringLiteral("mibClearCounter"), this)),
+      interval_(namedButton(QStringLiteral("Polling Interval"), QStringLiteral("mibPollingInterval"), this)),
+      export_(namedButton(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
       thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)) {
     setObjectName(QStringLiteral("mibCounterPage"));
     plot_->setObjectName(QStringLiteral("mibTrafficPlot"));

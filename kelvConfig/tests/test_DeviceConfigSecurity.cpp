@@ -221,22 +221,21 @@ TEST(DeviceSecurity, KeyFieldAcceptsOnlyAWholeNumberUpTo0xFFFF) {
 }
 
 TEST(DeviceSecurity, MasksAndTicksFollowThePortMap) {
-    PortTicks all;
-    all.fill(true);
-    PortTicks none{};
+    const PortSet all = PortSet::allPorts(26);
+    const PortSet none;
     struct Case {
         const char *name;
-        PortTicks ticks;
+        PortSet ticks;
         int portCount;
         int variant;
         Masks masks;
         bool refusesEvery;
     };
-    PortTicks port13Off = all; // user port 13 is chip port 1 under variant 2
-    port13Off[12] = false;
-    PortTicks onlyG2 = none;
-    onlyG2[25] = true;
-    PortTicks onlyG2On24 = onlyG2; // a 24-port switch has no G2
+    PortSet port13Off = all; // user port 13 is chip port 1 under variant 2
+    port13Off.set(12, false);
+    PortSet onlyG2 = none;
+    onlyG2.set(25);
+    PortSet onlyG2On24 = onlyG2; // a 24-port switch has no G2
     const Case cases[] = {
         {"24 ports, all ticked", all, 24, 0, {0, 0}, false},
         {"24 ports, none", none, 24, 0, {0xFFFF, 0x00FF}, true},
@@ -254,19 +253,19 @@ TEST(DeviceSecurity, MasksAndTicksFollowThePortMap) {
 
     // 0x0001 in the low mask under the identity map: port1 off, port2..16 on;
     // the high mask of a 24-port switch leaves G1 and G2 as they were.
-    PortTicks ticks = none;
-    ticks[24] = true;
+    PortSet ticks = none;
+    ticks.set(24);
     applyMaskLow(ticks, 0x0001, 0);
     applyMaskHigh(ticks, 0x0000, 24, 0);
     for (int u = 0; u < 24; ++u)
-        EXPECT_EQ(ticks[size_t(u)], u != 0) << u;
-    EXPECT_TRUE(ticks[24]);
-    EXPECT_FALSE(ticks[25]);
+        EXPECT_EQ(ticks.contains(u), u != 0) << u;
+    EXPECT_TRUE(ticks.contains(24));
+    EXPECT_FALSE(ticks.contains(25));
     applyMaskHigh(ticks, 0x0300, 26, 0); // bits 8, 9: G1, G2 refused
-    EXPECT_FALSE(ticks[24]);
+    EXPECT_FALSE(ticks.contains(24));
     applyMaskLow(ticks, 0x0002, 2); // chip port 1 is user port 13
-    EXPECT_FALSE(ticks[12]);
-    EXPECT_TRUE(ticks[0]);
+    EXPECT_FALSE(ticks.contains(12));
+    EXPECT_TRUE(ticks.contains(0));
 }
 
 TEST(DeviceSecurity, RefreshReadsEachRegisterAndGoesOnAfterAFailure) {
@@ -345,8 +344,7 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
             f.sw.requireKey(kKey);
         if (c.failing)
             f.sw.failOn(c.failing->first, c.failing->second);
-        PortTicks ticks{};
-        ticks[0] = true; // only port1 authorised on a 24-port switch
+        const PortSet ticks{0}; // only port1 authorised on a 24-port switch
         const Masks masksToWrite = masksFromTicks(ticks, 24, 0);
 
         EXPECT_EQ(writeSecurity(*f.registers(), masksToWrite, c.newKey), c.change);

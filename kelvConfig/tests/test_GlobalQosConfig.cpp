@@ -47,18 +47,9 @@ struct ReportRecorder {
     ~ReportRecorder() { setSectionErrorReporter(previous); }
 };
 
-ForcedHighPorts portSet(std::initializer_list<int> userPorts) {
-    ForcedHighPorts ports{};
-    for (int u : userPorts)
-        ports[size_t(u)] = true;
-    return ports;
-}
+PortSet portSet(std::initializer_list<int> userPorts) { return PortSet(userPorts); }
 
-ForcedHighPorts allPorts() {
-    ForcedHighPorts ports;
-    ports.fill(true);
-    return ports;
-}
+PortSet allPorts() { return PortSet::allPorts(26); }
 
 // ---- Global configuration ---------------------------------------------------
 
@@ -183,7 +174,7 @@ TEST(QosConfig, RefreshReadsControlThenBothPortRegistersThroughThePortMap) {
     struct Case {
         int variant;
         int low, high;
-        ForcedHighPorts shown;
+        PortSet shown;
     };
     const Case cases[] = {
         {0, 0x0001, 0x0300, portSet({0, 24, 25})},
@@ -199,11 +190,8 @@ TEST(QosConfig, RefreshReadsControlThenBothPortRegistersThroughThePortMap) {
         const QosReading reading = readQosSettings(*f.registers, c.variant);
         EXPECT_FALSE(reading.error);
         EXPECT_EQ(reading.control, (QosControl{true, true, false, 2}));
-        ForcedHighPorts shown{};
-        ASSERT_EQ(reading.forcedHigh.size(), 26);
-        for (const auto &[u, forced] : reading.forcedHigh)
-            shown[size_t(u)] = forced;
-        EXPECT_EQ(shown, c.shown);
+        ASSERT_EQ(reading.forcedHighRead.count(), 26);
+        EXPECT_EQ(reading.forcedHigh, c.shown);
         EXPECT_EQ(f.network.log(),
                   (QStringList{"read 0x0400 -> 0x0013", QString::asprintf("read 0x0401 -> 0x%04X", c.low),
                                QString::asprintf("read 0x0402 -> 0x%04X", c.high)}));
@@ -339,7 +327,7 @@ TEST(QosConfig, RefreshFailureKeepsWhatWasReadBeforeIt) {
         ASSERT_TRUE(reading.error);
         EXPECT_EQ(*reading.error, (RegisterError{RegisterOp::Read, failing, 0, kMac}));
         EXPECT_EQ(reading.control.has_value(), failing != 0x0400);
-        EXPECT_EQ(reading.forcedHigh.size(), failing == 0x0402 ? 16 : 0); // only the low register's ports
+        EXPECT_EQ(reading.forcedHighRead.count(), failing == 0x0402 ? 16 : 0); // only the low register's ports
         EXPECT_EQ(f.network.log().size(), failing - 0x0400 + 1);
     }
 }

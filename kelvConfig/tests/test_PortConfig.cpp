@@ -184,8 +184,16 @@ PortConfigChange changeOf(int ports, int variant, std::initializer_list<int> cho
     change.portCount = ports;
     change.variant = variant;
     for (int u : chosen)
-        change.ports[size_t(u)] = true;
+        change.ports.set(u);
     return change;
+}
+
+// Every trunk group set from the boxes: bit g-1 of `bits` for group g.
+TrunkGroupChanges everyTrunkGroup(int bits) {
+    TrunkGroupChanges groups;
+    for (int g = 1; g <= 8; ++g)
+        groups[size_t(g - 1)] = ((bits >> (g - 1)) & 1) != 0;
+    return groups;
 }
 
 TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
@@ -198,15 +206,15 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
     PortConfigChange disableAndTx = changeOf(26, 0, {0, 1});
     disableAndTx.disable = true;
     disableAndTx.txCode = 4;
-    disableAndTx.trunkBits = 0x01;
+    disableAndTx.trunkGroups = everyTrunkGroup(0x01);
     PortConfigChange nothing = changeOf(26, 0, {});
-    nothing.trunkBits = 0x05;
+    nothing.trunkGroups = everyTrunkGroup(0x05);
     PortConfigChange speedNoPort = changeOf(26, 0, {});
     speedNoPort.abilityCode = 0x1F;
-    speedNoPort.trunkBits = 0;
+    speedNoPort.trunkGroups = everyTrunkGroup(0);
     PortConfigChange swapped = changeOf(26, 1, {0});
     swapped.txCode = 4;
-    swapped.trunkBits = 0;
+    swapped.trunkGroups = everyTrunkGroup(0);
     PortConfigChange lastOf24 = changeOf(24, 0, {23});
     lastOf24.abilityCode = 0x0F;
     lastOf24.pauseMode = 2;
@@ -214,6 +222,10 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
     lastOf24.disable = false;
     PortConfigChange trunksUnknown = changeOf(26, 0, {0});
     trunksUnknown.rxCode = 1;
+    PortConfigChange oneGroupOn = changeOf(26, 0, {});
+    oneGroupOn.trunkGroups[2] = true;
+    PortConfigChange oneGroupOff = changeOf(26, 0, {});
+    oneGroupOff.trunkGroups[0] = false;
 
     const Case cases[] = {
         {"ports 1 and 2 disabled, Tx 1M: other bits as read", disableAndTx,
@@ -221,7 +233,7 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
          QStringList{readLine(0x0608, 0x8000), writeLine(0x0608, 0x8003), readLine(0x0609, 0x0001),
                      writeLine(0x0609, 0x0001), readLine(0x020A, 0x8F8F), writeLine(0x020A, 0xCFCF)}
              << zeroReads(0x020B, 12) << readLine(0x0307, 0xAB00) << writeLine(0x0307, 0xAB01)},
-        {"nothing chosen still rewrites the trunk groups", nothing, {{0x0307, 0x12F0}},
+        {"nothing chosen but every trunk group: bits 8-15 as read", nothing, {{0x0307, 0x12F0}},
          {readLine(0x0307, 0x12F0), writeLine(0x0307, 0x1205)}},
         {"speed without ports writes no pair but applies and waits", speedNoPort, {},
          zeroReads(0x060A, 13) << writeLine(0x0000, 0x0001) << kWait << readLine(0x0307, 0)
@@ -234,8 +246,13 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
                      writeLine(0x0609, 0x0300)}
              << zeroReads(0x020A, 11) << readLine(0x0215, 0) << writeLine(0x0215, 0x0600) << zeroReads(0x060A, 11)
              << readLine(0x0615, 0) << writeLine(0x0615, 0x4F00) << writeLine(0x0000, 0x0001) << kWait},
-        {"trunk groups never read and not touched: 0x0307 left alone", trunksUnknown, {{0x0307, 0x00FF}},
+        {"no trunk group changed: 0x0307 left alone", trunksUnknown, {{0x0307, 0x00FF}},
          QStringList{readLine(0x020A, 0), writeLine(0x020A, 0x0001)} << zeroReads(0x020B, 12)},
+        // The dialog may never have seen the groups: only the one the user set changes.
+        {"group 3 switched on: the other groups as read", oneGroupOn, {{0x0307, 0xF043}},
+         {readLine(0x0307, 0xF043), writeLine(0x0307, 0xF047)}},
+        {"group 1 switched off: the other groups as read", oneGroupOff, {{0x0307, 0xF043}},
+         {readLine(0x0307, 0xF043), writeLine(0x0307, 0xF042)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +266,27 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
     }
 }
 
+TEST_F(PortConfigTest, TrunkGroupsReadForTheDialogAndTheChangesMadeToThem) {
+    sw.setReg(0x0307, 0xFF84);
+    const RegisterResult<TrunkGroupStates> read = readTrunkGroups(*registers);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (TrunkGroupStates{false, false, true, false, false, false, false, true}));
+    sw.failOn(RegisterOp::Read, 0x0307);
+    const RegisterResult<TrunkGroupStates> failed = readTrunkGroups(*registers);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), (RegisterError{RegisterOp::Read, 0x0307, 0, kMac}));
+    EXPECT_EQ(network.log(), (QStringList{readLine(0x0307, 0xFF84), "read 0x0307 failed"}));
+
+    // Only groups whose box differs from what was shown are changes.
+    const TrunkGroupStates shown{true, false, true, false, false, false, false, false};
+    const TrunkGroupStates chosen{false, false, true, true, false, false, false, false};
+    TrunkGroupChanges expected;
+    expected[0] = false;
+    expected[3] = true;
+    EXPECT_EQ(trunkGroupChanges(shown, chosen), expected);
+    EXPECT_EQ(trunkGroupChanges(shown, shown), TrunkGroupChanges{});
+}
+
 TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) {
     // Every setting on port 1 and G2: pairs 0 and 12 are written.
     PortConfigChange all = changeOf(26, 0, {0, 25});
@@ -257,7 +295,7 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
     all.rxCode = 6;
     all.abilityCode = 0x0F;
     all.pauseMode = 2;
-    all.trunkBits = 0x81;
+    all.trunkGroups = everyTrunkGroup(0x81);
     const QStringList fullLog = QStringList{readLine(0x0608, 0), writeLine(0x0608, 0x0001), readLine(0x0609, 0),
                                             writeLine(0x0609, 0x0200), readLine(0x020A, 0), writeLine(0x020A, 0x0026)}
                                 << zeroReads(0x020B, 11) << readLine(0x0216, 0) << writeLine(0x0216, 0x2600)

@@ -154,33 +154,46 @@ TEST_F(PortConfigGui, OkDoesNothingWhileNoSwitchIsDiscovered) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
-// A lost reply to the first trunk read must not clear every trunk group.
-TEST_F(PortConfigGui, TrunkGroupsUnknownToTheDialogStayUnlessTheUserSetsThem) {
-    sw.setReg(0x0307, 0x0043);
-    sw.failOn(RegisterOp::Read, 0x0307);
-    {
+// OK writes only the trunk groups whose boxes the user changed, read and
+// written at OK time: a lost reply to the dialog's first read must not clear
+// groups the user never saw, nor may OK undo what changed on the switch since.
+TEST_F(PortConfigGui, OkWritesOnlyTheTrunkGroupsTheUserChanged) {
+    struct Case {
+        const char *name;
+        int atOpen;        // 0x0307 when the dialog opens
+        bool firstReadFails;
+        QList<int> clicks; // trunk boxes clicked, in order
+        int atOk;          // 0x0307 when OK is pressed
+        QStringList log;   // of OK
+    };
+    const Case cases[] = {
+        {"read failed, no box changed: not written", 0xF043, true, {}, 0xF043, {}},
+        {"read failed, group 3 ticked: only its bit", 0xF043, true, {3}, 0xF043,
+         {"read 0x0307 -> 0xF043", "write 0x0307 = 0xF047"}},
+        {"read failed, groups 3 and 4 ticked", 0xF043, true, {3, 4}, 0xF043,
+         {"read 0x0307 -> 0xF043", "write 0x0307 = 0xF04F"}},
+        {"read failed, group 3 ticked and cleared again: no change", 0xF043, true, {3, 3}, 0xF043, {}},
+        {"group 2 cleared; group 8 switched on since the dialog opened stays", 0x0043, false, {2}, 0x00C3,
+         {"read 0x0307 -> 0x00C3", "write 0x0307 = 0x00C1"}},
+        {"no box changed: groups switched off since the dialog opened stay off", 0x0043, false, {}, 0x0000, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sw.setReg(0x0307, c.atOpen);
+        if (c.firstReadFails)
+            sw.failOn(RegisterOp::Read, 0x0307);
         CConfigPortDlg dialog;
         for (int group = 1; group <= 8; ++group)
-            EXPECT_FALSE(trunkBox(&dialog, group)->isChecked());
-        EXPECT_TRUE(boxes.shown().isEmpty()); // the failed read is not reported
+            EXPECT_EQ(trunkBox(&dialog, group)->isChecked(),
+                      !c.firstReadFails && ((c.atOpen >> (group - 1)) & 1)) << group;
+        for (int group : c.clicks)
+            trunkBox(&dialog, group)->click();
+        sw.setReg(0x0307, c.atOk);
         network.clearLog();
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_TRUE(network.log().isEmpty());
-        EXPECT_EQ(sw.reg(0x0307), 0x0043);
-    }
-    for (bool tickAgain : {false, true}) {
-        SCOPED_TRACE(tickAgain);
-        sw.setReg(0x0307, 0xF043);
-        sw.failOn(RegisterOp::Read, 0x0307);
-        CConfigPortDlg dialog;
-        trunkBox(&dialog, 3)->click(); // the user sets the groups: they apply as shown
-        if (!tickAgain)
-            trunkBox(&dialog, 3)->click();
-        network.clearLog();
-        dialog.accept();
-        EXPECT_EQ(network.log().size(), 2); // read and write of 0x0307
-        EXPECT_EQ(sw.reg(0x0307), tickAgain ? 0xF004 : 0xF000);
+        EXPECT_EQ(network.log(), c.log);
+        EXPECT_TRUE(boxes.shown().isEmpty()); // the failed first read is not reported
     }
 }
 
@@ -242,8 +255,9 @@ TEST_F(PortConfigGui, ConfigButtonRefreshesAfterOkOnly) {
             child<QPushButton>(dialog, ok ? "okButton" : "cancelButton")->click();
         });
         child<QPushButton>(&page, "portConfigButton")->click();
-        // Cancel: the trunk read of the dialog only; OK: its 15 operations and a refresh.
-        EXPECT_EQ(network.log().size(), ok ? 1 + 13 + 1 + 2 + 42 : 1);
+        // Cancel: the trunk read of the dialog only; OK: its 14 operations (no trunk
+        // group changed) and a refresh.
+        EXPECT_EQ(network.log().size(), ok ? 1 + 13 + 1 + 42 : 1);
         EXPECT_EQ(page.portList()->cellText(4, 3), ok ? "8M bps" : "no");
     }
 }

@@ -1,38 +1,12 @@
 #include "core/config/DeviceSecurity.h"
 
 #include "core/switch/ActiveSwitch.h"
-#include "core/switch/PortMap.h"
 #include "core/files/Settings.h"
 #include "core/files/SwitchList.h"
-
-#include <algorithm>
 
 namespace DeviceSecurity {
 
 namespace {
-constexpr int ChipPortsInLowMask = 16;
-
-// The chip ports of the high mask on a switch of portCount ports.
-int highChipPortEnd(int portCount) { return std::clamp(portCount, ChipPortsInLowMask, Ports); }
-
-void applyMask(PortTicks &ticks, int mask, int firstChip, int endChip, int variant) {
-    for (int c = firstChip; c < endChip; ++c) {
-        const int u = PortMap::chipToUser(variant, c);
-        if (u >= 0 && u < Ports)
-            ticks[size_t(u)] = (mask & (1 << (c - firstChip))) == 0;
-    }
-}
-
-int maskOf(const PortTicks &ticks, int firstChip, int endChip, int variant) {
-    int mask = 0;
-    for (int c = firstChip; c < endChip; ++c) {
-        const int u = PortMap::chipToUser(variant, c);
-        if (u < 0 || u >= Ports || !ticks[size_t(u)])
-            mask |= 1 << (c - firstChip);
-    }
-    return mask;
-}
-
 int digitOf(QChar ch) {
     const char16_t c = ch.unicode();
     if (c >= u'0' && c <= u'9')
@@ -73,21 +47,32 @@ Reading readSecurity(SwitchRegisters &registers) {
     return reading;
 }
 
-void applyMaskLow(PortTicks &ticks, int mask, int variant) { applyMask(ticks, mask, 0, ChipPortsInLowMask, variant); }
+namespace {
+// The ports of `covered` set from a mask read, where a set bit refuses the port.
+void applyMask(PortSet &authorised, const PortSet &covered, const PortSet &refused) {
+    authorised = (authorised - covered) | (covered - refused);
+}
+} // namespace
 
-void applyMaskHigh(PortTicks &ticks, int mask, int portCount, int variant) {
-    applyMask(ticks, mask, ChipPortsInLowMask, highChipPortEnd(portCount), variant);
+void applyMaskLow(PortSet &authorised, int mask, int variant) {
+    // The low mask holds chip ports 0..15 on either kind of switch.
+    applyMask(authorised, PortSet::inLowRegister(variant, PortSet::MaxPorts),
+              PortSet::fromRegisterPair(mask, 0, variant, PortSet::MaxPorts));
 }
 
-Masks masksFromTicks(const PortTicks &ticks, int portCount, int variant) {
-    return {maskOf(ticks, 0, ChipPortsInLowMask, variant),
-            maskOf(ticks, ChipPortsInLowMask, highChipPortEnd(portCount), variant)};
+void applyMaskHigh(PortSet &authorised, int mask, int portCount, int variant) {
+    applyMask(authorised, PortSet::inHighRegister(variant, portCount),
+              PortSet::fromRegisterPair(0, mask, variant, portCount));
+}
+
+Masks masksFromTicks(const PortSet &authorised, int portCount, int variant) {
+    const PortSet::RegisterPair refused = (PortSet::allPorts(portCount) - authorised).registerPair(variant, portCount);
+    return {refused.low, refused.high};
 }
 
 bool refusesEveryPort(const Masks &masks, int portCount) {
-    const int highPorts = highChipPortEnd(portCount) - ChipPortsInLowMask;
-    const int allHigh = (1 << highPorts) - 1;
-    return (masks.low & 0xFFFF) == 0xFFFF && (masks.high & allHigh) == allHigh;
+    // Which port a bit stands for does not matter here: any map will do.
+    return PortSet::fromRegisterPair(masks.low, masks.high, 0, portCount) == PortSet::allPorts(portCount);
 }
 
 std::optional<int> parseKeyField(const QString &text) {

@@ -8,22 +8,18 @@
 #pragma once
 
 #include "core/base/MacAddress.h"
+#include "core/switch/PortSet.h"
 #include "core/switch/RegisterSeam.h"
 
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace DeviceSecurity {
 constexpr int MaskLowRegister = 0x0201;  // chip ports 0..15
 constexpr int MaskHighRegister = 0x0202; // chip ports 16..25 in bits 0..9
 constexpr int AuthKeyRegister = 0x0209;
-constexpr int Ports = 26;
 constexpr int KeyTextMaxChars = 127;
-
-// Per user port: management through it is authorised (its box is ticked).
-using PortTicks = std::array<bool, Ports>;
 
 // What a refresh got; each register is read even when an earlier one failed.
 struct Reading {
@@ -33,17 +29,18 @@ struct Reading {
 };
 Reading readSecurity(SwitchRegisters &registers);
 
-// The ticks after a mask read: chip ports 0..15 from the low mask, chip
-// ports 16..portCount-1 from the high one; the other ports keep theirs.
-void applyMaskLow(PortTicks &ticks, int mask, int variant);
-void applyMaskHigh(PortTicks &ticks, int mask, int portCount, int variant);
+// The ports through which management is authorised (their boxes are
+// ticked) after a mask read: chip ports 0..15 from the low mask, chip ports
+// 16..portCount-1 from the high one; the other ports keep theirs.
+void applyMaskLow(PortSet &authorised, int mask, int variant);
+void applyMaskHigh(PortSet &authorised, int mask, int portCount, int variant);
 
 struct Masks {
     int low = 0;
     int high = 0; // bits of chip ports portCount..25 stay 0
     friend bool operator==(const Masks &, const Masks &) = default;
 };
-Masks masksFromTicks(const PortTicks &ticks, int portCount, int variant);
+Masks masksFromTicks(const PortSet &authorised, int portCount, int variant);
 // True when the masks refuse management on every port of the switch: once
 // written, the switch can no longer be managed at all.
 bool refusesEveryPort(const Masks &masks, int portCount);

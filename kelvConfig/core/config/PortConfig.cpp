@@ -32,18 +32,19 @@ int pairCount(int portCount) { return std::clamp(portCount, 0, MaxPorts) / 2; }
 
 // What a refresh learns about every chip port before it builds the rows.
 struct ChipPortConfig {
-    bool disabled = false;
     BandwidthCodes bandwidth{0, 0};
     PortAbility ability{0, 0};
 };
 
-// Bit of chip port c in the port disable register `reg` (0x0608 or 0x0609),
-// or none when c lives in the other one.
-std::optional<int> disableBit(int reg, int chipPort) {
-    const BitSlot slot = portBitSlot(chipPort);
-    if (PortDisableLow + slot.registerOffset != reg)
-        return std::nullopt;
-    return slot.bit;
+// The user ports whose disable bit is set.
+RegisterResult<PortSet> readDisabledPorts(SwitchRegisters &registers, int variant, int portCount) {
+    const RegisterValue low = registers.read(PortDisableLow);
+    if (!low)
+        return low.error();
+    const RegisterValue high = registers.read(PortDisableHigh);
+    if (!high)
+        return high.error();
+    return PortSet::fromRegisterPair(*low, *high, variant, portCount);
 }
 
 } // namespace
@@ -53,14 +54,9 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
     const int pairs = pairCount(portCount);
     const auto userOf = [variant](int c) { return size_t(PortMap::chipToUser(variant, c)); };
 
-    for (int reg : {PortDisableLow, PortDisableHigh}) {
-        const RegisterValue value = registers.read(reg);
-        if (!value)
-            return {{}, value.error()};
-        for (int c = 0; c < MaxPorts; ++c)
-            if (const auto bit = disableBit(reg, c))
-                chip[size_t(c)].disabled = (*value >> *bit) & 1;
-    }
+    const RegisterResult<PortSet> disabled = readDisabledPorts(registers, variant, portCount);
+    if (!disabled)
+        return {{}, disabled.error()};
 
     for (int k = 0; k < pairs; ++k) {
         const RegisterValue value = registers.read(BandwidthControlBase + k);
@@ -91,15 +87,16 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
     for (int u = 0; u < 2 * pairs; ++u) {
         const int c = PortMap::userToChip(variant, u);
         const ChipPortConfig &port = chip[size_t(c)];
+        const bool portDisabled = disabled->contains(u);
         PortConfigRow row;
         row.texts = {portLabel(u),
-                     port.disabled ? QStringLiteral("disable") : QStringLiteral("enable"),
+                     portDisabled ? QStringLiteral("disable") : QStringLiteral("enable"),
                      bandwidthText(port.bandwidth.tx),
                      bandwidthText(port.bandwidth.rx),
                      abilityText(port.ability.abilityCode),
                      pauseText(port.ability.pauseMode),
                      trunkText(trunks[size_t(c)])};
-        row.enabledColor = port.disabled ? ListColor::RED : ListColor::DEF_TEXT;
+        row.enabledColor = portDisabled ? ListColor::RED : ListColor::DEF_TEXT;
         row.trunkColor = trunks[size_t(c)] ? ListColor::BLUE : ListColor::DEF_TEXT;
         reading.value.append(row);
     }
@@ -129,8 +126,7 @@ namespace {
 
 // Reads a pair register and, when one of its chip ports is chosen, writes it
 // back with `change` applied to the halves of the chosen ports.
-std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int reg, int k,
-                                                const PortConfigChange &change,
+std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int reg, int k, int chosenChipBits,
                                                 const std::function<int(int value, int shift)> &changeHalf) {
     const RegisterValue value = registers.read(reg);
     if (!value)
@@ -138,7 +134,7 @@ std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int 
     int updated = *value;
     bool chosen = false;
     for (int c : {2 * k, 2 * k + 1}) {
-        if (!change.ports[size_t(PortMap::chipToUser(change.variant, c))])
+        if (!((chosenChipBits >> c) & 1))
             continue;
         chosen = true;
         updated = changeHalf(updated, pairSlot(c).shift);
@@ -152,25 +148,59 @@ std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int 
 }
 
 std::optional<RegisterError> applyDisable(SwitchRegisters &registers, const PortConfigChange &change) {
-    for (int reg : {PortDisableLow, PortDisableHigh}) {
-        const RegisterStatus status = registers.modify(reg, [&](int value) {
-            for (int c = 0; c < MaxPorts; ++c) {
-                const auto bit = disableBit(reg, c);
-                if (bit && change.ports[size_t(PortMap::chipToUser(change.variant, c))])
-                    value = setPortBit(value, *bit, *change.disable);
-            }
-            return value;
-        });
+    const PortSet::RegisterPair chosen = change.ports.registerPair(change.variant, change.portCount);
+    const bool disable = *change.disable;
+    for (const auto &[reg, bits] : {std::pair{PortDisableLow, chosen.low}, std::pair{PortDisableHigh, chosen.high}}) {
+        const RegisterStatus status =
+            registers.modify(reg, [&](int value) { return disable ? value | bits : value & ~bits; });
         if (!status)
             return status.error();
     }
     return std::nullopt;
 }
 
+// Bits 0-7 of the trunk enable register that the changes replace, and their new values.
+struct TrunkBits {
+    int mask = 0;
+    int values = 0;
+};
+
+TrunkBits trunkBits(const TrunkGroupChanges &changes) {
+    TrunkBits bits;
+    for (int group = 1; group <= TrunkGroupCount; ++group) {
+        const std::optional<bool> &on = changes[size_t(group - 1)];
+        if (!on)
+            continue;
+        bits.mask |= 1 << (group - 1);
+        if (*on)
+            bits.values |= 1 << (group - 1);
+    }
+    return bits;
+}
+
 } // namespace
+
+RegisterResult<TrunkGroupStates> readTrunkGroups(SwitchRegisters &registers) {
+    const RegisterValue value = registers.read(TrunkEnable);
+    if (!value)
+        return value.error();
+    TrunkGroupStates on{};
+    for (int group = 1; group <= TrunkGroupCount; ++group)
+        on[size_t(group - 1)] = (*value >> (group - 1)) & 1;
+    return on;
+}
+
+TrunkGroupChanges trunkGroupChanges(const TrunkGroupStates &shown, const TrunkGroupStates &chosen) {
+    TrunkGroupChanges changes;
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (chosen[i] != shown[i])
+            changes[i] = chosen[i];
+    return changes;
+}
 
 std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock) {
     const int pairs = pairCount(change.portCount);
+    const int chosenChipBits = change.ports.chipBits(change.variant, change.portCount);
 
     if (change.disable)
         if (auto error = applyDisable(registers, change))
@@ -178,16 +208,19 @@ std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const P
 
     if (change.txCode || change.rxCode)
         for (int k = 0; k < pairs; ++k)
-            if (auto error = modifyChosenHalves(registers, BandwidthControlBase + k, k, change, [&](int value, int shift) {
-                    return encodeBandwidth(value, shift, change.txCode, change.rxCode);
-                }))
+            if (auto error = modifyChosenHalves(registers, BandwidthControlBase + k, k, chosenChipBits,
+                                                [&](int value, int shift) {
+                                                    return encodeBandwidth(value, shift, change.txCode, change.rxCode);
+                                                }))
                 return error;
 
     if (change.abilityCode || change.pauseMode) {
         for (int k = 0; k < pairs; ++k)
-            if (auto error = modifyChosenHalves(registers, PortAbilityBase + k, k, change, [&](int value, int shift) {
-                    return encodeAbility(value, shift, change.abilityCode, change.pauseMode);
-                }))
+            if (auto error = modifyChosenHalves(registers, PortAbilityBase + k, k, chosenChipBits,
+                                                [&](int value, int shift) {
+                                                    return encodeAbility(value, shift, change.abilityCode,
+                                                                         change.pauseMode);
+                                                }))
                 return error;
         // The switch takes the new abilities on this write; a lost write
         // cannot be told from a sent one, so its result is not looked at.
@@ -195,9 +228,9 @@ std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const P
         clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
     }
 
-    if (change.trunkBits) {
+    if (const TrunkBits trunks = trunkBits(change.trunkGroups); trunks.mask != 0) {
         const RegisterStatus status =
-            registers.modify(TrunkEnable, [&](int value) { return (value & ~0xFF) | (*change.trunkBits & 0xFF); });
+            registers.modify(TrunkEnable, [&](int value) { return (value & ~trunks.mask) | trunks.values; });
         if (!status)
             return status.error();
     }

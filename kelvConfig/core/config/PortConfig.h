@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/files/ConfigFileSection.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/switch/PortSet.h"
 #include "core/switch/RegisterSeam.h"
 
 #include <QList>
@@ -43,28 +45,40 @@ using PortConfigReading = RegisterReading<QList<PortConfigRow>>;
 // 2 + N/2 + 1 + N/2 + N/2 reads for N ports.
 PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, int variant, PortRates &rates);
 
+// Whether each trunk group 1..8 is on, by group - 1.
+using TrunkGroupStates = std::array<bool, PortRegister::TrunkGroupCount>;
+// Per trunk group: the state to set, or empty to leave the group as the
+// switch has it.
+using TrunkGroupChanges = std::array<std::optional<bool>, PortRegister::TrunkGroupCount>;
+
+// The trunk groups the switch has on, from the trunk enable register.
+RegisterResult<TrunkGroupStates> readTrunkGroups(SwitchRegisters &registers);
+// The groups whose state the user changed from the one shown.
+TrunkGroupChanges trunkGroupChanges(const TrunkGroupStates &shown, const TrunkGroupStates &chosen);
+
 // What OK in the "config port" dialog applies. Every optional left empty is
 // a setting the user did not choose.
 struct PortConfigChange {
     int portCount = 26; // of the switch the dialog was opened for
     int variant = 0;    // its port map
-    std::array<bool, 26> ports{}; // chosen user ports
+    PortSet ports;      // chosen user ports
     std::optional<bool> disable;      // "Port Enabled ": true = "Disable"
     std::optional<int> txCode;        // bandwidth codes 0..7
     std::optional<int> rxCode;
     std::optional<int> abilityCode;   // "Speed Advertised", as written
     std::optional<int> pauseMode;     // 0..3
-    // Bits 0-7 of the trunk enable register from the trunk boxes; empty when
-    // the boxes never showed the switch's trunk groups and the user did not
-    // touch them, so the register is left as it is.
-    std::optional<int> trunkBits;
+    // Only the groups the user changed: the others may be on in the switch
+    // without the dialog knowing (its first read can fail), and must stay.
+    TrunkGroupChanges trunkGroups;
 };
 
 // The dialog's OK: port disable bits, bandwidth pairs, ability pairs (then
 // the reset control write and the settling wait), trunk groups, in that
 // order, each register read first and written back with only the chosen
-// fields of the chosen ports changed. The first failure ends the sequence;
-// what was written before it stays on the switch.
+// fields of the chosen ports changed. The trunk enable register is read and
+// written only when a group changed, and then only the changed groups' bits
+// are replaced. The first failure ends the sequence; what was written before
+// it stays on the switch.
 std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock);
 
 // What the switch is told to wait for after port abilities changed.

@@ -6,8 +6,6 @@ namespace {
 
 const QString kSection = QStringLiteral("QoS Config");
 
-constexpr std::array<int, 2> kForcedHighRegisters{QosRegister::ForcedHighLow, QosRegister::ForcedHighHigh};
-
 // Section keys in saving and loading order, with their registers.
 struct SectionKey {
     const char *key;
@@ -41,17 +39,6 @@ int QosControl::appliedTo(int value) const {
     return (value & ~RatioMask) | ((ratioIndex << RatioShift) & RatioMask);
 }
 
-std::array<int, 2> forcedHighRegisterValues(const ForcedHighPorts &ports, int variant) {
-    std::array<int, 2> values{0, 0};
-    for (int u = 0; u < PortMap::Ports; ++u) {
-        if (!ports[size_t(u)])
-            continue;
-        const BitSlot slot = portBitSlot(PortMap::userToChip(variant, u));
-        values[size_t(slot.registerOffset)] |= 1 << slot.bit;
-    }
-    return values;
-}
-
 QosReading readQosSettings(SwitchRegisters &registers, int variant) {
     QosReading reading;
     const RegisterValue control = registers.read(QosRegister::Control);
@@ -61,18 +48,21 @@ QosReading readQosSettings(SwitchRegisters &registers, int variant) {
     }
     reading.control = QosControl::fromRegister(*control);
 
-    for (size_t offset = 0; offset < kForcedHighRegisters.size(); ++offset) {
-        const RegisterValue value = registers.read(kForcedHighRegisters[offset]);
-        if (!value) {
-            reading.error = value.error();
-            return reading;
-        }
-        for (int c = 0; c < PortMap::Ports; ++c) {
-            const BitSlot slot = portBitSlot(c);
-            if (size_t(slot.registerOffset) == offset)
-                reading.forcedHigh.append({PortMap::chipToUser(variant, c), bitSet(*value, slot.bit)});
-        }
+    const RegisterValue low = registers.read(QosRegister::ForcedHighLow);
+    if (!low) {
+        reading.error = low.error();
+        return reading;
     }
+    reading.forcedHigh = PortSet::fromRegisterPair(*low, 0, variant, QosPortCount);
+    reading.forcedHighRead = PortSet::inLowRegister(variant, QosPortCount);
+
+    const RegisterValue high = registers.read(QosRegister::ForcedHighHigh);
+    if (!high) {
+        reading.error = high.error();
+        return reading;
+    }
+    reading.forcedHigh = PortSet::fromRegisterPair(*low, *high, variant, QosPortCount);
+    reading.forcedHighRead = PortSet::allPorts(QosPortCount);
     return reading;
 }
 
@@ -81,9 +71,10 @@ RegisterStatus updateQosSettings(SwitchRegisters &registers, const QosChange &ch
         registers.modify(QosRegister::Control, [&](int value) { return change.control.appliedTo(value); });
     if (!control)
         return control;
-    const std::array<int, 2> values = forcedHighRegisterValues(change.forcedHigh, variant);
-    for (size_t offset = 0; offset < kForcedHighRegisters.size(); ++offset)
-        if (const RegisterStatus written = registers.write(kForcedHighRegisters[offset], values[offset]); !written)
+    const PortSet::RegisterPair forced = change.forcedHigh.registerPair(variant, QosPortCount);
+    for (const auto &[reg, value] :
+         {std::pair{QosRegister::ForcedHighLow, forced.low}, std::pair{QosRegister::ForcedHighHigh, forced.high}})
+        if (const RegisterStatus written = registers.write(reg, value); !written)
             return written;
     return registerDone();
 }

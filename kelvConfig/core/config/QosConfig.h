@@ -5,15 +5,13 @@
 #pragma once
 
 #include "core/files/ConfigFileSection.h"
-#include "core/switch/PortMap.h"
+#include "core/switch/PortSet.h"
 #include "core/switch/RegisterSeam.h"
 
-#include <QList>
 #include <QStringList>
 
 #include <array>
 #include <optional>
-#include <utility>
 
 namespace QosRegister {
 constexpr int Control = 0x0400;
@@ -42,26 +40,25 @@ struct QosControl {
     friend bool operator==(const QosControl &, const QosControl &) = default;
 };
 
-// Forced high priority by user port index (0..23, G1, G2).
-using ForcedHighPorts = std::array<bool, PortMap::Ports>;
+// The forced-high registers cover all 26 ports whatever the switch's port
+// count: "All" ticks G1 and G2 on a 24-port switch too, and they are written.
+constexpr int QosPortCount = PortSet::MaxPorts;
 
-// The two forced-high register values of a port set under a port-map variant.
-std::array<int, 2> forcedHighRegisterValues(const ForcedHighPorts &ports, int variant);
-
-// What a refresh read, in reading order: the control settings once the
-// control register was read, then (user port, forced) for the ports of each
-// forced-high register read. A failed read ends the reading; what came
-// before it stays valid.
+// What a refresh read: the control settings once the control register was
+// read, then the forced ports among those of the forced-high registers read
+// (`forcedHighRead`). A failed read ends the reading; what came before it
+// stays valid.
 struct QosReading {
     std::optional<QosControl> control;
-    QList<std::pair<int, bool>> forcedHigh;
+    PortSet forcedHigh;
+    PortSet forcedHighRead;
     std::optional<RegisterError> error;
 };
 QosReading readQosSettings(SwitchRegisters &registers, int variant);
 
 struct QosChange {
     QosControl control;
-    ForcedHighPorts forcedHigh{};
+    PortSet forcedHigh;
 };
 // Read-modify-write of the control register, then both forced-high registers
 // written whole (not read first). Ends at the first failure.
