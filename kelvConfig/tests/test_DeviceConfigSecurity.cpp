@@ -184,7 +184,7 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     f.sw.with(DeviceConfig::IgmpControlRegister, 0x00A1);
     activeSwitch().setIdentity(kSwitch, 0x5555);
 
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     EXPECT_EQ(IniFile(path).readString("Device Config", "IGMP", "<absent>"), "0xA1");
 
     // Loaded into another switch than the active one, with the active key.
