@@ -186,9 +186,9 @@ void CpropStatus_PortCounter::startPolling() {
     launchRun();
 }
 
-void CpropStatus_PortCounter::launchRun() {
+void CpropStatus_PortCounter::launchRun(bool onePass) {
     CounterPollingSetup setup{state_.token(), activeSwitch().identity(), portCount(),
-                              activeSwitch().portMapVariant(), utilisationMode_};
+                              activeSwitch().portMapVariant(), utilisationMode_, onePass};
     lastEnd_ = PollingEnd::TokenChanged;
     task_.start([this, setup](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
@@ -248,6 +248,12 @@ void CpropStatus_PortCounter::OnStart() {
 }
 
 void CpropStatus_PortCounter::OnStop() { stopPolling(); }
+
+void CpropStatus_PortCounter::refreshByKey() {
+    if (!isInitialised() || DiscoveredSwitchCount.load() == 0 || isPollingRunning())
+        return;
+    launchRun(true); // Start, Stop and Clear Counter end it as they end any run
+}
 
 void CpropStatus_PortCounter::OnClearCounter() {
     state_.advanceToken();

@@ -201,6 +201,21 @@ TEST_F(Polling, StopThenStartCountsWhatCameInTheGapAndClearStartsFromABaseline) 
     EXPECT_EQ(cellText(3, 0, CounterSlot::Rx), "40");
 }
 
+TEST_F(Polling, AOnePassRunAddsOnePassToTheSumsAndDoesNotSleep) {
+    setCounter(CounterSlot::Rx, 0, 5000);
+    run(1); // baseline, then stopped
+    addToCounter(CounterSlot::Rx, 0, 700);
+    network.clearLog();
+    CounterPollingHooks hooks;
+    hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+    const CounterPollingSetup onePass{state.token(), {kMac, kKey}, ports, variant, false, true};
+    EXPECT_EQ(runCounterPolling(state, onePass, rates, clock, stop, hooks), PollingEnd::OnePassDone);
+    EXPECT_EQ(network.log().size(), ports * CounterSlotCount); // the counters only: no wait
+    ASSERT_EQ(passes.size(), 2);
+    EXPECT_EQ(cellText(1, 0, CounterSlot::Rx), "700");
+    EXPECT_EQ(state.sum(0, CounterSlot::Rx), 700u);
+}
+
 TEST_F(Polling, AFailedReadRestartsReceiveAndTransmitFromABaselineButTheThirdKeepsItsSum) {
     struct Case {
         CounterSlot slot;
