@@ -157,10 +157,7 @@ int main(int argc, char **argv) {
         return !readPortConfigRows(*registers, ports, variant, rates).error;
     });
     const Timing portStatus = timeRuns([&] { return readPortStatusRows(*registers, ports, variant).ok(); });
-    const Timing save = timeRuns([] {
-        ConfigFiles::saveActiveSwitchConfig();
-        return true; // a save reports nothing
-    });
+    const Timing save = timeRuns([] { return ConfigFiles::saveActiveSwitchConfig().problem.isEmpty(); });
 
     std::printf("kelvPageBench on %s: switch %s, %d ports, %d runs each\n\n", adapter,
                 mac.text().toLocal8Bit().constData(), ports, kRuns);

@@ -378,10 +378,19 @@ void CTabulaDlg::OnSaveConfiguration() {
     const bool discovered = DiscoveredSwitchCount.load() != 0;
     if (discovered)
         statusBar_->showActivity(QStringLiteral("Saving configuration of %1").arg(name));
-    QString path;
+    ConfigFiles::SaveResult saved;
     {
         WaitCursor wait;
-        path = QDir::toNativeSeparators(ConfigFiles::saveActiveSwitchConfig());
+        saved = ConfigFiles::saveActiveSwitchConfig();
+    }
+    const QString path = QDir::toNativeSeparators(saved.path);
+    if (!saved.problem.isEmpty()) {
+        // Told every time: the user asked for this file and must not take it for saved.
+        statusBar_->showActivity(QStringLiteral("Saving configuration of %1 failed").arg(name));
+        showMessageBox(QStringLiteral("The configuration of %1 was not saved: %2 cannot be written (%3).")
+                           .arg(name, path, saved.problem),
+                       QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
+        return;
     }
     statusBar_->showActivity(discovered
                                  ? QStringLiteral("Configuration of %1 saved to %2").arg(name, path)

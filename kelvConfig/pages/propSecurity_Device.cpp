@@ -9,6 +9,7 @@
 #include "widgets/PortCheckGrid.h"
 #include "widgets/WaitCursor.h"
 
+#include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,15 @@ QString DeviceSecurityText::noManagementPort() {
 QString DeviceSecurityText::keyNotConfirmed() {
     return QStringLiteral("The switch did not confirm the new authentication key. The program keeps using "
                           "the old key.");
+}
+
+QString DeviceSecurityText::keyNotConfirmedHowTo(const MacAddress &mac, int newKey) {
+    const QString key = keyFieldText(newKey);
+    return QStringLiteral("The switch may have taken %1 all the same and then answers only to it. If it no "
+                          "longer answers, enter %1 as its Authentication Key in the switch database (Overview, "
+                          "\"Edit Switch database\", select %2, \"Edit\"), or write %2=%1 under [AUTH] in %3; "
+                          "then choose the switch again under \"Selected Switch Mac:\".")
+        .arg(key, mac.text(), QDir::toNativeSeparators(AppPaths::settingsFilePath()));
 }
 
 CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
@@ -103,13 +113,19 @@ void CpropSecurity_Device::update() {
         showMessageBox(DeviceSecurityText::noManagementPort(), QStringLiteral("warning"), QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)
         return;
+    const auto registers = activeSwitchRegisters();
     KeyChange change = KeyChange::Unchanged;
     {
         WaitCursor wait;
-        change = writeSecurity(*activeSwitchRegisters(), masks, newKey);
+        change = writeSecurity(*registers, masks, newKey);
     }
-    if (change == KeyChange::NotConfirmed)
-        showMessageBox(DeviceSecurityText::keyNotConfirmed(), QStringLiteral("warning"), QMessageBox::Warning,
-                       QMessageBox::Ok, this);
+    if (change == KeyChange::NotConfirmed) {
+        MessageBoxRequest request;
+        request.text = DeviceSecurityText::keyNotConfirmed();
+        request.caption = QStringLiteral("warning");
+        request.icon = QMessageBox::Warning;
+        request.informativeText = DeviceSecurityText::keyNotConfirmedHowTo(registers->mac(), *newKey);
+        showMessageBox(request, this);
+    }
     refresh(); // with the new key when it was adopted
 }

@@ -36,4 +36,6 @@ namespace DeviceSecurityText {
 QString badKey();
 QString noManagementPort();
 QString keyNotConfirmed();
+// Under keyNotConfirmed(): which key to try if the switch took it, and where to enter it.
+QString keyNotConfirmedHowTo(const MacAddress &mac, int newKey);
 } // namespace DeviceSecurityText

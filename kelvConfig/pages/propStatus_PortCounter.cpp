@@ -180,11 +180,11 @@ void CpropStatus_PortCounter::startPolling() {
     launchRun();
 }
 
-void CpropStatus_PortCounter::launchRun() {
+void CpropStatus_PortCounter::launchRun(bool onePass) {
     const ActiveSwitchState active = activeSwitch().state();
     CounterPollingSetup setup{state_.token(), active.identity,
                               std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts), active.layout.variant,
-                              utilisationMode_};
+                              utilisationMode_, onePass};
     lastEnd_ = PollingEnd::TokenChanged;
     task_.start([this, setup](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
@@ -242,6 +242,12 @@ void CpropStatus_PortCounter::OnStart() {
 }
 
 void CpropStatus_PortCounter::OnStop() { stopPolling(); }
+
+void CpropStatus_PortCounter::refreshByKey() {
+    if (!isInitialised() || DiscoveredSwitchCount.load() == 0 || isPollingRunning())
+        return;
+    launchRun(true); // Start, Stop and Clear Counter end it as they end any run
+}
 
 void CpropStatus_PortCounter::OnClearCounter() {
     state_.advanceToken();

@@ -31,6 +31,11 @@ public:
     bool isPollingRunning() const { return task_.isRunning() || startPending_; }
     const PollingState &pollingState() const { return state_; }
 
+    // F5: never the list rebuild, which zeroes the sums the user watches.
+    // While polling is stopped it reads the counters once into the sums;
+    // while a run polls it does nothing (the run's next pass comes anyway).
+    void refreshByKey() override;
+
 public slots:
     void OnByteCount();
     void OnPacketCount();
@@ -53,7 +58,7 @@ private:
     void setPollingButtons(bool start, bool stop, bool clear);
     void stopPolling();
     void startPolling(); // once the previous run has ended
-    void launchRun();
+    void launchRun(bool onePass = false);
     void showPass(const CounterPass &pass);
     void showPlot();
     int selectedPort() const;

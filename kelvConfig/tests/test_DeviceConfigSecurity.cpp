@@ -185,7 +185,7 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     f.sw.with(DeviceConfig::IgmpControlRegister, 0x00A1);
     activeSwitch().setIdentity(kSwitch, 0x5555);
 
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     EXPECT_EQ(IniFile(path).readString("Device Config", "IGMP", "<absent>"), "0xA1");
 
     // Loaded into another switch than the active one, with the active key.
@@ -320,6 +320,9 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         KeyChange change;
         QStringList log;
         QList<int> keys; // key of each access
+        // Set: the switch answers any key and its key register holds this
+        // after the key write (switchTakesKeys aside).
+        std::optional<int> answersAnyKeyHolding = {};
     };
     const QStringList masks{"write 0x0201 = 0xFFFE", "write 0x0202 = 0x00FF"};
     const Case cases[] = {
@@ -328,6 +331,12 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
          masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"}, {kKey, kKey, kKey, kNewKey}},
         {"key write lost", kNewKey, false, {}, KeyChange::NotConfirmed,
          masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed"}, {kKey, kKey, kKey, kNewKey}},
+        {"the new key reads back another value", kNewKey, false, {}, KeyChange::NotConfirmed,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x1234"}, {kKey, kKey, kKey, kNewKey},
+         kKey},
+        {"the new key reads back in the low 16 bits", kNewKey, false, {}, KeyChange::Adopted,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x14321"}, {kKey, kKey, kKey, kNewKey},
+         0x14321},
         {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister}, KeyChange::WriteFailed,
          masks + QStringList{"write 0x0209 = 0x4321 failed"}, {kKey, kKey, kKey}},
         {"mask writes fail: the key still goes", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
@@ -338,7 +347,12 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        if (c.switchTakesKeys)
+        if (c.answersAnyKeyHolding)
+            f.sw.afterWrite = [holding = *c.answersAnyKeyHolding](FakeSwitch &self, int reg, int) {
+                if (reg == AuthKeyRegister)
+                    self.setReg(reg, holding);
+            };
+        else if (c.switchTakesKeys)
             takesWrittenKeys(f.sw);
         else
             f.sw.requireKey(kKey);

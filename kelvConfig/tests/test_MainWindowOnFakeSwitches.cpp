@@ -244,7 +244,7 @@ TEST_F(MainWindowOnFakeSwitches, AFailedReadNamesTheSwitchTheRegisterAndWhatToDo
               "Switch: alpha (02:00:00:00:10:03)\nRegister: " + firstRead.toUpper().replace("0X", "0x") +
                   ", reading it failed\n\nCheck that the switch is powered and its cable is plugged in, and that "
                   "its key in the switch database (Overview, \"Edit Switch database\") is the key set in the "
-                  "switch. Then press F5 to read the switch again.");
+                  "switch. Then try the same command again.");
 
     // A reset warning of the pass names the switch and the ways out.
     network.at(switchMac(3)).setSilent(false);
@@ -263,7 +263,7 @@ TEST_F(MainWindowOnFakeSwitches, AFailedReadNamesTheSwitchTheRegisterAndWhatToDo
               "Switch: SWITCH4 (02:00:00:00:10:04)\nRegister: 0x0006, writing 0x0005 failed\n\nCheck that the "
               "switch is powered and its cable is plugged in, and that its key in the switch database (Overview, "
               "\"Edit Switch database\") is the key set in the switch. If the switch has its own controller, check "
-              "that the controller runs. Then press F5 to read the switch again.");
+              "that the controller runs. Then try the same command again.");
 }
 
 // WCAG 2 relative luminance and contrast ratio.

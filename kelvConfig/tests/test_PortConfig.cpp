@@ -398,7 +398,7 @@ TEST_F(PortConfigTest, SaveConfigurationWritesThePortConfigSectionOfTheActiveSwi
     activeSwitch().setIdentity(kMac, 0x1234);
     DiscoveredSwitchCount = 1;
     setSampleRegisters();
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     EXPECT_EQ(path, dir.file("0A_1B_2C_3D_4E_5F.kcf"));
     EXPECT_EQ(IniFile(path).readString(kSection, "Trunk", "<absent>"), "0x88");
     EXPECT_EQ(IniFile(path).readString(kSection, "Speed+Pause_13", "<absent>"), "0x0");

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -199,6 +201,21 @@ TEST_F(Polling, StopThenStartCountsWhatCameInTheGapAndClearStartsFromABaseline) 
     EXPECT_EQ(cellText(3, 0, CounterSlot::Rx), "40");
 }
 
+TEST_F(Polling, AOnePassRunAddsOnePassToTheSumsAndDoesNotSleep) {
+    setCounter(CounterSlot::Rx, 0, 5000);
+    run(1); // baseline, then stopped
+    addToCounter(CounterSlot::Rx, 0, 700);
+    network.clearLog();
+    CounterPollingHooks hooks;
+    hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+    const CounterPollingSetup onePass{state.token(), {kMac, kKey}, ports, variant, false, true};
+    EXPECT_EQ(runCounterPolling(state, onePass, rates, clock, stop, hooks), PollingEnd::OnePassDone);
+    EXPECT_EQ(network.log().size(), ports * CounterSlotCount); // the counters only: no wait
+    ASSERT_EQ(passes.size(), 2);
+    EXPECT_EQ(cellText(1, 0, CounterSlot::Rx), "700");
+    EXPECT_EQ(state.sum(0, CounterSlot::Rx), 700u);
+}
+
 TEST_F(Polling, AFailedReadRestartsReceiveAndTransmitFromABaselineButTheThirdKeepsItsSum) {
     struct Case {
         CounterSlot slot;
@@ -241,7 +258,7 @@ TEST_F(Polling, UtilisationIsThePortsShareOfItsRateLimitedTo100) {
         {"100M link, half used", 1, CounterSlot::Rx, 101, 0, 163840000, "50.0000"},
         {"transmit measured on the Tx rate", 2, CounterSlot::Tx, 1, 101, 3276800, "1.0000"},
         {"third counter on the Rx rate", 3, CounterSlot::Third, 7, 0, 262144, "1.0000"},
-        {"gigabit link", 4, CounterSlot::Rx, 102, 102, 33554432, "1.0000"},
+        {"gigabit link", 4, CounterSlot::Rx, 102, 102, 32768000, "1.0000"},
         {"no rate code", 5, CounterSlot::Rx, 0, 0, 1000000, "0.0000"},
         {"link speed 3 has no rate", 6, CounterSlot::Rx, 103, 103, 1000000, "0.0000"},
     };
@@ -260,6 +277,26 @@ TEST_F(Polling, UtilisationIsThePortsShareOfItsRateLimitedTo100) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(cellText(0, c.port, c.slot), "0.0000"); // baseline
         EXPECT_EQ(cellText(1, c.port, c.slot), c.shown);
+    }
+}
+
+// Link speeds count in the kbit/s (1024 bit/s) of the bandwidth limits: n
+// Mbit/s is n * 1024, so the same share of any link reads the same percent.
+TEST(RateTable, LinkSpeedsAndLimitsInKbitPerSecond) {
+    const std::pair<int, std::optional<double>> rates[] = {
+        {0, std::nullopt},  {1, 128},           {2, 256},           {3, 512},
+        {4, 1024},          {5, 2048},          {6, 4096},          {7, 8192},
+        {8, std::nullopt},  {99, std::nullopt}, {100, 10 * 1024},   {101, 100 * 1024},
+        {102, 1000 * 1024}, {103, std::nullopt}, {104, std::nullopt},
+    };
+    for (const auto &[code, kbps] : rates)
+        EXPECT_EQ(rateKbps(code), kbps) << "code " << code;
+
+    const std::pair<int, std::uint64_t> links[] = {{100, 10}, {101, 100}, {102, 1000}}; // code, Mbit/s
+    for (const auto &[code, mbps] : links) {
+        const std::uint64_t halfTheLinkFor25s = mbps * 1024 * 1024 / 8 / 2 * 25; // bytes
+        const double percent = utilisationPercent(halfTheLinkFor25s, 25, rateKbps(code));
+        EXPECT_EQ(utilisationText(percent), QStringLiteral("50.0000")) << mbps << " Mbit/s";
     }
 }
 

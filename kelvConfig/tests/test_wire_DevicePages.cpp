@@ -82,7 +82,7 @@ TEST_F(DevicePagesOnBench, DeviceFeaturesShowUpdateSaveAndLoadIntoAnotherSwitch)
     EXPECT_EQ(sim->readRegister(simMac(kCore), kIgmpControl), 0xFF06u);
     EXPECT_TRUE(child<QRadioButton>(page, "igmpDisable")->isChecked());
 
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     EXPECT_EQ(IniFile(path).readString("Device Config", "IGMP", "<absent>"), "0xFF06");
 
     // Into access while core stays active: only bit 0 changes, the page stays.

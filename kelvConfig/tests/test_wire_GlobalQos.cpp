@@ -85,7 +85,7 @@ TEST_F(GlobalQosOnBench, PagesReadAndUpdateAndTheirSectionsCarryToAnotherSwitch)
     EXPECT_TRUE(boxes.shown().isEmpty());
 
     // Save from the active switch, load into the edge switch.
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     EXPECT_EQ(IniFile(path).readString("Global Config", "value", ""), "0x8010");
     EXPECT_EQ(IniFile(path).readString("QoS Config", "FSPport2", ""), "0x3FF");
     poke(kEdge, 0x0607, 0x4002);

@@ -76,7 +76,7 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
     EXPECT_EQ(PortRateTable.TxRate[2], 4);
 
     // Save configuration, then load it into the edge switch.
-    const QString path = ConfigFiles::saveActiveSwitchConfig();
+    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     const IniFile file(path);
     EXPECT_EQ(file.readString("Port Config", "BandWidth_2", "<absent>"),
               QString::asprintf("0x%x", sim.readRegister(simMac(kCore), 0x020B)));

@@ -18,6 +18,7 @@
 #include "support/TestMac.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +89,8 @@ private slots:
     void securityWithoutKeyPermissionWritesOnlyTheMasks();
     void securityKeyChange_data();
     void securityKeyChange();
+    void securityUnconfirmedKeySaysHowToReachTheSwitch_data();
+    void securityUnconfirmedKeySaysHowToReachTheSwitch();
     void securityAsksBeforeLockingOut();
 };
 
@@ -316,6 +319,49 @@ void DevicePagesTest::securityKeyChange() {
     QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"),
              keyAfter == kKey ? QStringLiteral("<absent>") : QStringLiteral("0x4321"));
     QCOMPARE(key->text(), fieldAfter); // the refresh read the key with the key in use
+}
+
+void DevicePagesTest::securityUnconfirmedKeySaysHowToReachTheSwitch_data() {
+    QTest::addColumn<bool>("checksKeys");
+    QTest::addColumn<int>("keyRegisterAfterWrite");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("read-back fails") << true << kKey << "read 0x0209 failed @02:00:00:00:10:01";
+    QTest::newRow("read-back gives another value") << false << 0x1111 << "read 0x0209 -> 0x1111 @02:00:00:00:10:01";
+}
+
+// The switch may hold the new key without having said so: the message tells
+// which key to try and where to enter it; the program keeps the old one.
+void DevicePagesTest::securityUnconfirmedKeySaysHowToReachTheSwitch() {
+    QFETCH(bool, checksKeys);
+    QFETCH(int, keyRegisterAfterWrite);
+    QFETCH(QString, readBack);
+    Network net(26, 0);
+    net.sw.with(0x0209, kKey);
+    if (checksKeys)
+        net.sw.requireKey(kKey);
+    net.sw.afterWrite = [keyRegisterAfterWrite](FakeSwitch &self, int reg, int) {
+        if (reg == 0x0209)
+            self.setReg(reg, keyRegisterAfterWrite);
+    };
+    settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "1");
+    CpropSecurity_Device page;
+    page.show();
+    child<QLineEdit>(page, "authKey")->setText("0x4321");
+    net.takeLog();
+
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.takeLog().mid(2, 2), QStringList({"write 0x0209 = 0x4321 @02:00:00:00:10:01", readBack}));
+    QCOMPARE(net.boxes.texts(), QStringList{DeviceSecurityText::keyNotConfirmed()});
+    const MessageBoxRequest &box = net.boxes.shown()[0];
+    QCOMPARE(box.caption, QStringLiteral("warning"));
+    QCOMPARE(box.informativeText,
+             "The switch may have taken 0x4321 all the same and then answers only to it. If it no longer answers, "
+             "enter 0x4321 as its Authentication Key in the switch database (Overview, \"Edit Switch database\", "
+             "select 02:00:00:00:10:01, \"Edit\"), or write 02:00:00:00:10:01=0x4321 under [AUTH] in " +
+                 QDir::toNativeSeparators(net.dir.file("kelv.ini")) +
+                 "; then choose the switch again under \"Selected Switch Mac:\".");
+    QCOMPARE(activeSwitch().authKey(), kKey);
+    QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), QStringLiteral("<absent>"));
 }
 
 void DevicePagesTest::securityAsksBeforeLockingOut() {

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -95,6 +96,7 @@ private slots:
     void headerMenuOpensOnlyOnTheThirdCountersHeader();
     void thirdCounterMenuChangesTitleAndKinds();
     void aRunStopsWhenTheActiveSwitchChanges();
+    void sumsSurviveF5();
     void exportWritesTheListAsCsv();
     void nothingTouchesASwitchWhileNoneIsDiscovered();
 };
@@ -269,6 +271,36 @@ void PortCounterPageTest::aRunStopsWhenTheActiveSwitchChanges() {
     // Shown again, the page rebuilds its list for the new switch.
     bench.page->activateAgain();
     QCOMPARE(bench.cell(0, RxCounterColumn), "0");
+}
+
+// F5 never rebuilds the list: while polling it leaves the run alone; while
+// stopped it reads the counters once and adds what came since the last reading.
+void PortCounterPageTest::sumsSurviveF5() {
+    PageBench bench;
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).toLongLong() >= 2000; }));
+    bench.network.clearLog();
+    bench.page->refreshByKey();
+    QVERIFY(bench.page->isPollingRunning());
+    QVERIFY(bench.cell(2, RxCounterColumn).toLongLong() >= 2000);
+    QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).toLongLong() >= 4000; })); // still adding up
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.network.log().filter(QRegularExpression(QStringLiteral("^read 0x070[0-9A-C] "))),
+             QStringList()); // no counter-control read: no rebuild
+
+    const std::uint64_t sum = bench.page->pollingState().sum(2, CounterSlot::Rx);
+    const std::uint32_t last = bench.page->pollingState().lastReading(2, CounterSlot::Rx);
+    bench.sw.setReg(0x070F, bench.sw.reg(0x070F) + 5000); // port 3 received more while stopped
+    const std::uint32_t now = std::uint32_t(bench.sw.reg(0x070F));
+    bench.network.clearLog();
+    bench.page->refreshByKey();
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.cell(2, RxCounterColumn), QString::number(sum + (now - last)));
+    QCOMPARE(bench.page->pollingState().sum(2, CounterSlot::Rx), sum + (now - last));
+    QCOMPARE(bench.network.log().size(), 26 * 3); // one pass of the counters, nothing else
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true})); // still stopped
+    QVERIFY(bench.boxes.shown().isEmpty());
 }
 
 void PortCounterPageTest::exportWritesTheListAsCsv() {

@@ -25,7 +25,9 @@ QString registerErrorDetails(const RegisterError &error) {
         "database (Overview, \"Edit Switch database\") is the key set in the switch.");
     if (error.reg == SystemRegisterAddress)
         advice += QStringLiteral(" If the switch has its own controller, check that the controller runs.");
-    advice += QStringLiteral(" Then press F5 to read the switch again.");
+    // No key to press: on some pages a refresh would discard what the user
+    // typed or counted; repeating the command keeps it.
+    advice += QStringLiteral(" Then try the same command again.");
     return switchDetailsText(error.mac) + QLatin1Char('\n') + what + QStringLiteral("\n\n") + advice;
 }
 

@@ -91,7 +91,11 @@ KeyChange writeSecurity(SwitchRegisters &registers, const Masks &masks, std::opt
         return KeyChange::Unchanged;
     if (!registers.write(AuthKeyRegister, *newKey))
         return KeyChange::WriteFailed;
-    if (!switchRegisters({registers.mac(), *newKey})->read(AuthKeyRegister))
+    // Only the key itself read back confirms it: an answer with another value
+    // (a switch that ignored the write, or a reply meant for another read)
+    // says nothing about which key the switch now wants.
+    const RegisterValue readBack = switchRegisters({registers.mac(), *newKey})->read(AuthKeyRegister);
+    if (!readBack || (*readBack & 0xFFFF) != (*newKey & 0xFFFF))
         return KeyChange::NotConfirmed;
     adoptAuthKey(registers.mac(), *newKey);
     return KeyChange::Adopted;

@@ -54,13 +54,13 @@ enum class KeyChange {
     Unchanged,    // the key was not to be written
     Adopted,      // the switch answers the new key; the program uses it
     WriteFailed,  // the write could not be sent; the old key stays
-    NotConfirmed, // the switch did not answer the new key; the old key stays
+    NotConfirmed, // the read-back with the new key failed or gave another value; the old key stays
 };
 
 // Writes both masks (their results are not looked at, as the switch does
 // not confirm them either); then, with a new key, writes it with the
-// current key and reads it back with the new one. Only an answer adopts it
-// (adoptAuthKey).
+// current key and reads it back with the new one. Only an answer that holds
+// the new key (low 16 bits) adopts it (adoptAuthKey).
 KeyChange writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
 
 // The program uses `key` for the switch from now on: the active switch's key

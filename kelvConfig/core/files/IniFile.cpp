@@ -164,11 +164,17 @@ WriteFailureReport &writeFailureReport() {
     return report;
 }
 
+// Returns the failure, logged when there is one.
+QString loggedFailure(const QString &path, const QString &failure) {
+    if (!failure.isEmpty())
+        qWarning().noquote() << path << "is not saved:" << failure;
+    return failure;
+}
+
 // Returns whether the write succeeded: failure is empty.
 bool reportedWrite(const QString &path, const QString &failure) {
-    if (failure.isEmpty())
+    if (loggedFailure(path, failure).isEmpty())
         return true;
-    qWarning().noquote() << path << "is not saved:" << failure;
     IniWriteFailureReporter reporter;
     {
         WriteFailureReport &report = writeFailureReport();
@@ -257,11 +263,14 @@ IniFile IniFile::deferred(QString path) {
     return file;
 }
 
-bool IniFile::commit() const {
+bool IniFile::commit() const { return reportedWrite(path_, commitPending()); }
+
+QString IniFile::commitWithReason() const { return loggedFailure(path_, commitPending()); }
+
+QString IniFile::commitPending() const {
     if (!pending_ || pending_->isEmpty())
-        return true;
-    const QList<Entry> entries = std::exchange(*pending_, {});
-    return IniFile(path_).writeStrings(entries);
+        return {};
+    return writeNow(std::exchange(*pending_, {}));
 }
 
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
@@ -269,6 +278,10 @@ bool IniFile::writeStrings(const QList<Entry> &entries) const {
         pending_->append(entries);
         return true;
     }
+    return reportedWrite(path_, writeNow(entries));
+}
+
+QString IniFile::writeNow(const QList<Entry> &entries) const {
     struct Encoded {
         QByteArray section, key, value;
     };
@@ -293,20 +306,21 @@ bool IniFile::writeStrings(const QList<Entry> &entries) const {
             return content;
         });
     }
-    return reportedWrite(path_, failure);
+    return failure;
 }
 
-bool IniFile::createIfMissing() const {
-    QString failure;
-    {
-        std::lock_guard lock(writeMutex());
-        RegularFile::Status status = RegularFile::probe(path_);
-        if (status.state == State::Refused)
-            failure = status.problem;
-        else if (status.state == State::Missing)
-            failure = rewrite(path_, [](const IniText &) { return QByteArray(); });
-    }
-    return reportedWrite(path_, failure);
+bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
+
+QString IniFile::createIfMissingWithReason() const { return loggedFailure(path_, create()); }
+
+QString IniFile::create() const {
+    std::lock_guard lock(writeMutex());
+    RegularFile::Status status = RegularFile::probe(path_);
+    if (status.state == State::Refused)
+        return status.problem;
+    if (status.state == State::Missing)
+        return rewrite(path_, [](const IniText &) { return QByteArray(); });
+    return {};
 }
 
 bool IniFile::exists() const { return QFile::exists(path_); }

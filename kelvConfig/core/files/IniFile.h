@@ -90,6 +90,12 @@ public:
     // Creates an empty file when there is none; an existing file is kept.
     // False when it cannot be created or what is there is no usable file.
     bool createIfMissing() const;
+    // The same two for a write the user asked for, whose caller tells the
+    // user itself: they return why the file could not be written (empty
+    // when it was) and only log the failure, so that the first-failure
+    // reporter stays for the writes nobody is told about.
+    QString commitWithReason() const;
+    QString createIfMissingWithReason() const;
     bool exists() const;
     // Why the file cannot be read, e.g. "does not exist" or "not a regular
     // file but a FIFO"; empty when it can be read. Never blocks.
@@ -101,6 +107,11 @@ public:
     static int parseInt(QByteArrayView text);
 
 private:
+    // The reason a write failed, empty when it worked; neither logged nor reported.
+    QString writeNow(const QList<Entry> &entries) const;
+    QString commitPending() const;
+    QString create() const;
+
     QString path_;
     std::shared_ptr<QList<Entry>> pending_; // deferred writes; null: write at once
 };

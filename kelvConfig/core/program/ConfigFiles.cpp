@@ -26,15 +26,15 @@ QString ConfigFiles::activeSwitchConfigPath() {
     return AppPaths::inWorkingDirectory(activeSwitch().mac().configFileName());
 }
 
-QString ConfigFiles::saveActiveSwitchConfig() {
-    const QString path = activeSwitchConfigPath();
-    IniFile(path).createIfMissing();
-    if (DiscoveredSwitchCount.load() != 0) {
-        const IniFile file = IniFile::deferred(path); // the whole save in one write
+ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {
+    SaveResult result{activeSwitchConfigPath(), {}};
+    result.problem = IniFile(result.path).createIfMissingWithReason();
+    if (result.problem.isEmpty() && DiscoveredSwitchCount.load() != 0) {
+        const IniFile file = IniFile::deferred(result.path); // the whole save in one write
         configSections().saveAll(*activeSwitchRegisters(), file, programClock());
-        file.commit();
+        result.problem = file.commitWithReason();
     }
-    return path;
+    return result;
 }
 
 void ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages) {

@@ -15,10 +15,16 @@ void restoreBuiltInSections();
 namespace ConfigFiles {
 // Working directory + the active switch's file name.
 QString activeSwitchConfigPath();
+struct SaveResult {
+    QString path;
+    QString problem; // why the file could not be written; empty when it was
+};
 // Creates the file when missing (an existing one keeps its content) and
 // saves every section from the active switch into it. Sections save nothing
-// while no switch is discovered. Returns the path.
-QString saveActiveSwitchConfig();
+// while no switch is discovered, nor when the file cannot be created. A
+// failure is the caller's to tell, every time: it is not handed to the
+// first-failure reporter of the settings writes.
+SaveResult saveActiveSwitchConfig();
 // Loads every section of the file into the switch `loadTarget` (nothing
 // while no switch is discovered); afterwards refreshes the pages when it is
 // the active switch and refreshPages is set. The target is handed in, one

@@ -131,6 +131,8 @@ PollingEnd runCounterPolling(PollingState &state, const CounterPollingSetup &set
     for (;;) {
         if (const auto end = run.pass(hooks))
             return *end;
+        if (setup.onePass)
+            return PollingEnd::OnePassDone;
         if (const auto end = run.sleep())
             return *end;
     }

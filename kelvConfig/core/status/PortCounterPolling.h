@@ -65,6 +65,7 @@ struct CounterPollingSetup {
     int portCount = 0;
     int portMapVariant = 0;
     bool utilisation = false;
+    bool onePass = false;          // one pass, no sleep: a reading on demand while polling is stopped
 };
 
 struct CounterPollingHooks {
@@ -76,11 +77,13 @@ struct CounterPollingHooks {
 enum class PollingEnd {
     TokenChanged,  // Stop, Clear Counter, a mode change, or the page asked to stop
     SwitchChanged, // the active switch is no longer the one the run polls
+    OnePassDone,   // a one-pass run read its pass
 };
 
 // Runs passes until the token changes, `stop` is set or the active switch
-// changes. Each read goes to the switch the run started on, with the key
-// the active switch has at that moment; the interval (CounterPollingInterval,
-// at least one second) is read anew before every sleep.
+// changes (a one-pass run ends after its pass). Each read goes to the switch
+// the run started on, with the key the active switch has at that moment; the
+// interval (CounterPollingInterval, at least one second) is read anew before
+// every sleep.
 PollingEnd runCounterPolling(PollingState &state, const CounterPollingSetup &setup, const PortRates &rates,
                              Clock &clock, const std::atomic<bool> &stop, const CounterPollingHooks &hooks);

@@ -63,7 +63,7 @@ std::optional<double> rateKbps(int rateCode) {
     case 7: return 8192;
     case 100: return 10 * 1024;
     case 101: return 100 * 1024;
-    case 102: return 1024 * 1024; // our choice: gigabit ports get a utilisation as well
+    case 102: return 1000 * 1024; // our choice: gigabit ports get a utilisation as well
     default: return std::nullopt;
     }
 }

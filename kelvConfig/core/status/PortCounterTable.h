@@ -56,9 +56,10 @@ QString counterUnitText(int kind);
 inline const QString UtilisationUnit = QStringLiteral("%");
 
 // Rate in kbit/s (1024 bit/s) of a rate code of PortRateTable. Link speed 2
-// (code 102, 1000 Mbit/s) is 1024 * 1024 kbit/s, in the same units as the
-// other link speeds, so gigabit ports show a utilisation too; codes without
-// a rate (such as 103, a link speed the chip does not name) give none.
+// (code 102, 1000 Mbit/s) is 1000 * 1024 kbit/s, as 10 and 100 Mbit/s are
+// 10 and 100 times 1024, so the same share of the link reads the same
+// utilisation at every speed; codes without a rate (such as 103, a link
+// speed the chip does not name) give none.
 std::optional<double> rateKbps(int rateCode);
 
 // Percent of the rate used by `difference` bytes over `seconds`, limited to

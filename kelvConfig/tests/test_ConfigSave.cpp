@@ -1,0 +1,117 @@
+// Save configuration into a file that cannot be written: the save returns
+// the file and the reason every time it fails, and leaves the one report of
+// a failed settings write to the writes nobody is told about.
+#include "core/switch/ActiveSwitch.h"
+#include "core/program/ConfigFiles.h"
+#include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "support/FakeSwitch.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const MacAddress kSwitch = testMac(QStringLiteral("0A:1B:2C:3D:4E:5F"));
+
+// Writes one key; `duringSave` runs first, as another program might act on
+// the file while the registers are read.
+class OneKeySection : public ConfigFileSection {
+public:
+    std::function<void(const QString &path)> duringSave;
+    QString name() const override { return QStringLiteral("Port Config"); }
+    RegisterStatus save(SwitchRegisters &, const IniFile &file, Clock &) const override {
+        if (duringSave)
+            duringSave(file.path());
+        file.writeString(name(), QStringLiteral("Enable_1"), QStringLiteral("0x3"));
+        return registerDone();
+    }
+    RegisterStatus load(SwitchRegisters &, const IniFile &, Clock &) const override { return registerDone(); }
+};
+
+struct SaveFixture {
+    ProgramStateGuard state;
+    ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    OneKeySection section;
+    QStringList reports; // of the first-failure reporter
+    QString path = dir.file(QStringLiteral("0A_1B_2C_3D_4E_5F.kcf"));
+
+    SaveFixture() {
+        network.add(kSwitch);
+        activeSwitch().setIdentity(kSwitch, 0x1234);
+        DiscoveredSwitchCount = 1;
+        configSections().clear();
+        configSections().add(&section);
+        setIniWriteFailureReporter(
+            [this](const QString &p, const QString &reason) { reports << p + QStringLiteral(": ") + reason; });
+    }
+    ~SaveFixture() {
+        setIniWriteFailureReporter({});
+        restoreBuiltInSections();
+    }
+};
+
+TEST(SaveConfiguration, EveryFailedSaveReturnsTheFileAndTheReason) {
+    struct Case {
+        const char *name;
+        std::function<void(SaveFixture &)> arrange;
+        QString reason; // how the reason starts; empty: the save works
+    };
+    const Case cases[] = {
+        {"nothing in the way", [](SaveFixture &) {}, {}},
+        {"a directory where the file belongs", [](SaveFixture &f) { ASSERT_TRUE(QDir().mkdir(f.path)); },
+         QStringLiteral("not a regular file but a directory")},
+        {"a FIFO where the file belongs",
+         [](SaveFixture &f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f.path).constData(), 0600), 0); },
+         QStringLiteral("not a regular file but a FIFO")},
+        {"the file becomes a directory while the registers are read",
+         [](SaveFixture &f) {
+             f.section.duringSave = [](const QString &path) {
+                 if (QFile::remove(path))
+                     QDir().mkdir(path);
+             };
+         },
+         QStringLiteral("not a regular file but a directory")},
+        {"the working directory is gone",
+         [](SaveFixture &f) {
+             const QString gone = f.dir.file(QStringLiteral("gone"));
+             AppPaths::setWorkingDirectory(gone);
+             f.path = gone + QStringLiteral("/0A_1B_2C_3D_4E_5F.kcf");
+         },
+         QStringLiteral("cannot create a temporary file beside it")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        c.arrange(f);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const ConfigFiles::SaveResult result = ConfigFiles::saveActiveSwitchConfig();
+            EXPECT_EQ(result.path, f.path);
+            if (c.reason.isEmpty()) {
+                EXPECT_EQ(result.problem, QString());
+                EXPECT_EQ(IniFile(f.path).readString(QStringLiteral("Port Config"), QStringLiteral("Enable_1"), {}),
+                          QStringLiteral("0x3"));
+            } else {
+                EXPECT_TRUE(result.problem.startsWith(c.reason)) << result.problem.toStdString();
+            }
+        }
+        // The caller tells these failures; the one report stays for a
+        // settings write that fails later.
+        EXPECT_EQ(f.reports, QStringList());
+        const QString unwritable = f.dir.file(QStringLiteral("missing/kelv.ini"));
+        EXPECT_FALSE(IniFile(unwritable).writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
+        EXPECT_EQ(f.reports.size(), 1);
+    }
+}
+
+} // namespace
