@@ -5,10 +5,9 @@
 // Overview's lists on the offscreen platform.
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
-#include "core/switch/LibraryRegisters.h"
+#include "core/switch/KelvLibrary.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
-#include "core/switch/SwitchDirectory.h"
 
 #include "BenchAdapter.h"
 
@@ -58,7 +57,7 @@ bool discoverAll() {
 }
 
 double singleReadP50us() {
-    const DiscoveredSwitch first = switchDirectory().switches().front();
+    const DiscoveredSwitch first = switchLibrary().switches().front();
     LibraryRegisters registers({first.mac, kKey});
     std::vector<double> micros;
     for (int i = 0; i < 500; ++i) {

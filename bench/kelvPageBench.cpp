@@ -5,7 +5,7 @@
 // Run on the test bench: scripts/bench.sh.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
-#include "core/switch/LibraryRegisters.h"
+#include "core/switch/KelvLibrary.h"
 #include "core/config/PortConfig.h"
 #include "core/status/PortStatusRows.h"
 #include "core/base/ProgramState.h"
@@ -45,6 +45,14 @@ public:
     RegisterValue read(int reg) override {
         ++g_reads;
         return LibraryRegisters::read(reg);
+    }
+};
+
+// kelvLib, with the registers that count.
+class CountingLibrary : public KelvLibrary {
+public:
+    std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
+        return std::make_unique<CountingRegisters>(identity);
     }
 };
 
@@ -124,7 +132,8 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    setSwitchRegistersFactory([](const SwitchIdentity &id) { return std::make_unique<CountingRegisters>(id); });
+    CountingLibrary counting;
+    setSwitchLibrary(&counting);
     MacAddress mac;
     std::copy(target->mac.begin(), target->mac.end(), mac.bytes.begin());
     activeSwitch().setIdentity(mac, target->key);

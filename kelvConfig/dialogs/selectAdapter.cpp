@@ -4,11 +4,8 @@
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 
-#include <kelvLib.h>
-
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,29 +21,28 @@ QList<AdapterChoice> sortedAdapters(const QStringList &namesInLibraryOrder) {
     return adapters;
 }
 
-QStringList libraryAdapterNames() {
-    QStringList names;
-    for (int i = 0; i < getAdapterNum(); ++i)
-        if (const char *name = getAdapterName(i))
-            names.append(QString::fromLocal8Bit(name));
-    return names;
+QString adapterOpenFailureText(const QString &name, AdapterOpenError error) {
+    const QString head = QStringLiteral("The adapter %1 could not be opened: ").arg(name);
+    const QString howToCapture = QStringLiteral(
+        "\n\nNo switch can be found without it. Run kelvConfig with the right to capture (as root, or with the "
+        "capability CAP_NET_RAW).");
+    switch (error) {
+    case AdapterOpenError::None: return {};
+    case AdapterOpenError::NoSuchAdapter: return head + QStringLiteral("the library does not offer it.");
+    case AdapterOpenError::AlreadyOpen:
+        return head + QStringLiteral("an adapter is open already, and it is chosen once per run.\n\n"
+                                     "Restart kelvConfig to choose another one.");
+    case AdapterOpenError::NoCaptureRight:
+        return head + QStringLiteral("this program has no right to capture packets.") + howToCapture;
+    case AdapterOpenError::CannotOpen:
+        return head + QStringLiteral("it could not be opened for capture or its address could not be read.") +
+               howToCapture;
+    }
+    return {};
 }
 
-bool processMayCapture() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    constexpr unsigned long long capNetRaw = 1ull << 13;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("CapEff:"))
-            return line.mid(7).trimmed().toULongLong(nullptr, 16) & capNetRaw;
-    return false;
-}
-
-CSelectAdapter::CSelectAdapter(QWidget *parent, const QStringList &namesInLibraryOrder, OpenAdapter open,
-                               ReadAdapterInfo readInfo)
-    : QDialog(parent), adapters_(sortedAdapters(namesInLibraryOrder)),
-      open_(open ? std::move(open) : OpenAdapter(setAdapter)), list_(new QComboBox(this)) {
+CSelectAdapter::CSelectAdapter(QWidget *parent, ReadAdapterInfo readInfo)
+    : QDialog(parent), adapters_(sortedAdapters(switchLibrary().adapterNames())), list_(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Select an adapter"));
     list_->setObjectName(QStringLiteral("adapterList"));
     if (!readInfo)
@@ -72,23 +68,17 @@ void CSelectAdapter::accept() {
     const int selected = list_->currentIndex();
     if (selected >= 0) {
         const AdapterChoice &adapter = adapters_[selected];
-        int result = 0;
+        AdapterOpenError error = AdapterOpenError::None;
         {
             WaitCursor wait; // opening pauses a second for the adapter to settle
-            result = open_(adapter.libraryIndex);
+            error = switchLibrary().openAdapter(adapter.libraryIndex);
         }
-        if (result == 0) {
+        if (error == AdapterOpenError::None) {
             openedIndex_ = adapter.libraryIndex;
             openedName_ = adapter.name;
         } else {
-            const QString reason = processMayCapture()
-                                       ? QStringLiteral("it could not be opened for capture or its address could not be read")
-                                       : QStringLiteral("this program has no right to capture packets");
-            showMessageBox(QStringLiteral("The adapter %1 could not be opened: %2.\n\n"
-                                          "No switch can be found without it. Run kelvConfig with the right to "
-                                          "capture (as root, or with the capability CAP_NET_RAW).")
-                               .arg(adapter.name, reason),
-                           QStringLiteral("warning"), QMessageBox::Warning, QMessageBox::Ok, this);
+            showMessageBox(adapterOpenFailureText(adapter.name, error), QStringLiteral("warning"),
+                           QMessageBox::Warning, QMessageBox::Ok, this);
         }
     }
     QDialog::accept();

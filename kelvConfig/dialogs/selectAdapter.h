@@ -1,10 +1,11 @@
 // "Select an adapter": the library's adapters by name, sorted, each with its
-// MAC and link state (the name is each entry's item data); OK opens the chosen one, Cancel none. A failure to
-// open is reported with its likely reason, and the program goes on without
-// a network.
+// MAC and link state (the name is each entry's item data); OK opens the
+// chosen one, Cancel none. A failure to open is reported with its reason,
+// and the program goes on without a network.
 #pragma once
 
 #include "core/switch/AdapterInfo.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QDialog>
 #include <QList>
@@ -21,19 +22,17 @@ struct AdapterChoice {
 
 // The adapters sorted by name, each with its index in the library's list.
 QList<AdapterChoice> sortedAdapters(const QStringList &namesInLibraryOrder);
-QStringList libraryAdapterNames();
-// Whether this process may open adapters for capture (root or CAP_NET_RAW).
-bool processMayCapture();
+
+// "The adapter <name> could not be opened: <reason>." and what to do about it.
+QString adapterOpenFailureText(const QString &name, AdapterOpenError error);
 
 class CSelectAdapter : public QDialog {
     Q_OBJECT
 public:
-    using OpenAdapter = std::function<int(int libraryIndex)>;
     using ReadAdapterInfo = std::function<AdapterInfo(const QString &name)>;
 
-    // readInfo null: from /sys/class/net.
-    explicit CSelectAdapter(QWidget *parent = nullptr, const QStringList &namesInLibraryOrder = libraryAdapterNames(),
-                            OpenAdapter open = nullptr, ReadAdapterInfo readInfo = nullptr);
+    // The adapters switchLibrary() offers; readInfo null: from /sys/class/net.
+    explicit CSelectAdapter(QWidget *parent = nullptr, ReadAdapterInfo readInfo = nullptr);
     void accept() override;
     // The library index opened by OK, or -1; the name of that adapter.
     int openedIndex() const { return openedIndex_; }
@@ -41,7 +40,6 @@ public:
 
 private:
     QList<AdapterChoice> adapters_;
-    OpenAdapter open_;
     QComboBox *list_;
     int openedIndex_ = -1;
     QString openedName_;

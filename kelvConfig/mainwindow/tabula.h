@@ -1,10 +1,5 @@
-// The application: start-up reads and the main window's run.
+// The application: the core's start-up and the main window's run.
 #pragma once
-
-#include "core/files/Settings.h"
-
-// Hands the start-up settings to the library and the program-wide values.
-void applyStartupSettings(const StartupSettings &settings);
 
 class CTabulaApp {
 public:

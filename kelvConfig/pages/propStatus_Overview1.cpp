@@ -7,9 +7,8 @@
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
-#include "core/files/SwitchList.h"
-
-#include <kelvLib.h>
+#include "core/program/DiscoveryHello.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -59,9 +58,7 @@ public:
 
 // A switch that has missed two hellos, or whose system register did not
 // answer, is shown greyed.
-bool answersHellos(const DeviceRow &row) {
-    int helloInterval = 0;
-    helloGeneratorGetHelloInterval(&helloInterval);
+bool answersHellos(const DeviceRow &row, int helloInterval) {
     return !row.value(DeviceSystemInfo).isEmpty() && row.age <= 2 * helloInterval;
 }
 
@@ -197,8 +194,7 @@ void CpropStatus_Overview1::refresh() {
         refreshPending_ = true;
         return;
     }
-    SwitchList::rebuildUnicastList();
-    packetConstructorHello(activeSwitch().authKey());
+    sendDiscoveryHellos();
     startPass();
     refillTopology(); // does not wait for the pass
 }
@@ -210,11 +206,12 @@ void CpropStatus_Overview1::startPass() {
         QList<QTreeWidgetItem *> items;
         items.reserve(rows.size());
         const QColor greyed = devices_->palette().color(QPalette::Disabled, QPalette::Text);
+        const int helloInterval = switchLibrary().helloInterval();
         for (const DeviceRow &row : rows) {
             auto *item = new DeviceItem(QStringList(row) << lastSeenText(row.age));
             item->setData(LastSeenColumn, Qt::UserRole, row.age);
             item->setFlags(item->flags() | Qt::ItemIsEditable);
-            if (!answersHellos(row)) {
+            if (!answersHellos(row, helloInterval)) {
                 for (int column = 0; column < devices_->columnCount(); ++column)
                     item->setForeground(column, greyed);
                 item->setToolTip(DeviceName, QStringLiteral("This switch does not answer"));

@@ -103,7 +103,7 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
     EXPECT_EQ(setting(Ini::System, kThird.text()), "SWITCH3");
 
     // Later passes append nothing and leave the user's choice of switch alone.
-    activeSwitch().setIdentity(kThird, KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(kThird, LibraryDefaultAuthKey);
     pass.run();
     EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
     EXPECT_EQ(setting(Ini::SwitchDb, "sw4"), "<missing>");
@@ -112,12 +112,12 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
 
 TEST_F(DiscoveryPassTest, EachSwitchIsAddressedWithItsOwnKey) {
     settingsFile().writeString(Ini::Auth, kSecond.text(), "0x4321");
-    network.add(kFirst).requireKey(KELV_DEFAULT_AUTH_KEY);
+    network.add(kFirst).requireKey(LibraryDefaultAuthKey);
     network.add(kSecond).requireKey(0x4321);
     pass.run();
     for (const RegisterAccess &access : network.accesses()) {
         EXPECT_FALSE(access.failed) << access.mac.text().toStdString();
-        EXPECT_EQ(access.authKey, access.mac == kSecond ? 0x4321 : KELV_DEFAULT_AUTH_KEY);
+        EXPECT_EQ(access.authKey, access.mac == kSecond ? 0x4321 : LibraryDefaultAuthKey);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(DiscoveryPassTest, TopologyPortsFollowTheirOwnSwitchsPortMap) {
         {"02:00:00:00:20:03 ( SWITCH3 )", "13", "-->", "02:00:00:00:20:02 ( SWITCH2 )", "12"},
         {"02:00:00:00:20:01 ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}};
     for (const MacAddress &active : {kFirst, kSecond, kThird}) {
-        activeSwitch().setIdentity(active, KELV_DEFAULT_AUTH_KEY);
+        activeSwitch().setIdentity(active, LibraryDefaultAuthKey);
         activeSwitch().setPortLayout({PortLayout::fromRegister(network.at(active).reg(0x0206)).variant, 26});
         EXPECT_EQ(readTopologyRows(), expected) << active.text().toStdString();
     }

@@ -22,8 +22,6 @@
 #include "widgets/StatusBar.h"
 #include "widgets/colorlistctrl.h"
 
-#include <kelvLib.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
@@ -171,6 +169,13 @@ TEST_F(MainWindowOnFakeSwitches, LastSeenGreysSilentAndLateSwitchesAndTheActiveO
     devices()->findChild<QAction *>("editDatabaseAction")->trigger();
     EXPECT_EQ(opened, "Switch database");
     EXPECT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); })); // closing it refreshes
+
+    // Late means two of the library's hello intervals: at 250 s, 500 s is not late.
+    network.setHelloInterval(250);
+    window.findChild<QPushButton *>("overviewUpdate")->click();
+    ASSERT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); }));
+    EXPECT_FALSE(greyed(switchMac(5)));
+    EXPECT_TRUE(greyed(switchMac(4))); // silent all the same
 }
 
 TEST_F(MainWindowOnFakeSwitches, DeviceListSortsByAnyColumnFromTheLibrarysOrder) {

@@ -25,39 +25,6 @@ constexpr int kKey = 0x1234;
 
 QString hex4(std::uint32_t value) { return QString::asprintf("0x%04X", value); }
 
-// Calls `afterRead` after every read of the switches of the fake network,
-// so a test can act in the middle of a pass.
-class ReadSpy {
-public:
-    std::function<void(int reg)> afterRead;
-
-    ReadSpy() {
-        previous_ = setSwitchRegistersFactory([this](const SwitchIdentity &id) {
-            return std::make_unique<Spied>(*this, previous_(id), id);
-        });
-    }
-    ~ReadSpy() { setSwitchRegistersFactory(previous_); }
-
-private:
-    class Spied : public SwitchRegisters {
-    public:
-        Spied(ReadSpy &spy, std::unique_ptr<SwitchRegisters> inner, const SwitchIdentity &id)
-            : SwitchRegisters(id), spy_(spy), inner_(std::move(inner)) {}
-        RegisterValue read(int reg) override {
-            RegisterValue value = inner_->read(reg);
-            if (spy_.afterRead)
-                spy_.afterRead(reg);
-            return value;
-        }
-        RegisterStatus write(int reg, int value) override { return inner_->write(reg, value); }
-
-    private:
-        ReadSpy &spy_;
-        std::unique_ptr<SwitchRegisters> inner_;
-    };
-    SwitchRegistersFactory previous_;
-};
-
 // A switch with running counters, a fake clock and the state a page shares
 // with its runs. run(n) polls n passes, then the page "stops" during the
 // n-th sleep; betweenPasses(i) runs in the i-th sleep (the counters move on).
@@ -320,14 +287,13 @@ TEST_F(Polling, TheIntervalIsReadBeforeEverySleepAndIsAtLeastOneSecond) {
 }
 
 TEST_F(Polling, ATokenChangeInAPassEndsItWithoutAnotherReadOrAnyCellUpdate) {
-    ReadSpy spy;
     setCounter(CounterSlot::Rx, 0, 100);
     run(1);
     network.clearLog();
     addToCounter(CounterSlot::Rx, 0, 50);
     addToCounter(CounterSlot::Rx, 1, 50);
     int reads = 0;
-    spy.afterRead = [&](int) {
+    network.afterRead = [&](int) {
         if (++reads == 4)
             state.advanceToken(); // Stop while the 4th read (port 1 Rx) is on the wire
     };
@@ -341,9 +307,8 @@ TEST_F(Polling, ATokenChangeInAPassEndsItWithoutAnotherReadOrAnyCellUpdate) {
 }
 
 TEST_F(Polling, AClearDuringAPassDropsThatPassesTable) {
-    ReadSpy spy;
     int reads = 0;
-    spy.afterRead = [&](int) {
+    network.afterRead = [&](int) {
         if (++reads == 10)
             state.clearSums(ports);
     };
@@ -354,9 +319,8 @@ TEST_F(Polling, AClearDuringAPassDropsThatPassesTable) {
 
 TEST_F(Polling, ARunEndsWhenTheActiveSwitchChangesAndTakesTheKeyAtEveryRead) {
     network.add(kOther);
-    ReadSpy spy;
     int reads = 0;
-    spy.afterRead = [&](int) {
+    network.afterRead = [&](int) {
         ++reads;
         if (reads == 2)
             activeSwitch().setAuthKey(0x4321); // same switch, new key: used from the next read on

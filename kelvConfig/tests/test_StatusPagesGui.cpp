@@ -1,9 +1,12 @@
 // The status pages in the main window on fake switches: the first showing
-// discovers, the Port Status page follows the switch chosen in the selector
-// at once, and a switch that does not answer gives one message and an empty
-// list, without waiting for a time-out.
+// discovers, every Overview refresh hands the switch list to the library as
+// its unicast list before its hello, the Port Status page follows the switch
+// chosen in the selector at once, and a switch that does not answer gives one
+// message and an empty list, without waiting for a time-out.
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "dialogs/SwitchDB.h"
 #include "mainwindow/tabulaDlg.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 #include "pages/propStatus_Overview1.h"
@@ -17,6 +20,7 @@
 #include "widgets/colorlistctrl.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -41,6 +45,10 @@ protected:
 
     CpropStatus_Overview1 *overview() const { return window.findChild<CpropStatus_Overview1 *>(); }
     CpropStatus_PortStatus *portStatus() const { return window.findChild<CpropStatus_PortStatus *>(); }
+    void pressOverviewButton(const char *name) {
+        window.findChild<QPushButton *>(name)->click();
+        ASSERT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); }));
+    }
     void showPortStatus() {
         window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(portStatus());
     }
@@ -58,6 +66,43 @@ protected:
     MessageBoxRecorder boxes;
     CTabulaDlg window;
 };
+
+TEST_F(StatusPagesGui, EveryOverviewRefreshHandsTheSwitchListToTheLibraryThenSendsAHelloWithTheActiveKey) {
+    // The first showing: an empty list, and no switch active yet.
+    EXPECT_EQ(network.libraryCalls(), (QStringList{"unicast list", "hello 0x1234"}));
+    EXPECT_EQ(network.hellosSent(), QList<int>{0x1234});
+
+    // The pass listed both switches; the user gives one a key and lists two
+    // more by hand, one not a MAC address (the library would refuse it).
+    const IniFile settings = settingsFile();
+    settings.writeString(Ini::Auth, kAccess.text(), "0x7");
+    settings.writeString(Ini::SwitchDb, "sw3", "0a:1b:2c:3d:4e:5f");
+    settings.writeString(Ini::SwitchDb, "sw4", "not a mac");
+    settings.writeString(Ini::SwitchDb, "count", "4");
+    activeSwitch().setAuthKey(0x4321);
+    network.clearLog();
+    pressOverviewButton("overviewUpdate");
+    EXPECT_EQ(network.libraryCalls(),
+              (QStringList{"unicast list 02:00:00:00:10:01 0x1234, 02:00:00:00:10:02 0x0007, 0A:1B:2C:3D:4E:5F 0x1234",
+                           "hello 0x4321"}));
+    EXPECT_EQ(network.unicastList(), (QList<UnicastTarget>{{kCore, 0x1234}, {kAccess, 0x0007},
+                                                           {testMac("0A:1B:2C:3D:4E:5F"), 0x1234}}));
+}
+
+TEST_F(StatusPagesGui, ClosingTheSwitchDatabaseRebuildsTheUnicastListWithoutTheDeletedSwitch) {
+    settingsFile().writeString(Ini::Auth, kCore.text(), "0x22");
+    network.clearLog();
+    onNextModal([](QWidget *dialog) {
+        auto *database = static_cast<CSwitchDB *>(dialog);
+        database->list()->topLevelItem(1)->setSelected(true); // the access switch
+        database->OnDelete();
+        database->reject();
+    }, &window);
+    pressOverviewButton("overviewEditDatabase");
+    ASSERT_FALSE(network.libraryCalls().isEmpty());
+    EXPECT_EQ(network.libraryCalls().first(), "unicast list 02:00:00:00:10:01 0x0022");
+    EXPECT_EQ(network.hellosSent().size(), 1);
+}
 
 TEST_F(StatusPagesGui, ThePortStatusPageFollowsTheSelectionWithoutARefresh) {
     EXPECT_EQ(activeSwitch().mac(), kCore);

@@ -13,6 +13,7 @@
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/SwitchLibrary.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "pages/propSecurity_Device.h"
 
@@ -123,7 +124,7 @@ TEST_F(DevicePagesOnBench, DeviceSecurityChangesTheKeyEverywhereOnlyWhenTheSwitc
 
     // The library's unicast hello goes out with the new key and is answered.
     sim->clearRequestLog();
-    packetConstructorHello(KELV_DEFAULT_AUTH_KEY);
+    switchLibrary().sendHello(LibraryDefaultAuthKey);
     EXPECT_TRUE(kelvtest::eventually([&] {
         for (const kelvsim::RequestRecord &record : sim->requestLog())
             if (record.opcode == 0 && record.destination == simMac(kAccess))
@@ -151,7 +152,7 @@ TEST_F(DevicePagesOnBench, DeviceSecurityChangesTheKeyEverywhereOnlyWhenTheSwitc
     EXPECT_EQ(key->text(), "0x4321");
     EXPECT_TRUE(activeSwitchRegisters()->read(kAuthKey));
 
-    sim->writeRegister(simMac(kAccess), kAuthKey, KELV_DEFAULT_AUTH_KEY); // as the profile has it
+    sim->writeRegister(simMac(kAccess), kAuthKey, LibraryDefaultAuthKey); // as the profile has it
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
     }
 
     void makeActive(const QString &mac) {
-        activeSwitch().setIdentity(testMac(mac), KELV_DEFAULT_AUTH_KEY);
+        activeSwitch().setIdentity(testMac(mac), LibraryDefaultAuthKey);
         ASSERT_TRUE(ReadPortMapVariant());
     }
     int reg(const QString &mac, int address) { return int(sim->readRegister(simMac(mac), quint16(address))); }

@@ -44,7 +44,7 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
     sim.setFaultAll("silent", "0");
     ASSERT_TRUE(discoverSwitches(3));
-    activeSwitch().setIdentity(testMac(kCore), KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(testMac(kCore), LibraryDefaultAuthKey);
     ASSERT_TRUE(ReadPortMapVariant());
     ASSERT_EQ(activeSwitch().layout().portCount, 26);
 

@@ -11,6 +11,7 @@
 #include "core/status/PortCounterTable.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/SwitchLibrary.h"
 #include "pages/propStatus_PortCounter.h"
 
 #include <QPushButton>
@@ -30,9 +31,9 @@ TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     MessageBoxRecorder boxes;
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
     sim.setFaultAll("silent", "0");
-    packetConstructorHello(KELV_DEFAULT_AUTH_KEY);
+    switchLibrary().sendHello(LibraryDefaultAuthKey);
     ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3; }));
-    activeSwitch().setIdentity(testMac(kCore), KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(testMac(kCore), LibraryDefaultAuthKey);
     DiscoveredSwitchCount = 3;
     ASSERT_TRUE(ReadPortMapVariant());
     ASSERT_EQ(activeSwitch().layout().portCount, 26);

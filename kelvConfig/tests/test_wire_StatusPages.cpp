@@ -8,6 +8,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/SwitchLibrary.h"
 #include "core/program/DiscoveryPass.h"
 #include "core/status/PortStatusRows.h"
 #include "core/base/ProgramState.h"
@@ -75,7 +76,7 @@ protected:
         sim->pokeRegister(simMac(kCore), kSystemRegister, 0x2);
         sim->pokeRegister(simMac(kEdge), kSystemRegister, 0x2);
         sim->pokeRegister(simMac(kAccess), kSystemRegister, 0x1);
-        packetConstructorHello(KELV_DEFAULT_AUTH_KEY);
+        switchLibrary().sendHello(LibraryDefaultAuthKey);
         ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3 && kelvtest::linkCount() == 3; }));
 
         FirstDiscoveryPassDone = false;
@@ -141,7 +142,7 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
 
     // Later passes append nothing, keep the names the file has and leave the choice alone.
     settingsFile().writeString(Ini::System, kCore, QStringLiteral("core"));
-    activeSwitch().setIdentity(programMac(kEdge), KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(programMac(kEdge), LibraryDefaultAuthKey);
     runPass();
     EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
     EXPECT_EQ(setting(Ini::SwitchDb, "sw4"), "<missing>");
@@ -155,7 +156,7 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
                                       {kEdge + " ( SWITCH3 )", "1", "-->", kAccess + " ( SWITCH2 )", "12"},
                                       {kCore + " ( core )", "25", "-->", "02:00:5E:00:00:FE", "4"}};
     for (const QString &active : {kCore, kAccess}) {
-        activeSwitch().setIdentity(programMac(active), KELV_DEFAULT_AUTH_KEY);
+        activeSwitch().setIdentity(programMac(active), LibraryDefaultAuthKey);
         ASSERT_TRUE(ReadPortMapVariant());
         overview->refillTopology();
         EXPECT_EQ(rowsOf(overview->topologyList()), topology) << active.toStdString();
@@ -224,7 +225,7 @@ TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
     EXPECT_EQ(rowOf(list, 0)[TrunkColumn], "None");
 
     // Access: 24 ports under variant 1; chip port 2 (10M full, no flow control) is user port 4.
-    activeSwitch().setIdentity(programMac(kAccess), KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(programMac(kAccess), LibraryDefaultAuthKey);
     ASSERT_TRUE(ReadPortMapVariant());
     page.findChild<QPushButton *>(QStringLiteral("portStatusRefresh"))->click();
     ASSERT_EQ(list->rowCount(), 24);
@@ -232,7 +233,7 @@ TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
     EXPECT_EQ(rowOf(list, 23)[PortColumn], "24");
 
     // Edge: variant 2, links on chip ports 0, 2, 4, 6 (user ports 1-4), G1 fibre.
-    activeSwitch().setIdentity(programMac(kEdge), KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(programMac(kEdge), LibraryDefaultAuthKey);
     ASSERT_TRUE(ReadPortMapVariant());
     page.refresh();
     ASSERT_EQ(list->rowCount(), 26);

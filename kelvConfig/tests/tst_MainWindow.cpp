@@ -103,7 +103,9 @@ private slots:
     void editMacPageAndTitleFromSettings();
     void menusAsWritten();
     void adapterDialogOpensTheChosenNamesLibraryIndex();
+    void adapterFailureIsReportedWithItsReason_data();
     void adapterFailureIsReportedWithItsReason();
+    void mainWindowStartsOnTheChosenAdapterOrWithout();
     void logoFromWorkingDirectoryOrBuiltIn();
     void everyWayOfQuittingAsksFirst_data();
     void everyWayOfQuittingAsksFirst();
@@ -180,51 +182,106 @@ void MainWindowTest::menusAsWritten() {
 }
 
 void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
-    QList<int> opened;
+    FakeNetwork network;
+    network.offerAdapters({"wlan0", "eth0"});
     const auto info = [](const QString &name) {
         return name == "eth0" ? AdapterInfo{"52:54:00:12:34:56", "link up"} : AdapterInfo{};
     };
-    CSelectAdapter dialog(nullptr, {"wlan0", "eth0"}, [&](int index) {
-        opened << index;
-        return 0;
-    }, info);
+    CSelectAdapter dialog(nullptr, info);
     auto *list = dialog.findChild<QComboBox *>("adapterList");
     QCOMPARE(list->itemText(0), QStringLiteral("eth0 (52:54:00:12:34:56, link up)"));
     QCOMPARE(list->itemText(1), QStringLiteral("wlan0"));
     QCOMPARE(list->itemData(0).toString(), QStringLiteral("eth0"));
     QCOMPARE(list->currentIndex(), 0);
     dialog.accept();
-    QCOMPARE(opened, QList<int>{1});
+    QCOMPARE(network.adapterOpens(), QList<int>{1});
+    QVERIFY(network.isAdapterOpen());
     QCOMPARE(dialog.openedIndex(), 1);
     QCOMPARE(dialog.openedName(), QStringLiteral("eth0"));
 
-    CSelectAdapter closed(nullptr, {"eth0"}, [&](int index) {
-        opened << index;
-        return 0;
-    });
+    network.offerAdapters({"eth0"});
+    CSelectAdapter closed(nullptr);
     closed.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click(); // as Esc and the close box
     QCOMPARE(closed.result(), int(QDialog::Rejected));
-    CSelectAdapter empty(nullptr, {}, [&](int index) {
-        opened << index;
-        return 0;
-    });
+    network.offerAdapters({});
+    CSelectAdapter empty(nullptr);
     empty.accept(); // no adapter: OK opens nothing
-    QCOMPARE(opened, QList<int>{1});
+    QCOMPARE(empty.openedIndex(), -1);
+    QCOMPARE(network.adapterOpens(), QList<int>{1});
+}
+
+void MainWindowTest::adapterFailureIsReportedWithItsReason_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    const QString head = "The adapter kn-bench could not be opened: ";
+    const QString howToCapture = "\n\nNo switch can be found without it. Run kelvConfig with the right to capture "
+                                 "(as root, or with the capability CAP_NET_RAW).";
+    QTest::newRow("no right to capture")
+        << int(AdapterOpenError::NoCaptureRight) << head + "this program has no right to capture packets." + howToCapture;
+    QTest::newRow("cannot open")
+        << int(AdapterOpenError::CannotOpen)
+        << head + "it could not be opened for capture or its address could not be read." + howToCapture;
+    QTest::newRow("already open")
+        << int(AdapterOpenError::AlreadyOpen)
+        << head + "an adapter is open already, and it is chosen once per run.\n\nRestart kelvConfig to choose another one.";
+    QTest::newRow("not offered") << int(AdapterOpenError::NoSuchAdapter) << head + "the library does not offer it.";
 }
 
 void MainWindowTest::adapterFailureIsReportedWithItsReason() {
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    FakeNetwork network;
+    network.offerAdapters({"kn-bench"});
+    network.failAdapterOpens(AdapterOpenError(error));
     MessageBoxRecorder boxes;
-    CSelectAdapter dialog(nullptr, {"kn-bench"}, [](int) { return -1; });
+    CSelectAdapter dialog(nullptr);
     dialog.accept();
+    QCOMPARE(network.adapterOpens(), QList<int>{0});
     QCOMPARE(dialog.result(), int(QDialog::Accepted)); // the program goes on
     QCOMPARE(dialog.openedIndex(), -1);
-    QCOMPARE(boxes.shown().size(), 1);
-    const MessageBoxRequest &box = boxes.shown()[0];
-    QVERIFY2(box.text.contains("The adapter kn-bench could not be opened: "), qPrintable(box.text));
-    QVERIFY2(box.text.contains(processMayCapture() ? "could not be opened for capture" : "no right to capture"),
-             qPrintable(box.text));
-    QVERIFY(box.text.contains("CAP_NET_RAW"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(boxes.texts(), QStringList{text});
+    QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
+}
+
+// The main window opens the adapter chosen at its start and names it in the
+// status bar; a failed open or Esc leaves it without one, and it goes on.
+void MainWindowTest::mainWindowStartsOnTheChosenAdapterOrWithout() {
+    ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    network.offerAdapters({"wlan0", "kn-bench"});
+    MessageBoxRecorder boxes;
+    const auto choose = [](const QString &name) {
+        onNextModal([name](QWidget *dialog) {
+            auto *list = dialog->findChild<QComboBox *>("adapterList");
+            list->setCurrentIndex(list->findData(name));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    {
+        CTabulaDlg window;
+        initWithoutAdapter(window);
+        QCOMPARE(network.adapterOpens(), QList<int>{});
+        QVERIFY(window.statusBar()->adapterText().startsWith("No adapter is open"));
+    }
+    {
+        network.failAdapterOpens(AdapterOpenError::NoCaptureRight);
+        CTabulaDlg window;
+        choose("kn-bench");
+        window.OnInitDialog();
+        QCOMPARE(network.adapterOpens(), QList<int>{1});
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(window.statusBar()->adapterText().startsWith("No adapter is open"));
+    }
+    {
+        network.failAdapterOpens(AdapterOpenError::None);
+        CTabulaDlg window;
+        choose("kn-bench");
+        window.OnInitDialog();
+        QCOMPARE(network.adapterOpens(), QList<int>({1, 1}));
+        QCOMPARE(window.statusBar()->adapterText(), QStringLiteral("Adapter: kn-bench"));
+        QCOMPARE(boxes.shown().size(), 1);
+    }
 }
 
 void MainWindowTest::logoFromWorkingDirectoryOrBuiltIn() {
@@ -369,13 +426,15 @@ void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
 
 void MainWindowTest::inputsAreNamedByTheirLabels() {
     ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    network.offerAdapters({"kn-bench"});
     CTabulaDlg window;
     initWithoutAdapter(window);
     QCOMPARE(window.switchSelector()->accessibleName(), QStringLiteral("Selected Switch Mac"));
     QCOMPARE(window.switchFind()->accessibleName(), QStringLiteral("Find switch"));
     QCOMPARE(window.findChild<QTreeWidget *>("deviceList")->accessibleName(),
              QStringLiteral("Discovered device information"));
-    CSelectAdapter adapters(nullptr, {"kn-bench"}, [](int) { return 0; }, [](const QString &) { return AdapterInfo{}; });
+    CSelectAdapter adapters(nullptr, [](const QString &) { return AdapterInfo{}; });
     QCOMPARE(adapters.findChild<QComboBox *>("adapterList")->accessibleName(), QStringLiteral("Adapter"));
     // The interval dialogs are named when the main window opens them.
     for (QAction *item : window.findChild<QMenu *>("optionMenu")->actions()) {

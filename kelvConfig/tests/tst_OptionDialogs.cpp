@@ -6,10 +6,9 @@
 #include "dialogs/SetCounterIR.h"
 #include "dialogs/SetHelloInterval.h"
 #include "core/files/Settings.h"
+#include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
-
-#include <kelvLib.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,30 +70,30 @@ void OptionDialogsTest::helloInterval() {
     QFETCH(QString, editAfter);
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    helloGeneratorSetHelloInterval(100);
+    FakeNetwork network;
+    network.setHelloInterval(37);
+    network.clearLog();
 
     CSetHelloInterval dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Set Hello Polling Interval"));
-    QCOMPARE(dialog.edit()->text(), QStringLiteral("100"));
+    QCOMPARE(dialog.edit()->text(), QStringLiteral("37")); // the library's, not the settings file's
     dialog.edit()->setText(typed);
     dialog.accept();
 
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(dialog.edit()->text(), editAfter);
-    int hello = 0;
-    helloGeneratorGetHelloInterval(&hello);
     if (accepted) {
         QVERIFY(boxes.shown().isEmpty());
-        QCOMPARE(hello, leadingDecimal(typed));
+        QCOMPARE(network.libraryCalls(), QStringList{QStringLiteral("hello interval %1").arg(leadingDecimal(typed))});
         QCOMPARE(settingsFile().readString(Ini::Interval, Ini::HelloKey, "-"), typed);
     } else {
         QCOMPARE(boxes.texts(), QStringList{"The hello interval must bigger than 2"});
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
         QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
-        QCOMPARE(hello, 100);
+        QCOMPARE(network.libraryCalls(), QStringList{}); // the library keeps its interval
+        QCOMPARE(network.helloInterval(), 37);
         QVERIFY(!settingsFile().exists());
     }
-    helloGeneratorSetHelloInterval(100);
 }
 
 void OptionDialogsTest::counterInterval_data() {
@@ -133,6 +132,7 @@ void OptionDialogsTest::counterInterval() {
 void OptionDialogsTest::refusedValueCanBeAcceptedOnSecondOk() {
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
+    FakeNetwork network;
     CSetHelloInterval dialog;
     dialog.edit()->setText("1");
     bool openAfterRefusal = false;
@@ -145,7 +145,7 @@ void OptionDialogsTest::refusedValueCanBeAcceptedOnSecondOk() {
     QVERIFY(openAfterRefusal);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(settingsFile().readInt(Ini::Interval, Ini::HelloKey, 0), 2);
-    helloGeneratorSetHelloInterval(100);
+    QCOMPARE(network.helloInterval(), 2);
 }
 
 void OptionDialogsTest::editAcceptsDigitsOnly() {

@@ -51,7 +51,7 @@ struct PageBench {
                 sw.setReg(0x070D + c, sw.reg(0x070D + c) + 1000);
             std::this_thread::sleep_for(std::chrono::milliseconds(2)); // no busy loop
         };
-        activeSwitch().setIdentity(kMac, KELV_DEFAULT_AUTH_KEY);
+        activeSwitch().setIdentity(kMac, LibraryDefaultAuthKey);
         activeSwitch().setPortLayout({0, ports});
         DiscoveredSwitchCount = 1;
         page = std::make_unique<CpropStatus_PortCounter>();
@@ -263,7 +263,7 @@ void PortCounterPageTest::aRunStopsWhenTheActiveSwitchChanges() {
     bench.network.add(kOther);
     bench.button("mibStart")->click();
     QVERIFY(waitUntil([&] { return bench.cell(0, RxCounterColumn) != "0"; }));
-    activeSwitch().setIdentity(kOther, KELV_DEFAULT_AUTH_KEY);
+    activeSwitch().setIdentity(kOther, LibraryDefaultAuthKey);
     QVERIFY(bench.stopped());
     QVERIFY(bench.button("mibStart")->isEnabled()); // shown stopped
     for (const RegisterAccess &access : bench.network.accesses())

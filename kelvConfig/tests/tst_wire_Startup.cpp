@@ -5,7 +5,7 @@
 #include "core/base/ProgramState.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
-#include "mainwindow/tabula.h"
+#include "core/program/ProgramStart.h"
 #include "mainwindow/tabulaDlg.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "core/files/Settings.h"
 
-#include <kelvLib.h>
+#include "core/switch/SwitchIdentity.h"
 
 #include <atomic>
 
 namespace {
 QString g_workingDirectory;
-std::atomic<int> g_defaultAuthKey{KELV_DEFAULT_AUTH_KEY};
+std::atomic<int> g_defaultAuthKey{LibraryDefaultAuthKey};
 } // namespace
 
 QString AppPaths::workingDirectoryFrom(const QString &currentDirectory) {
@@ -62,6 +62,6 @@ StartupSettings readStartupSettings(const IniFile &settings) {
     s.counterInterval = settings.readInt(Ini::Interval, Ini::CounterKey, 20);
     s.helloInterval = settings.readInt(Ini::Interval, Ini::HelloKey, 100);
     s.resetEventMode = settings.readInt(Ini::System, Ini::ResetEventKey, 0);
-    s.defaultAuthKey = settings.readInt(Ini::Application, Ini::DefaultAuthKeyKey, KELV_DEFAULT_AUTH_KEY) & 0xFFFF;
+    s.defaultAuthKey = settings.readInt(Ini::Application, Ini::DefaultAuthKeyKey, LibraryDefaultAuthKey) & 0xFFFF;
     return s;
 }

@@ -45,7 +45,7 @@ QString macLogPath();
 IniFile settingsFile();
 
 // The default authentication key of this run: [APPLICATION] defaultAuthKey,
-// read at start-up (default KELV_DEFAULT_AUTH_KEY).
+// read at start-up (default LibraryDefaultAuthKey).
 int defaultAuthKey();
 void setDefaultAuthKey(int key);
 

@@ -2,11 +2,10 @@
 
 #include "core/files/Settings.h"
 
-#include <kelvLib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include <QSet>
 
@@ -91,12 +90,15 @@ void SwitchList::write(const QList<Row> &rows) {
     settings.writeString(Ini::SwitchDb, CountKey, QString::number(rows.size()));
 }
 
-void SwitchList::rebuildUnicastList() {
-    const IniFile::Snapshot settings = settingsFile().snapshot();
-    resetUnitcast();
+QList<UnicastTarget> SwitchList::unicastTargets(const IniFile::Snapshot &settings) {
+    QList<UnicastTarget> targets;
     for (const Entry &entry : entriesOf(settings))
-        addUnitcast(entry.macText.toLatin1().constData(), authKeyOf(entry.macText, settings));
+        if (const std::optional<MacAddress> mac = MacAddress::fromText(entry.macText))
+            targets.append({*mac, authKeyOf(entry.macText, settings)});
+    return targets;
 }
+
+void SwitchList::rebuildUnicastList() { switchLibrary().setUnicastList(unicastTargets(settingsFile().snapshot())); }
 
 long parseKeyText(const QString &text) {
     const QByteArray bytes = text.toLatin1();

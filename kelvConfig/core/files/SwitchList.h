@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/files/IniFile.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +45,10 @@ struct Row {
 // texts unchanged, then count = R. Keys above R stay in the file.
 void write(const QList<Row> &rows);
 
-// Empties the library's unicast list and adds every entry with its key.
+// Every entry of the list in `settings` with its [AUTH] key, in list order;
+// an entry whose text is no MAC address is left out (the library refuses it).
+QList<UnicastTarget> unicastTargets(const IniFile::Snapshot &settings);
+// Replaces the library's unicast list with the entries of the settings file.
 void rebuildUnicastList();
 
 } // namespace SwitchList

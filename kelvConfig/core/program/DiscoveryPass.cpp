@@ -8,7 +8,7 @@
 #include "core/switch/RegisterSeam.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
-#include "core/switch/SwitchDirectory.h"
+#include "core/switch/SwitchLibrary.h"
 #include "core/files/SwitchList.h"
 #include "core/base/UiThread.h"
 
@@ -102,7 +102,7 @@ void handleReset(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegister
 } // namespace
 
 void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested) {
-    const QList<DiscoveredSwitch> found = switchDirectory().switches();
+    const QList<DiscoveredSwitch> found = switchLibrary().switches();
     DiscoveredSwitchCount = int(found.size());
     runOnUiThread([&] { hooks.clear(); });
 
@@ -174,7 +174,7 @@ QString userPortText(const MacAddress &mac, int chipPort) {
 QList<QStringList> readTopologyRows() {
     const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
     QList<QStringList> rows;
-    for (const DiscoveredLink &link : switchDirectory().links())
+    for (const DiscoveredLink &link : switchLibrary().links())
         rows.append({decoratedMacText(link.down.text(), names), userPortText(link.down, link.downPort),
                      QStringLiteral("-->"), decoratedMacText(link.up.text(), names),
                      userPortText(link.up, link.upPort)});

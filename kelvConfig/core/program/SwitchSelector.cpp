@@ -2,7 +2,7 @@
 
 #include "core/files/Settings.h"
 
-#include "core/switch/SwitchDirectory.h"
+#include "core/switch/SwitchLibrary.h"
 
 QString selectorEntryText(const QString &macText, const QString &name) {
     return macText + QStringLiteral(" (") + name + QLatin1Char(')');
@@ -17,7 +17,7 @@ QString macTextOfSelectorEntry(const QString &entryText) {
 
 QList<SelectorEntry> readSelectorEntries() {
     QList<SelectorEntry> entries;
-    const QList<DiscoveredSwitch> found = switchDirectory().switches();
+    const QList<DiscoveredSwitch> found = switchLibrary().switches();
     for (qsizetype i = 0; i < found.size(); ++i) {
         const QString macText = found[i].mac.text();
         entries.append({found[i].mac, selectorEntryText(macText, switchNameOrGenerate(macText, int(i) + 1))});

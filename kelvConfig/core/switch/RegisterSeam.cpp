@@ -1,8 +1,6 @@
 #include "core/switch/RegisterSeam.h"
 
-#include "core/switch/LibraryRegisters.h"
-
-#include <utility>
+#include "core/switch/SwitchLibrary.h"
 
 RegisterStatus SwitchRegisters::modify(int reg, const std::function<int(int)> &change) {
     const RegisterValue value = read(reg);
@@ -11,19 +9,6 @@ RegisterStatus SwitchRegisters::modify(int reg, const std::function<int(int)> &c
     return write(reg, change(*value));
 }
 
-namespace {
-SwitchRegistersFactory &factory() {
-    static SwitchRegistersFactory current;
-    return current;
-}
-} // namespace
-
 std::unique_ptr<SwitchRegisters> switchRegisters(const SwitchIdentity &identity) {
-    if (const SwitchRegistersFactory &replaced = factory())
-        return replaced(identity);
-    return std::make_unique<LibraryRegisters>(identity);
-}
-
-SwitchRegistersFactory setSwitchRegistersFactory(SwitchRegistersFactory replacement) {
-    return std::exchange(factory(), std::move(replacement));
+    return switchLibrary().registers(identity);
 }

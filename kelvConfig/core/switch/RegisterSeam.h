@@ -13,8 +13,8 @@
 // - a write returns RegisterStatus (RegisterResult<RegisterDone>), or
 //   RegisterResult<T> when it has more to tell than success (a key change).
 //
-// The library implementation sits behind a factory that tests replace with a
-// fake switch (tests/support/FakeSwitch.h).
+// The registers come from the library seam (SwitchLibrary.h), which tests
+// replace with a fake network (tests/support/FakeSwitch.h).
 #pragma once
 
 #include "core/switch/SwitchIdentity.h"
@@ -96,11 +96,5 @@ private:
     SwitchIdentity identity_;
 };
 
-using SwitchRegistersFactory = std::function<std::unique_ptr<SwitchRegisters>(const SwitchIdentity &)>;
-
-// The registers of a switch identity: the library's unless a test replaced
-// the factory.
+// The registers of a switch identity, from switchLibrary().
 std::unique_ptr<SwitchRegisters> switchRegisters(const SwitchIdentity &identity);
-// Replaces the factory; an empty one restores the library's. Returns the
-// previous one. Set it before workers run.
-SwitchRegistersFactory setSwitchRegistersFactory(SwitchRegistersFactory factory);

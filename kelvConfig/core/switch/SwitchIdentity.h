@@ -5,10 +5,13 @@
 
 #include "core/base/MacAddress.h"
 
-#include <kelvLib.h>
+// The library's default authentication key: its first broadcast hello goes
+// out with it, and every key lookup falls back to it unless the settings
+// name another. The library implementation checks that both agree.
+inline constexpr int LibraryDefaultAuthKey = 0x1234;
 
 struct SwitchIdentity {
     MacAddress mac;
-    int authKey = KELV_DEFAULT_AUTH_KEY;
+    int authKey = LibraryDefaultAuthKey;
     friend bool operator==(const SwitchIdentity &, const SwitchIdentity &) = default;
 };

@@ -1,9 +1,7 @@
 #include "support/Bench.h"
 
 #include "core/base/ProgramState.h"
-#include "dialogs/selectAdapter.h"
-
-#include <kelvLib.h>
+#include "core/switch/SwitchLibrary.h"
 
 #include <QTest>
 
@@ -11,17 +9,18 @@ bool openBenchAdapter() {
     const QString bench = qEnvironmentVariable("KELV_BENCH_ADAPTER");
     if (bench.isEmpty())
         return false;
-    const qsizetype index = libraryAdapterNames().indexOf(bench);
-    return index >= 0 && (isDriveInit() || setAdapter(int(index)) == 0);
+    SwitchLibrary &library = switchLibrary();
+    const qsizetype index = library.adapterNames().indexOf(bench);
+    return index >= 0 && (library.isAdapterOpen() || library.openAdapter(int(index)) == AdapterOpenError::None);
 }
 
 bool discoverSwitches(int count) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        packetConstructorHello(KELV_DEFAULT_AUTH_KEY);
+        switchLibrary().sendHello(LibraryDefaultAuthKey);
         int known = 0;
         for (int wait = 0; wait < 10 && known < count; ++wait) {
             QTest::qWait(50);
-            switchDatabaseGetTotalNumber(&known);
+            known = int(switchLibrary().switches().size());
         }
         if (known >= count) {
             DiscoveredSwitchCount = known;

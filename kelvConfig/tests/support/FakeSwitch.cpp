@@ -59,35 +59,9 @@ bool FakeSwitch::shouldFail(RegisterOp op, int address, int authKey) {
     return false;
 }
 
-class FakeNetwork::Directory : public SwitchDirectory {
-public:
-    explicit Directory(FakeNetwork &network) : network_(network) {}
-    QList<DiscoveredSwitch> switches() const override {
-        std::lock_guard lock(network_.mutex_);
-        QList<DiscoveredSwitch> found;
-        for (const FakeSwitch &sw : network_.switches_)
-            found.append({sw.mac(), sw.chipId, sw.vendorId, sw.age});
-        return found;
-    }
-    QList<DiscoveredLink> links() const override {
-        std::lock_guard lock(network_.mutex_);
-        return network_.links_;
-    }
+FakeNetwork::FakeNetwork() : previousLibrary_(setSwitchLibrary(this)) {}
 
-private:
-    FakeNetwork &network_;
-};
-
-FakeNetwork::FakeNetwork() : directory_(std::make_unique<Directory>(*this)) {
-    previousFactory_ = setSwitchRegistersFactory(
-        [this](const SwitchIdentity &id) { return std::make_unique<FakeRegisters>(*this, id); });
-    previousDirectory_ = setSwitchDirectory(directory_.get());
-}
-
-FakeNetwork::~FakeNetwork() {
-    setSwitchRegistersFactory(std::move(previousFactory_));
-    setSwitchDirectory(previousDirectory_);
-}
+FakeNetwork::~FakeNetwork() { setSwitchLibrary(previousLibrary_); }
 
 FakeSwitch &FakeNetwork::add(const MacAddress &mac) {
     std::lock_guard lock(mutex_);
@@ -126,6 +100,9 @@ void FakeNetwork::clearLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
     accesses_.clear();
+    adapterOpens_.clear();
+    hellos_.clear();
+    libraryCalls_.clear();
 }
 
 void FakeNetwork::note(const QString &line) {
@@ -162,6 +139,8 @@ RegisterValue FakeNetwork::read(const SwitchIdentity &id, int reg) {
         clock_->advance(delay);
     else if (delay.count())
         std::this_thread::sleep_for(delay);
+    if (afterRead)
+        afterRead(reg);
     if (access.failed)
         return RegisterError{RegisterOp::Read, reg, 0, id.mac};
     return access.value;
@@ -182,6 +161,119 @@ RegisterStatus FakeNetwork::write(const SwitchIdentity &id, int reg, int value) 
             sw->afterWrite(*sw, reg, value);
     }
     return registerDone();
+}
+
+void FakeNetwork::recordCall(const QString &line) {
+    std::lock_guard lock(mutex_);
+    libraryCalls_.append(line);
+}
+
+void FakeNetwork::offerAdapters(const QStringList &names) {
+    std::lock_guard lock(mutex_);
+    adapters_ = names;
+}
+
+void FakeNetwork::failAdapterOpens(AdapterOpenError error) {
+    std::lock_guard lock(mutex_);
+    openFailure_ = error;
+}
+
+QList<int> FakeNetwork::adapterOpens() const {
+    std::lock_guard lock(mutex_);
+    return adapterOpens_;
+}
+
+QList<int> FakeNetwork::hellosSent() const {
+    std::lock_guard lock(mutex_);
+    return hellos_;
+}
+
+QList<UnicastTarget> FakeNetwork::unicastList() const {
+    std::lock_guard lock(mutex_);
+    return unicast_;
+}
+
+QStringList FakeNetwork::libraryCalls() const {
+    std::lock_guard lock(mutex_);
+    return libraryCalls_;
+}
+
+QStringList FakeNetwork::adapterNames() const {
+    std::lock_guard lock(mutex_);
+    return adapters_;
+}
+
+// As the library: an index it does not offer, then a second open, are
+// refused before anything is tried.
+AdapterOpenError FakeNetwork::openAdapter(int index) {
+    std::lock_guard lock(mutex_);
+    adapterOpens_.append(index);
+    recordCall(QStringLiteral("open adapter %1").arg(index));
+    if (index < 0 || index >= adapters_.size())
+        return AdapterOpenError::NoSuchAdapter;
+    if (adapterOpen_)
+        return AdapterOpenError::AlreadyOpen;
+    adapterOpen_ = openFailure_ == AdapterOpenError::None;
+    return openFailure_;
+}
+
+bool FakeNetwork::isAdapterOpen() const {
+    std::lock_guard lock(mutex_);
+    return adapterOpen_;
+}
+
+void FakeNetwork::sendHello(int authKey) {
+    std::lock_guard lock(mutex_);
+    hellos_.append(authKey);
+    recordCall(QStringLiteral("hello ") + hex4(authKey));
+}
+
+int FakeNetwork::helloInterval() const {
+    std::lock_guard lock(mutex_);
+    return helloInterval_;
+}
+
+void FakeNetwork::setHelloInterval(int seconds) {
+    std::lock_guard lock(mutex_);
+    helloInterval_ = seconds;
+    recordCall(QStringLiteral("hello interval %1").arg(seconds));
+}
+
+int FakeNetwork::helloKey() const {
+    std::lock_guard lock(mutex_);
+    return helloKey_;
+}
+
+void FakeNetwork::setHelloKey(int authKey) {
+    std::lock_guard lock(mutex_);
+    helloKey_ = authKey;
+    recordCall(QStringLiteral("hello key ") + hex4(authKey));
+}
+
+void FakeNetwork::setUnicastList(const QList<UnicastTarget> &targets) {
+    std::lock_guard lock(mutex_);
+    unicast_ = targets;
+    QStringList entries;
+    for (const UnicastTarget &target : targets)
+        entries << target.mac.text() + QLatin1Char(' ') + hex4(target.authKey);
+    recordCall((QStringLiteral("unicast list ") + entries.join(QStringLiteral(", "))).trimmed());
+}
+
+QList<DiscoveredSwitch> FakeNetwork::switches() const {
+    std::lock_guard lock(mutex_);
+    QList<DiscoveredSwitch> found;
+    for (const FakeSwitch &sw : switches_)
+        found.append({sw.mac(), sw.chipId, sw.vendorId, sw.age});
+    return found;
+}
+
+QList<DiscoveredLink> FakeNetwork::links() const {
+    std::lock_guard lock(mutex_);
+    return links_;
+}
+
+std::unique_ptr<SwitchRegisters> FakeNetwork::registers(const SwitchIdentity &identity) {
+    return std::make_unique<FakeRegisters>(*this, identity);
 }
 
 FakeClock::FakeClock(FakeNetwork *log) : log_(log), previous_(setProgramClock(this)) {

@@ -1,15 +1,18 @@
-// Fake switches behind the register seam and the switch directory, for core
-// and page tests without root, bench or time-outs.
+// A fake library with fake switches, for core and page tests without root,
+// bench or time-outs.
 //
-// A FakeNetwork replaces the program's register factory and switch directory
-// for its lifetime. Each FakeSwitch is a register map; every read and write
-// is logged in order (with the clock's waits when a FakeClock shares the
-// log), and any operation on any register can be made to fail.
+// A FakeNetwork is the program's whole library (switchLibrary()) for its
+// lifetime: its adapters, its hello generator and unicast list, its
+// databases and the registers of its switches. Each FakeSwitch is a register
+// map; every read and write is logged in order (with the clock's waits when
+// a FakeClock shares the log), and any operation on any register can be made
+// to fail. What the program hands the library besides register operations
+// (hellos, intervals, keys, the unicast list, adapter opens) is recorded too.
 #pragma once
 
 #include "core/base/Clock.h"
 #include "core/switch/RegisterSeam.h"
-#include "core/switch/SwitchDirectory.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QStringList>
 
@@ -40,7 +43,7 @@ public:
     const MacAddress &mac() const { return mac_; }
     int chipId = 0x5324;
     int vendorId = 0x00C0;
-    int age = 0; // seconds since its last hello reply, as the directory reports it
+    int age = 0; // seconds since its last hello reply, as the switch database reports it
 
     // Register values (0 for a register never set).
     int reg(int address) const;
@@ -65,7 +68,6 @@ public:
 
 private:
     friend class FakeNetwork;
-class FakeClock;
     bool shouldFail(RegisterOp op, int address, int authKey);
 
     FakeNetwork &network_;
@@ -76,15 +78,15 @@ class FakeClock;
     std::optional<int> requiredKey_;
 };
 
-class FakeNetwork {
+class FakeNetwork : public SwitchLibrary {
     friend class FakeSwitch;
 public:
-    FakeNetwork();  // installs itself as the program's switches
-    ~FakeNetwork(); // restores the library's
+    FakeNetwork();  // installs itself as the program's library
+    ~FakeNetwork() override; // puts the previous one back
     FakeNetwork(const FakeNetwork &) = delete;
     FakeNetwork &operator=(const FakeNetwork &) = delete;
 
-    // A switch the directory lists in the order added.
+    // A switch the switch database lists in the order added.
     FakeSwitch &add(const MacAddress &mac);
     FakeSwitch &at(const MacAddress &mac);
     void addLink(const MacAddress &down, int downPort, const MacAddress &up, int upPort);
@@ -94,16 +96,51 @@ public:
     //   plus " @0A:1B:..." when the network holds more than one switch.
     QStringList log() const;
     QList<RegisterAccess> accesses() const;
+    // Forgets the log, the accesses and the library calls recorded so far.
     void clearLog();
     void note(const QString &line); // e.g. the clock's "wait 3000 ms"
+    // Runs after every read, once its answer is known, outside the network's
+    // lock: a test acts in the middle of a run.
+    std::function<void(int reg)> afterRead;
 
-    // Internal: what the fake seam calls.
+    // Internal: what the fake registers call.
     RegisterValue read(const SwitchIdentity &id, int reg);
     RegisterStatus write(const SwitchIdentity &id, int reg, int value);
 
+    // The adapters the library offers, in its order (none at first).
+    void offerAdapters(const QStringList &names);
+    // How the next opens of an offered adapter fail (None: they succeed).
+    void failAdapterOpens(AdapterOpenError error);
+    // The index of every open asked for, in order, whatever its outcome.
+    QList<int> adapterOpens() const;
+    // The key of every hello sent, in order.
+    QList<int> hellosSent() const;
+    // The unicast list as the program last set it (empty at first).
+    QList<UnicastTarget> unicastList() const;
+    // Every call that changes or uses the library besides register
+    // operations, in order: "open adapter 1", "hello 0x1234",
+    // "hello interval 100", "hello key 0x1234",
+    // "unicast list 02:00:00:00:10:01 0x1234, 02:00:00:00:10:02 0x0007".
+    QStringList libraryCalls() const;
+
+    // The library, as the program sees it. The hello interval starts at 100,
+    // the hello key at the library's default key.
+    QStringList adapterNames() const override;
+    AdapterOpenError openAdapter(int index) override;
+    bool isAdapterOpen() const override;
+    void sendHello(int authKey) override;
+    int helloInterval() const override;
+    void setHelloInterval(int seconds) override;
+    int helloKey() const override;
+    void setHelloKey(int authKey) override;
+    void setUnicastList(const QList<UnicastTarget> &targets) override;
+    QList<DiscoveredSwitch> switches() const override;
+    QList<DiscoveredLink> links() const override;
+    std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override;
+
 private:
-    class Directory;
     void record(const RegisterAccess &access);
+    void recordCall(const QString &line);
     FakeSwitch *find(const MacAddress &mac);
 
     mutable std::recursive_mutex mutex_;
@@ -111,11 +148,19 @@ private:
     QList<DiscoveredLink> links_;
     QStringList log_;
     QList<RegisterAccess> accesses_;
-    std::unique_ptr<Directory> directory_;
     FakeClock *clock_ = nullptr;
     friend class FakeClock;
-    SwitchRegistersFactory previousFactory_;
-    SwitchDirectory *previousDirectory_ = nullptr;
+    SwitchLibrary *previousLibrary_ = nullptr;
+
+    QStringList adapters_;
+    AdapterOpenError openFailure_ = AdapterOpenError::None;
+    bool adapterOpen_ = false;
+    QList<int> adapterOpens_;
+    QList<int> hellos_;
+    int helloInterval_ = 100;
+    int helloKey_ = LibraryDefaultAuthKey;
+    QList<UnicastTarget> unicast_;
+    QStringList libraryCalls_;
 };
 
 // A clock that moves only when waited on, without sleeping. Installed as the

@@ -1,11 +1,9 @@
 #include "support/ModalDriver.h"
 
-#include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -31,21 +29,3 @@ void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption) {
     });
     window.OnInitDialog();
 }
-
-struct ScopedWorkingDirectory::Impl {
-    QTemporaryDir dir;
-    QString previous = AppPaths::workingDirectory();
-};
-
-ScopedWorkingDirectory::ScopedWorkingDirectory() : impl_(new Impl) {
-    AppPaths::setWorkingDirectory(impl_->dir.path());
-}
-
-ScopedWorkingDirectory::~ScopedWorkingDirectory() {
-    AppPaths::setWorkingDirectory(impl_->previous);
-    delete impl_;
-}
-
-QString ScopedWorkingDirectory::path() const { return impl_->dir.path(); }
-
-QString ScopedWorkingDirectory::file(const QString &name) const { return impl_->dir.filePath(name); }

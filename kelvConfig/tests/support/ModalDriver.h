@@ -2,6 +2,8 @@
 // as soon as it is shown (the dialog's exec() has started by then).
 #pragma once
 
+#include "support/ScopedWorkingDirectory.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -13,15 +15,3 @@ class CTabulaDlg;
 // The main window's start-up with the adapter dialog closed by Esc (no
 // adapter opened); its caption goes to adapterCaption when given.
 void initWithoutAdapter(CTabulaDlg &window, QString *adapterCaption = nullptr);
-// A temporary directory that becomes the program's working directory.
-class ScopedWorkingDirectory {
-public:
-    ScopedWorkingDirectory();
-    ~ScopedWorkingDirectory();
-    QString path() const;
-    QString file(const QString &name) const;
-
-private:
-    struct Impl;
-    Impl *impl_;
-};

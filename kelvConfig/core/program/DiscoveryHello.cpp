@@ -1,0 +1,10 @@
+#include "core/program/DiscoveryHello.h"
+
+#include "core/files/SwitchList.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchLibrary.h"
+
+void sendDiscoveryHellos() {
+    SwitchList::rebuildUnicastList();
+    switchLibrary().sendHello(activeSwitch().authKey());
+}

@@ -1,0 +1,18 @@
+// What the program does before its first window, without widgets: a
+// command-line tool on the core starts the same way.
+#pragma once
+
+#include "core/files/Settings.h"
+
+#include <QString>
+
+// The working directory from the current directory, then the start-up
+// settings read from its settings file and handed over
+// (applyStartupSettings). Returns what was read.
+StartupSettings startProgram(const QString &currentDirectory);
+
+// Hands the start-up settings over: the counter interval, the reset-event
+// mode and the default key to the program-wide values, the hello interval
+// and the default key (as the broadcast hello's key) to the library; the
+// active switch starts without a switch, with the default key.
+void applyStartupSettings(const StartupSettings &settings);
