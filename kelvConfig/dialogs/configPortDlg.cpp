@@ -1,13 +1,8 @@
 #include "dialogs/configPortDlg.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
 #include "core/switch/PortMap.h"
-#include "core/base/ProgramState.h"
-#include "core/switch/SwitchAccess.h"
 #include "widgets/PortCheckGrid.h"
-#include "widgets/RegisterErrorBox.h"
-#include "widgets/WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,8 +36,9 @@ QCheckBox *checkBox(const QString &text, const QString &objectName, QWidget *par
 
 } // namespace
 
-CConfigPortDlg::CConfigPortDlg(QWidget *parent)
-    : QDialog(parent), portCount_(activeSwitch().layout().portCount), variant_(activeSwitch().layout().variant) {
+CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent)
+    : SwitchDialog(std::move(sw), parent), portCount_(switchContext() ? switchContext()->portCount() : 0),
+      variant_(switchContext() ? switchContext()->variant() : 0) {
     setWindowTitle(QStringLiteral("config port"));
     // G1 and G2, their trunk group and their speed exist unless the switch has 24 ports.
     const bool gigabit = PortSet::allPorts(portCount_).contains(PortSet::MaxPorts - 1);
@@ -133,8 +129,8 @@ CConfigPortDlg::CConfigPortDlg(QWidget *parent)
 
     // The switch's trunk groups; a failed read leaves the boxes unticked,
     // without a message.
-    if (DiscoveredSwitchCount.load() != 0)
-        if (const RegisterResult<TrunkGroupStates> groups = readTrunkGroups(*activeSwitchRegisters()))
+    if (switchContext())
+        if (const RegisterResult<TrunkGroupStates> groups = readTrunkGroups(switchContext()->registers()))
             trunksShown_ = *groups;
     for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
         trunkBoxes_[size_t(group - 1)]->setChecked(trunksShown_[size_t(group - 1)]);
@@ -167,16 +163,6 @@ PortConfigChange CConfigPortDlg::change() const {
 }
 
 void CConfigPortDlg::accept() {
-    if (DiscoveredSwitchCount.load() == 0)
-        return;
-    std::optional<RegisterError> error;
-    {
-        WaitCursor wait;
-        error = applyPortConfig(*activeSwitchRegisters(), change(), programClock());
-    }
-    if (error) {
-        showRegisterError(*error, standardRegisterMessages(), this);
-        return;
-    }
-    QDialog::accept();
+    const PortConfigChange chosen = change();
+    acceptWith([&](const SwitchContext &sw) { return applyPortConfig(sw.registers(), chosen, programClock()); });
 }

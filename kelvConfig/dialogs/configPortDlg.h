@@ -1,7 +1,7 @@
 // The "config port" dialog: the user picks ports, the settings to apply to
 // all of them and the trunk groups to switch on; OK writes them to the
-// active switch (core/config/PortConfig.h) and on a failure reports it and
-// stays open. Only the trunk groups whose boxes the user changed are written.
+// switch it was opened for (core/config/PortConfig.h) and on a failure
+// reports it and stays open. Only the trunk groups whose boxes the user changed are written.
 //
 // Object names: "portBox0".."portBox25" (by user port index), "allPorts",
 // "noPorts", "portEnabledBox", "enableRadio", "disableRadio",
@@ -11,8 +11,7 @@
 #pragma once
 
 #include "core/config/PortConfig.h"
-
-#include <QDialog>
+#include "dialogs/SwitchDialog.h"
 
 #include <array>
 
@@ -22,12 +21,12 @@ class QCheckBox;
 class QComboBox;
 class QRadioButton;
 
-class CConfigPortDlg : public QDialog {
+class CConfigPortDlg : public SwitchDialog {
     Q_OBJECT
 public:
-    // Lays the controls out for the active switch's port count and port map
-    // and ticks the trunk groups the switch has on.
-    explicit CConfigPortDlg(QWidget *parent = nullptr);
+    // Lays the controls out for the switch's port count and port map and
+    // ticks the trunk groups the switch has on.
+    explicit CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent = nullptr);
 
     // What OK would apply now.
     PortConfigChange change() const;

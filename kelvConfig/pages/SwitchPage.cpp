@@ -19,16 +19,10 @@ SwitchPage::~SwitchPage() {
         configSections().setPageRefresh(configSection_, nullptr);
 }
 
-std::optional<SwitchContext> SwitchPage::switchForOperation() {
-    if (DiscoveredSwitchCount.load() == 0)
-        return std::nullopt;
-    return activeSwitchContext();
-}
-
 void SwitchPage::refresh() {
     if (!isInitialised())
         return;
-    std::optional<SwitchContext> sw = switchForOperation();
+    std::optional<SwitchContext> sw = activeSwitchForOperation();
     if (!sw)
         return;
     const MacAddress mac = sw->mac();

@@ -20,6 +20,7 @@
 #include "core/base/MacAddress.h"
 #include "core/base/UiThread.h"
 #include "core/switch/RegisterMessages.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchContext.h"
 #include "pages/PropertyPage.h"
 
@@ -88,8 +89,6 @@ protected:
     virtual const RegisterMessageTable &registerMessages() const;
     void reportRegisterError(const RegisterError &error);
 
-    // The active switch for one operation; nothing while no switch is discovered.
-    static std::optional<SwitchContext> switchForOperation();
 
     // An "Update": runs `write(sw)` on one snapshot of the active switch under
     // the wait cursor. `write` returns a RegisterResult<T>: a failure is
@@ -98,7 +97,7 @@ protected:
     // no switch is discovered.
     template <typename Write, typename Done>
     void updateSwitch(Write write, Done done) {
-        std::optional<SwitchContext> sw = switchForOperation();
+        std::optional<SwitchContext> sw = activeSwitchForOperation();
         if (!sw)
             return;
         std::optional<std::invoke_result_t<Write &, const SwitchContext &>> result;

@@ -58,7 +58,7 @@ const RegisterMessageTable &CpropConfig_Port::registerMessages() const {
 }
 
 void CpropConfig_Port::configPorts() {
-    CConfigPortDlg dialog(this);
+    CConfigPortDlg dialog(activeSwitchForOperation(), this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }

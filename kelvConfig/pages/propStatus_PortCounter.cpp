@@ -197,7 +197,7 @@ void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
     utilisationMode_ = utilisation;
     stopPolling();
     setPollingButtons(false, false, false);
-    if (const std::optional<SwitchContext> sw = switchForOperation()) {
+    if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
         if (const auto error = writeCounterKinds(sw->registers(), listPorts(*sw), countKind, thirdKind_))
             reportRegisterError(*error);
         // The list shows the kinds the switch now has, also after a failed write.
@@ -222,7 +222,7 @@ void CpropStatus_PortCounter::OnBandwidthUtilization() { changeCountMode(MibCoun
 void CpropStatus_PortCounter::OnThirdCounter(int kind) {
     thirdKind_ = kind;
     list_->headerItem()->setText(ThirdCounterColumn, thirdCounterTitle(kind));
-    const std::optional<SwitchContext> sw = switchForOperation();
+    const std::optional<SwitchContext> sw = activeSwitchForOperation();
     if (!sw)
         return;
     if (const auto error = writeThirdCounterKind(sw->registers(), listPorts(*sw), kind))
@@ -234,7 +234,7 @@ void CpropStatus_PortCounter::OnThirdCounter(int kind) {
 void CpropStatus_PortCounter::OnStart() {
     start_->setEnabled(false);
     state_.advanceToken();
-    if (const std::optional<SwitchContext> sw = switchForOperation()) {
+    if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
         // A failed read ends the filling silently; such ports show no utilisation.
         fillPortRateTable(sw->registers(), listPorts(*sw), sw->variant(), PortRateTable);
     }

@@ -261,7 +261,7 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
         FakeSwitch &target = fresh.add(kMac);
         for (const auto &[reg, value] : c.before)
             target.setReg(reg, value);
-        EXPECT_FALSE(applyPortConfig(*switchRegisters({kMac, 0x1234}), c.change, freshClock));
+        EXPECT_TRUE(applyPortConfig(*switchRegisters({kMac, 0x1234}), c.change, freshClock));
         EXPECT_EQ(fresh.log(), c.log);
     }
 }
@@ -302,7 +302,7 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
                                 << readLine(0x060A, 0) << writeLine(0x060A, 0x004F) << zeroReads(0x060B, 11)
                                 << readLine(0x0616, 0) << writeLine(0x0616, 0x4F00) << writeLine(0x0000, 0x0001)
                                 << kWait << readLine(0x0307, 0) << writeLine(0x0307, 0x0081);
-    ASSERT_FALSE(applyPortConfig(*registers, all, clock));
+    ASSERT_TRUE(applyPortConfig(*registers, all, clock));
     ASSERT_EQ(network.log(), fullLog);
 
     // Fail each operation of that sequence in turn.
@@ -314,15 +314,15 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
         FakeClock freshClock{&fresh};
         FakeSwitch &target = fresh.add(kMac);
         target.failOn(failing.op, failing.reg);
-        const auto error = applyPortConfig(*switchRegisters({kMac, 0x1234}), all, freshClock);
+        const RegisterStatus applied = applyPortConfig(*switchRegisters({kMac, 0x1234}), all, freshClock);
         const QStringList log = fresh.log();
         if (failing.reg == 0x0000) { // its result is not looked at: the sequence goes on
-            EXPECT_FALSE(error);
+            EXPECT_TRUE(applied);
             EXPECT_EQ(log.size(), fullLog.size());
             continue;
         }
-        ASSERT_TRUE(error);
-        EXPECT_EQ(*error, (RegisterError{failing.op, failing.reg, failing.value, kMac}));
+        ASSERT_FALSE(applied);
+        EXPECT_EQ(applied.error(), (RegisterError{failing.op, failing.reg, failing.value, kMac}));
         const qsizetype at = log.size() - 1;
         EXPECT_EQ(log.mid(0, at), fullLog.mid(0, at)); // everything before happened as usual
         EXPECT_TRUE(log[at].startsWith(failedLine) && log[at].endsWith("failed")) << log[at].toStdString();

@@ -71,7 +71,7 @@ TEST_F(PortConfigGui, DialogControlsFollowThePortCountAndThePortMap) {
         SCOPED_TRACE(c.ports);
         setLayout(c.variant, c.ports);
         sw.setReg(0x0307, 0xFF84); // groups 3 and 8
-        CConfigPortDlg dialog;
+        CConfigPortDlg dialog(activeSwitchForOperation());
         EXPECT_EQ(dialog.windowTitle(), "config port");
         EXPECT_EQ(portBox(&dialog, 0)->text(), "port1");
         EXPECT_EQ(portBox(&dialog, 23)->text(), "port24");
@@ -116,7 +116,7 @@ TEST_F(PortConfigGui, OkWithAFailureReportsItAndStaysOpenUntilASecondOkSucceeds)
         SCOPED_TRACE(c.reg);
         boxes.clear();
         sw.setReg(0x0307, 0);
-        CConfigPortDlg dialog;
+        CConfigPortDlg dialog(activeSwitchForOperation());
         dialog.show();
         portBox(&dialog, 0)->setChecked(true);
         child<QCheckBox>(&dialog, "portEnabledBox")->setChecked(true);
@@ -143,7 +143,7 @@ TEST_F(PortConfigGui, OkWithAFailureReportsItAndStaysOpenUntilASecondOkSucceeds)
 }
 
 TEST_F(PortConfigGui, OkDoesNothingWhileNoSwitchIsDiscovered) {
-    CConfigPortDlg dialog;
+    CConfigPortDlg dialog(activeSwitchForOperation());
     dialog.show();
     DiscoveredSwitchCount = 0;
     network.clearLog();
@@ -182,7 +182,7 @@ TEST_F(PortConfigGui, OkWritesOnlyTheTrunkGroupsTheUserChanged) {
         sw.setReg(0x0307, c.atOpen);
         if (c.firstReadFails)
             sw.failOn(RegisterOp::Read, 0x0307);
-        CConfigPortDlg dialog;
+        CConfigPortDlg dialog(activeSwitchForOperation());
         for (int group = 1; group <= 8; ++group)
             EXPECT_EQ(trunkBox(&dialog, group)->isChecked(),
                       !c.firstReadFails && ((c.atOpen >> (group - 1)) & 1)) << group;

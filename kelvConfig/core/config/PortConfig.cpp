@@ -126,8 +126,8 @@ namespace {
 
 // Reads a pair register and, when one of its chip ports is chosen, writes it
 // back with `change` applied to the halves of the chosen ports.
-std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int reg, int k, int chosenChipBits,
-                                                const std::function<int(int value, int shift)> &changeHalf) {
+RegisterStatus modifyChosenHalves(SwitchRegisters &registers, int reg, int k, int chosenChipBits,
+                                  const std::function<int(int value, int shift)> &changeHalf) {
     const RegisterValue value = registers.read(reg);
     if (!value)
         return value.error();
@@ -140,23 +140,20 @@ std::optional<RegisterError> modifyChosenHalves(SwitchRegisters &registers, int 
         updated = changeHalf(updated, pairSlot(c).shift);
     }
     if (!chosen)
-        return std::nullopt;
-    const RegisterStatus written = registers.write(reg, updated);
-    if (!written)
-        return written.error();
-    return std::nullopt;
+        return registerDone();
+    return registers.write(reg, updated);
 }
 
-std::optional<RegisterError> applyDisable(SwitchRegisters &registers, const PortConfigChange &change) {
+RegisterStatus applyDisable(SwitchRegisters &registers, const PortConfigChange &change) {
     const PortSet::RegisterPair chosen = change.ports.registerPair(change.variant, change.portCount);
     const bool disable = *change.disable;
     for (const auto &[reg, bits] : {std::pair{PortDisableLow, chosen.low}, std::pair{PortDisableHigh, chosen.high}}) {
         const RegisterStatus status =
             registers.modify(reg, [&](int value) { return disable ? value | bits : value & ~bits; });
         if (!status)
-            return status.error();
+            return status;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
 // Bits 0-7 of the trunk enable register that the changes replace, and their new values.
@@ -198,30 +195,33 @@ TrunkGroupChanges trunkGroupChanges(const TrunkGroupStates &shown, const TrunkGr
     return changes;
 }
 
-std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock) {
+RegisterStatus applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock) {
     const int pairs = pairCount(change.portCount);
     const int chosenChipBits = change.ports.chipBits(change.variant, change.portCount);
 
     if (change.disable)
-        if (auto error = applyDisable(registers, change))
-            return error;
+        if (const RegisterStatus done = applyDisable(registers, change); !done)
+            return done;
 
+    const auto bandwidth = [&](int value, int shift) {
+        return encodeBandwidth(value, shift, change.txCode, change.rxCode);
+    };
     if (change.txCode || change.rxCode)
         for (int k = 0; k < pairs; ++k)
-            if (auto error = modifyChosenHalves(registers, BandwidthControlBase + k, k, chosenChipBits,
-                                                [&](int value, int shift) {
-                                                    return encodeBandwidth(value, shift, change.txCode, change.rxCode);
-                                                }))
-                return error;
+            if (const RegisterStatus done =
+                    modifyChosenHalves(registers, BandwidthControlBase + k, k, chosenChipBits, bandwidth);
+                !done)
+                return done;
 
+    const auto ability = [&](int value, int shift) {
+        return encodeAbility(value, shift, change.abilityCode, change.pauseMode);
+    };
     if (change.abilityCode || change.pauseMode) {
         for (int k = 0; k < pairs; ++k)
-            if (auto error = modifyChosenHalves(registers, PortAbilityBase + k, k, chosenChipBits,
-                                                [&](int value, int shift) {
-                                                    return encodeAbility(value, shift, change.abilityCode,
-                                                                         change.pauseMode);
-                                                }))
-                return error;
+            if (const RegisterStatus done =
+                    modifyChosenHalves(registers, PortAbilityBase + k, k, chosenChipBits, ability);
+                !done)
+                return done;
         // The switch takes the new abilities on this write; a lost write
         // cannot be told from a sent one, so its result is not looked at.
         (void)registers.write(ResetControl, ResetControlApply);
@@ -232,9 +232,9 @@ std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const P
         const RegisterStatus status =
             registers.modify(TrunkEnable, [&](int value) { return (value & ~trunks.mask) | trunks.values; });
         if (!status)
-            return status.error();
+            return status;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
 namespace {

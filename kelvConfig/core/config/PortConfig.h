@@ -79,7 +79,7 @@ struct PortConfigChange {
 // written only when a group changed, and then only the changed groups' bits
 // are replaced. The first failure ends the sequence; what was written before
 // it stays on the switch.
-std::optional<RegisterError> applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock);
+RegisterStatus applyPortConfig(SwitchRegisters &registers, const PortConfigChange &change, Clock &clock);
 
 // What the switch is told to wait for after port abilities changed.
 QString portSettingsWaitText();

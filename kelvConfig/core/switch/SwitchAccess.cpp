@@ -8,6 +8,12 @@ SwitchContext activeSwitchContext() {
     return SwitchContext(switchRegisters(state.identity), state.layout);
 }
 
+std::optional<SwitchContext> activeSwitchForOperation() {
+    if (DiscoveredSwitchCount.load() == 0)
+        return std::nullopt;
+    return activeSwitchContext();
+}
+
 std::unique_ptr<SwitchRegisters> activeSwitchRegisters() { return switchRegisters(activeSwitch().identity()); }
 
 SwitchIdentity loadTargetIdentity(const MacAddress &loadTarget) { return {loadTarget, activeSwitch().authKey()}; }

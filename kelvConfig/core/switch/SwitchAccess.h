@@ -5,8 +5,13 @@
 
 #include "core/switch/SwitchContext.h"
 
+#include <optional>
+
 // The active switch's registers and layout, as they are now.
 SwitchContext activeSwitchContext();
+// The same for one operation of a page or a dialog: nothing while no switch
+// is discovered.
+std::optional<SwitchContext> activeSwitchForOperation();
 // Its registers alone, for operations that need no port numbering.
 std::unique_ptr<SwitchRegisters> activeSwitchRegisters();
 

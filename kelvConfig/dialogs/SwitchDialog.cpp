@@ -1,0 +1,22 @@
+#include "dialogs/SwitchDialog.h"
+
+#include "core/base/ProgramState.h"
+
+#include "widgets/RegisterErrorBox.h"
+#include "widgets/WaitCursor.h"
+
+SwitchDialog::SwitchDialog(std::optional<SwitchContext> sw, QWidget *parent)
+    : QDialog(parent), switch_(std::move(sw)) {}
+
+void SwitchDialog::acceptWith(const std::function<RegisterStatus(const SwitchContext &sw)> &apply) {
+    if (!switch_ || DiscoveredSwitchCount.load() == 0) // a pass may have found none since
+        return;
+    std::optional<RegisterStatus> applied;
+    {
+        WaitCursor wait;
+        applied = apply(*switch_);
+    }
+    if (!*applied)
+        return showRegisterError(applied->error(), registerMessages(), this);
+    QDialog::accept();
+}
