@@ -11,6 +11,12 @@ std::atomic<SwitchLibrary *> g_current{&g_kelvLib};
 
 SwitchLibrary &switchLibrary() { return *g_current.load(); }
 
+// Declared with the register seam, which its callers use; defined here so
+// that the seam itself does not depend on the library.
+std::unique_ptr<SwitchRegisters> switchRegisters(const SwitchIdentity &identity) {
+    return switchLibrary().registers(identity);
+}
+
 SwitchLibrary *setSwitchLibrary(SwitchLibrary *library) {
     SwitchLibrary *previous = g_current.exchange(library ? library : &g_kelvLib);
     return previous == &g_kelvLib ? nullptr : previous;
