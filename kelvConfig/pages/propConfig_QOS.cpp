@@ -65,15 +65,14 @@ RegisterStatus CpropConfig_QOS::readSwitch(const SwitchContext &sw) {
     // switch after a 24-port one (or the other way round) gives the boxes
     // that switch has.
     ports_->setPortCount(sw.portCount());
-    const QosReading reading = readQosSettings(sw.registers(), sw.variant());
-    if (reading.control) {
-        tosPriority_->choose(reading.control->tosPriority);
-        dot1pPriority_->choose(reading.control->dot1pPriority);
-        adaptedFlowControl_->choose(reading.control->adaptedFlowControl);
-        ratio_->setCurrentIndex(reading.control->ratioIndex);
+    const RegisterReading<QosSettings> reading = readQosSettings(sw.registers(), sw.variant());
+    const QosSettings &read = reading.value;
+    if (read.control) {
+        tosPriority_->choose(read.control->tosPriority);
+        dot1pPriority_->choose(read.control->dot1pPriority);
+        adaptedFlowControl_->choose(read.control->adaptedFlowControl);
+        ratio_->setCurrentIndex(read.control->ratioIndex);
     }
-    ports_->setPorts((ports_->ports() - reading.forcedHighRead) | reading.forcedHigh);
-    if (reading.error)
-        return *reading.error;
-    return registerDone();
+    ports_->setPorts((ports_->ports() - read.forcedHighRead) | read.forcedHigh);
+    return reading.status();
 }

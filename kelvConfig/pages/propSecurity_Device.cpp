@@ -1,13 +1,10 @@
 #include "pages/propSecurity_Device.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
-#include "core/switch/SwitchAccess.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/PortCheckGrid.h"
-#include "widgets/WaitCursor.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -69,11 +66,11 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
     layout->addLayout(buttonRow({refreshButton, updateButton}));
 }
 
-// The first activation follows at once and reads the switch.
+// The first activation follows at once and reads the switch; the port
+// boxes follow the switch's port count on every refresh.
 void CpropSecurity_Device::onInitPage() {
     keyEditAllowed_ = settingsFile().readInt(Ini::Application, Ini::AuthEditKey, 0) != 0;
     key_->setEnabled(keyEditAllowed_);
-    ports_->setPortCount(activeSwitch().layout().portCount);
 }
 
 RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
@@ -82,19 +79,21 @@ RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
     // A switch without G1 and G2 has no boxes for them (followed on every
     // refresh, as the active switch may change).
     ports_->setPortCount(portCount);
-    const Reading reading = readSecurity(sw.registers());
-    if (reading.keyText)
-        key_->setText(*reading.keyText);
+    const RegisterReading<SecuritySettings> reading = readSecurity(sw.registers());
+    const SecuritySettings &read = reading.value;
+    if (read.keyText)
+        key_->setText(*read.keyText);
     PortSet shown = ports_->ports();
-    if (reading.maskLow)
-        applyMaskLow(shown, *reading.maskLow, variant);
-    if (reading.maskHigh)
-        applyMaskHigh(shown, *reading.maskHigh, portCount, variant);
+    if (read.maskLow)
+        applyMaskLow(shown, *read.maskLow, variant);
+    if (read.maskHigh)
+        applyMaskHigh(shown, *read.maskHigh, portCount, variant);
     ports_->setPorts(shown);
     return registerDone(); // failed reads are not reported
 }
 
 void CpropSecurity_Device::update() {
+    // Not even a message while no switch is discovered.
     if (DiscoveredSwitchCount.load() == 0)
         return;
     std::optional<int> newKey;
@@ -106,26 +105,31 @@ void CpropSecurity_Device::update() {
             return;
         }
     }
-    const PortLayout layout = activeSwitch().layout();
-    const int portCount = layout.portCount;
-    const Masks masks = masksFromTicks(ports_->ports(), portCount, layout.variant);
-    if (refusesEveryPort(masks, portCount) &&
+    const PortSet authorised = ports_->ports();
+    // Asked before anything is written, about the ports of the switch the
+    // page shows (the grid has that switch's port count).
+    if (authorisesNoPort(authorised, ports_->portCount()) &&
         showMessageBox(DeviceSecurityText::noManagementPort(), QStringLiteral("warning"), QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)
         return;
-    const auto registers = activeSwitchRegisters();
-    KeyChange change = KeyChange::Unchanged;
-    {
-        WaitCursor wait;
-        change = writeSecurity(*registers, masks, newKey);
-    }
-    if (change == KeyChange::NotConfirmed) {
-        MessageBoxRequest request;
-        request.text = DeviceSecurityText::keyNotConfirmed();
-        request.caption = QStringLiteral("warning");
-        request.icon = QMessageBox::Warning;
-        request.informativeText = DeviceSecurityText::keyNotConfirmedHowTo(registers->mac(), *newKey);
-        showMessageBox(request, this);
-    }
-    refresh(); // with the new key when it was adopted
+    MacAddress addressed;
+    updateSwitch(
+        [&](const SwitchContext &sw) -> RegisterResult<KeyChange> {
+            addressed = sw.mac();
+            const Masks masks = masksFromTicks(authorised, sw.portCount(), sw.variant());
+            const RegisterResult<KeyChange> change = writeSecurity(sw.registers(), masks, newKey);
+            // The page tells no register failure: a key that could not be
+            // sent leaves the old one, and the refresh follows all the same.
+            return change ? change : RegisterResult<KeyChange>(KeyChange::Unchanged);
+        },
+        [&](KeyChange change) {
+            if (change != KeyChange::NotConfirmed)
+                return;
+            MessageBoxRequest request;
+            request.text = DeviceSecurityText::keyNotConfirmed();
+            request.caption = QStringLiteral("warning");
+            request.icon = QMessageBox::Warning;
+            request.informativeText = DeviceSecurityText::keyNotConfirmedHowTo(addressed, *newKey);
+            showMessageBox(request, this);
+        }); // the refresh reads with the new key when it was adopted
 }

@@ -138,23 +138,34 @@ int CpropStatus_PortCounter::listPorts(const SwitchContext &sw) {
 }
 
 RegisterStatus CpropStatus_PortCounter::readSwitch(const SwitchContext &sw) {
+    return showCounterList(sw, readCounterList(sw.registers(), sw.portCount(), sw.variant(), utilisationMode_));
+}
+
+RegisterStatus CpropStatus_PortCounter::showCounterList(const SwitchContext &sw,
+                                                        const RegisterReading<CounterList> &list) {
     list_->clear();
     const int ports = listPorts(sw);
     shownPorts_ = ports;
-    const CounterListRebuild rebuild = readCounterList(sw.registers(), ports, sw.variant(), utilisationMode_);
-    for (const QStringList &texts : rebuild.rows) {
+    for (const QStringList &texts : list.value.rows) {
         auto *item = new QTreeWidgetItem(list_, texts);
         for (int column = 0; column < MibCounterColumnCount; ++column)
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (rebuild.thirdTitle)
-        list_->headerItem()->setText(ThirdCounterColumn, *rebuild.thirdTitle);
-    if (rebuild.error)
-        return *rebuild.error; // the sums stay
+    if (list.value.thirdTitle)
+        list_->headerItem()->setText(ThirdCounterColumn, *list.value.thirdTitle);
+    if (!list.ok())
+        return list.status(); // the sums stay
     state_.clearSums(ports);
     history_.clear();
     showPlot();
     return registerDone();
+}
+
+void CpropStatus_PortCounter::showKindChange(const SwitchContext &sw, const CounterKindChange &change) {
+    if (!change.written)
+        reportRegisterError(change.written.error());
+    if (const RegisterStatus shown = showCounterList(sw, change.list); !shown)
+        reportRegisterError(shown.error());
 }
 
 void CpropStatus_PortCounter::setPollingButtons(bool start, bool stop, bool clear) {
@@ -198,18 +209,12 @@ void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
     stopPolling();
     setPollingButtons(false, false, false);
     if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
-        if (const auto error = writeCounterKinds(sw->registers(), listPorts(*sw), countKind, thirdKind_))
-            reportRegisterError(*error);
-        // The list shows the kinds the switch now has, also after a failed write.
-        std::optional<RegisterStatus> read;
+        std::optional<CounterKindChange> change;
         {
             WaitCursor wait;
-            read = readSwitch(*sw);
+            change.emplace(changeCounterKinds(*sw, countKind, thirdKind_, utilisation, programClock()));
         }
-        if (!*read)
-            reportRegisterError(read->error());
-        if (!utilisation)
-            programClock().wait(std::chrono::seconds(1), QStringLiteral("The counters restart"));
+        showKindChange(*sw, *change);
     }
     setPollingButtons(true, true, true);
 }
@@ -225,10 +230,12 @@ void CpropStatus_PortCounter::OnThirdCounter(int kind) {
     const std::optional<SwitchContext> sw = activeSwitchForOperation();
     if (!sw)
         return;
-    if (const auto error = writeThirdCounterKind(sw->registers(), listPorts(*sw), kind))
-        reportRegisterError(*error);
-    if (const RegisterStatus read = readSwitch(*sw); !read) // polling, if it runs, goes on
-        reportRegisterError(read.error());
+    std::optional<CounterKindChange> change;
+    {
+        WaitCursor wait;
+        change.emplace(changeThirdCounterKind(*sw, kind, utilisationMode_));
+    }
+    showKindChange(*sw, *change); // polling, if it runs, goes on
 }
 
 void CpropStatus_PortCounter::OnStart() {

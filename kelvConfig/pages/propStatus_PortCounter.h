@@ -4,6 +4,7 @@
 // rates and an export of the list as CSV.
 #pragma once
 
+#include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/base/UiThread.h"
 #include "pages/SwitchPage.h"
@@ -54,6 +55,10 @@ protected:
     const RegisterMessageTable &registerMessages() const override { return portCounterMessages(); }
 
 private:
+    // The list from a rebuild: the sums start again only after a whole one.
+    RegisterStatus showCounterList(const SwitchContext &sw, const RegisterReading<CounterList> &list);
+    // Reports a failed write, then shows the rebuilt list and reports its failure.
+    void showKindChange(const SwitchContext &sw, const CounterKindChange &change);
     void changeCountMode(int countKind, bool utilisation);
     void setPollingButtons(bool start, bool stop, bool clear);
     void stopPolling();

@@ -249,6 +249,7 @@ TEST(DeviceSecurity, MasksAndTicksFollowThePortMap) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(masksFromTicks(c.ticks, c.portCount, c.variant), c.masks);
         EXPECT_EQ(refusesEveryPort(c.masks, c.portCount), c.refusesEvery);
+        EXPECT_EQ(authorisesNoPort(c.ticks, c.portCount), c.refusesEvery); // the question before the write
     }
 
     // 0x0001 in the low mask under the identity map: port1 off, port2..16 on;
@@ -272,32 +273,38 @@ TEST(DeviceSecurity, RefreshReadsEachRegisterAndGoesOnAfterAFailure) {
     constexpr int None = -1;
     struct Case {
         const char *name;
-        int failing;
+        QList<int> failing; // in the order they fail
         const char *keyText; // "" when not read
         int maskLow, maskHigh;
         QStringList log;
     };
     const Case cases[] = {
-        {"all answered", None, "0xbeef", 0x0001, 0x0300,
+        {"all answered", {}, "0xbeef", 0x0001, 0x0300,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
-        {"key fails", 0x0209, "", 0x0001, 0x0300,
+        {"key fails", {0x0209}, "", 0x0001, 0x0300,
          {"read 0x0209 failed", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
-        {"low mask fails", 0x0201, "0xbeef", None, 0x0300,
+        {"low mask fails", {0x0201}, "0xbeef", None, 0x0300,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 failed", "read 0x0202 -> 0x0300"}},
-        {"high mask fails", 0x0202, "0xbeef", 0x0001, None,
+        {"high mask fails", {0x0202}, "0xbeef", 0x0001, None,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 failed"}},
+        {"both masks fail: the first is kept", {0x0201, 0x0202}, "0xbeef", None, None,
+         {"read 0x0209 -> 0x1BEEF", "read 0x0201 failed", "read 0x0202 failed"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.sw.with(AuthKeyRegister, 0x1BEEF).with(MaskLowRegister, 0x0001).with(MaskHighRegister, 0x0300);
-        if (c.failing != None)
-            f.sw.failOn(RegisterOp::Read, c.failing);
-        const Reading reading = readSecurity(*f.registers());
-        EXPECT_EQ(reading.keyText.value_or(""), c.keyText); // low 16 bits only
-        EXPECT_EQ(reading.maskLow.value_or(None), c.maskLow);
-        EXPECT_EQ(reading.maskHigh.value_or(None), c.maskHigh);
+        for (int reg : c.failing)
+            f.sw.failOn(RegisterOp::Read, reg);
+        const RegisterReading<SecuritySettings> reading = readSecurity(*f.registers());
+        EXPECT_EQ(reading.value.keyText.value_or(""), c.keyText); // low 16 bits only
+        EXPECT_EQ(reading.value.maskLow.value_or(None), c.maskLow);
+        EXPECT_EQ(reading.value.maskHigh.value_or(None), c.maskHigh);
         EXPECT_EQ(f.network.log(), c.log);
+        if (c.failing.isEmpty())
+            EXPECT_FALSE(reading.error);
+        else
+            EXPECT_EQ(reading.error, (RegisterError{RegisterOp::Read, c.failing.first(), 0, kSwitch}));
     }
 }
 
@@ -317,7 +324,7 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         std::optional<int> newKey;
         bool switchTakesKeys;
         std::optional<std::pair<RegisterOp, int>> failing;
-        KeyChange change;
+        RegisterResult<KeyChange> change;
         QStringList log;
         QList<int> keys; // key of each access
         // Set: the switch answers any key and its key register holds this
@@ -337,7 +344,8 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         {"the new key reads back in the low 16 bits", kNewKey, false, {}, KeyChange::Adopted,
          masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x14321"}, {kKey, kKey, kKey, kNewKey},
          0x14321},
-        {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister}, KeyChange::WriteFailed,
+        {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister},
+         RegisterError{RegisterOp::Write, AuthKeyRegister, kNewKey, kSwitch},
          masks + QStringList{"write 0x0209 = 0x4321 failed"}, {kKey, kKey, kKey}},
         {"mask writes fail: the key still goes", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
          KeyChange::Adopted,
@@ -361,14 +369,19 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         const PortSet ticks{0}; // only port1 authorised on a 24-port switch
         const Masks masksToWrite = masksFromTicks(ticks, 24, 0);
 
-        EXPECT_EQ(writeSecurity(*f.registers(), masksToWrite, c.newKey), c.change);
+        const RegisterResult<KeyChange> change = writeSecurity(*f.registers(), masksToWrite, c.newKey);
+        ASSERT_EQ(change.ok(), c.change.ok());
+        if (change)
+            EXPECT_EQ(*change, *c.change);
+        else
+            EXPECT_EQ(change.error(), c.change.error());
         EXPECT_EQ(f.network.log(), c.log);
         QList<int> keys;
         for (const RegisterAccess &access : f.network.accesses())
             keys.append(access.authKey);
         EXPECT_EQ(keys, c.keys);
 
-        const bool adopted = c.change == KeyChange::Adopted;
+        const bool adopted = c.change && *c.change == KeyChange::Adopted;
         EXPECT_EQ(activeSwitch().authKey(), adopted ? kNewKey : kKey);
         EXPECT_EQ(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), adopted ? "0x4321" : "<absent>");
         EXPECT_EQ(authKeyOf(kSwitch.text()), adopted ? kNewKey : defaultAuthKey());

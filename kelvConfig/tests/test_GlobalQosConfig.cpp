@@ -187,11 +187,11 @@ TEST(QosConfig, RefreshReadsControlThenBothPortRegistersThroughThePortMap) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " low " << c.low);
         Fixture f;
         f.sw.with(0x0400, 0x0013).with(0x0401, c.low).with(0x0402, c.high);
-        const QosReading reading = readQosSettings(*f.registers, c.variant);
+        const RegisterReading<QosSettings> reading = readQosSettings(*f.registers, c.variant);
         EXPECT_FALSE(reading.error);
-        EXPECT_EQ(reading.control, (QosControl{true, true, false, 2}));
-        ASSERT_EQ(reading.forcedHighRead.count(), 26);
-        EXPECT_EQ(reading.forcedHigh, c.shown);
+        EXPECT_EQ(reading.value.control, (QosControl{true, true, false, 2}));
+        ASSERT_EQ(reading.value.forcedHighRead.count(), 26);
+        EXPECT_EQ(reading.value.forcedHigh, c.shown);
         EXPECT_EQ(f.network.log(),
                   (QStringList{"read 0x0400 -> 0x0013", QString::asprintf("read 0x0401 -> 0x%04X", c.low),
                                QString::asprintf("read 0x0402 -> 0x%04X", c.high)}));
@@ -323,11 +323,11 @@ TEST(QosConfig, RefreshFailureKeepsWhatWasReadBeforeIt) {
         Fixture f;
         f.sw.with(0x0400, 0x0013).with(0x0401, 0x0001).with(0x0402, 0x0001);
         f.sw.failOn(RegisterOp::Read, failing);
-        const QosReading reading = readQosSettings(*f.registers, 0);
+        const RegisterReading<QosSettings> reading = readQosSettings(*f.registers, 0);
         ASSERT_TRUE(reading.error);
         EXPECT_EQ(*reading.error, (RegisterError{RegisterOp::Read, failing, 0, kMac}));
-        EXPECT_EQ(reading.control.has_value(), failing != 0x0400);
-        EXPECT_EQ(reading.forcedHighRead.count(), failing == 0x0402 ? 16 : 0); // only the low register's ports
+        EXPECT_EQ(reading.value.control.has_value(), failing != 0x0400);
+        EXPECT_EQ(reading.value.forcedHighRead.count(), failing == 0x0402 ? 16 : 0); // only the low register's ports
         EXPECT_EQ(f.network.log().size(), failing - 0x0400 + 1);
     }
 }

@@ -3,6 +3,7 @@
 // utilisation, token and switch changes, the interval), the list rebuild,
 // the counter-control writes and the filling of the rate table.
 #include "core/switch/ActiveSwitch.h"
+#include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
 #include "core/switch/PortMap.h"
@@ -365,8 +366,9 @@ TEST_F(CounterControl, TheRebuildReadsEachPortsPairRegisterAndShowsTheUnitsOfIts
     for (const Case &c : {Case{24, 0, false}, Case{26, 0, false}, Case{24, 1, true}}) {
         SCOPED_TRACE(c.ports);
         network.clearLog();
-        const CounterListRebuild rebuild = readCounterList(*registers, c.ports, c.variant, c.utilisation);
-        ASSERT_FALSE(rebuild.error);
+        const RegisterReading<CounterList> reading = readCounterList(*registers, c.ports, c.variant, c.utilisation);
+        ASSERT_FALSE(reading.error);
+        const CounterList &rebuild = reading.value;
         ASSERT_EQ(rebuild.rows.size(), c.ports);
         QStringList expectedLog;
         for (int u = 0; u < c.ports; ++u) {
@@ -392,14 +394,14 @@ TEST_F(CounterControl, TheFirstPortsThirdKindTitlesColumnFive) {
     for (auto [kind, title] : {std::pair{1, "Drop Count"}, {2, "CRC Error Count"}, {3, "Collision Count"},
                                {0, "Drop Count"}}) {
         sw.setReg(0x0700, kind << 4);
-        EXPECT_EQ(readCounterList(*registers, 24, 0, false).thirdTitle, title);
+        EXPECT_EQ(readCounterList(*registers, 24, 0, false).value.thirdTitle, title);
     }
 }
 
 TEST_F(CounterControl, AFailedRebuildReadKeepsTheRowsBeforeIt) {
     sw.failOn(RegisterOp::Read, 0x0702);
-    const CounterListRebuild rebuild = readCounterList(*registers, 24, 0, false);
-    EXPECT_EQ(rebuild.rows.size(), 4); // ports 1-4 from pairs 0 and 1
+    const RegisterReading<CounterList> rebuild = readCounterList(*registers, 24, 0, false);
+    EXPECT_EQ(rebuild.value.rows.size(), 4); // ports 1-4 from pairs 0 and 1
     EXPECT_EQ(rebuild.error, (RegisterError{RegisterOp::Read, 0x0702, 0, kMac}));
 }
 
@@ -424,16 +426,18 @@ TEST_F(CounterControl, CountKindsAreWrittenWholeToEveryPairRegisterUntilTheFirst
         network.clearLog();
         if (c.failingRegister)
             sw.failOn(RegisterOp::Write, *c.failingRegister);
-        const auto error = writeCounterKinds(*registers, c.ports, c.countKind, c.thirdKind);
+        const RegisterStatus status = writeCounterKinds(*registers, c.ports, c.countKind, c.thirdKind);
         QStringList expected;
         for (int reg = 0x0700; reg <= c.lastRegister; ++reg)
             expected << QStringLiteral("write %1 = %2").arg(hex4(reg), hex4(c.value)) +
                             (reg == c.failingRegister ? QStringLiteral(" failed") : QString());
         EXPECT_EQ(network.log(), expected);
-        if (c.failingRegister)
-            EXPECT_EQ(error, (RegisterError{RegisterOp::Write, *c.failingRegister, c.value, kMac}));
-        else
-            EXPECT_FALSE(error);
+        if (c.failingRegister) {
+            ASSERT_FALSE(status);
+            EXPECT_EQ(status.error(), (RegisterError{RegisterOp::Write, *c.failingRegister, c.value, kMac}));
+        } else {
+            EXPECT_TRUE(status);
+        }
     }
 }
 
@@ -454,11 +458,11 @@ TEST_F(CounterControl, TheThirdKindIsChangedInEveryPairRegisterUntilAFailure) {
         network.clearLog();
         if (c.failOp)
             sw.failOn(*c.failOp, c.failRegister);
-        const auto error = writeThirdCounterKind(*registers, 8, MibCounter::CrcErrors);
+        const RegisterStatus status = writeThirdCounterKind(*registers, 8, MibCounter::CrcErrors);
         QStringList log = network.log();
         EXPECT_EQ(log.mid(0, 2), (QStringList{"read 0x0700 -> 0x0FFF", "write 0x0700 = 0x0BEF"}));
         EXPECT_EQ(log.mid(6), c.tail);
-        EXPECT_EQ(error.has_value(), c.failOp.has_value());
+        EXPECT_EQ(status.ok(), !c.failOp.has_value());
     }
 }
 
@@ -468,7 +472,7 @@ TEST_F(CounterControl, TheRateTableTakesBandwidthCodesAndTheLinkSpeedWhereThereI
     sw.setReg(0x020A, 0x0001 | 0x7000);
     sw.setReg(0x0619, 0x0001 | 0x0200); // chip 0 100M, chip 1 1000M
     sw.setReg(0x061A, 0x0000 | 0x0300); // chip 2 10M, chip 3 speed code 3
-    EXPECT_FALSE(fillPortRateTable(*registers, 24, 0, rates));
+    EXPECT_TRUE(fillPortRateTable(*registers, 24, 0, rates));
     EXPECT_EQ((std::array<int, 4>{rates.RxRate[0], rates.RxRate[1], rates.RxRate[2], rates.RxRate[3]}),
               (std::array<int, 4>{1, 102, 100, 103}));
     EXPECT_EQ((std::array<int, 4>{rates.TxRate[0], rates.TxRate[1], rates.TxRate[2], rates.TxRate[3]}),
@@ -491,9 +495,166 @@ TEST_F(CounterControl, AFailedRateReadEndsTheFillingAtOnce) {
         rates.RxRate[1] = -1;
         network.clearLog();
         sw.failOn(RegisterOp::Read, c.failRegister);
-        EXPECT_TRUE(fillPortRateTable(*registers, 24, 0, rates));
+        EXPECT_FALSE(fillPortRateTable(*registers, 24, 0, rates));
         EXPECT_EQ(network.log().size(), c.reads);
         EXPECT_EQ(rates.RxRate[1].load(), c.rx1);
+    }
+}
+
+// --- a change of the counter kinds: writes, the list rebuild, the wait ---
+
+struct KindChange : CounterControl {
+    FakeClock clock{&network}; // notes its waits in the log
+
+    KindChange() {
+        for (int k = 0; k < 13; ++k)
+            sw.setReg(0x0700 + k, 0x0FFF); // every kind 3
+    }
+    static SwitchContext context(int ports, int variant) {
+        return SwitchContext(switchRegisters({kMac, kKey}), PortLayout{variant, ports});
+    }
+    // The rebuild's reads of the pair registers as they are now, up to a failing one.
+    QStringList rebuildLog(int ports, int variant, std::optional<int> failing = {}) const {
+        QStringList log;
+        for (int u = 0; u < ports; ++u) {
+            const int reg = 0x0700 + PortMap::userToChip(variant, u) / 2;
+            if (reg == failing)
+                return log << QStringLiteral("read %1 failed").arg(hex4(reg));
+            log << QStringLiteral("read %1 -> %2").arg(hex4(reg), hex4(sw.reg(reg)));
+        }
+        return log;
+    }
+};
+
+TEST_F(KindChange, CountKindsAreWrittenThenTheListIsRebuiltThenCountsWaitASecond) {
+    struct Case {
+        const char *name;
+        int ports;
+        int variant;
+        int countKind;
+        bool utilisation;
+        int value;        // written to every pair register
+        QString unit;     // of the receive counters afterwards
+        QStringList wait; // after the rebuild
+    };
+    const Case cases[] = {
+        {"packets", 24, 0, MibCounter::Packets, false, 0x555, "packets", {"wait 1000 ms"}},
+        {"bytes on 26 ports, neighbours swapped", 26, 1, MibCounter::Bytes, false, 0x410, "bytes",
+         {"wait 1000 ms"}},
+        {"utilisation: bytes, no wait", 24, 0, MibCounter::Bytes, true, 0x410, "%", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        network.clearLog();
+        const CounterKindChange change =
+            changeCounterKinds(context(c.ports, c.variant), c.countKind, MibCounter::Drops, c.utilisation, clock);
+        QStringList expected;
+        for (int k = 0; k < c.ports / 2; ++k)
+            expected << QStringLiteral("write %1 = %2").arg(hex4(0x0700 + k), hex4(c.value));
+        expected << rebuildLog(c.ports, c.variant) << c.wait;
+        EXPECT_EQ(network.log(), expected);
+        EXPECT_TRUE(change.written);
+        ASSERT_TRUE(change.list.ok());
+        ASSERT_EQ(change.list.value.rows.size(), c.ports);
+        EXPECT_EQ(change.list.value.rows.last()[RxUnitColumn], c.unit);
+        EXPECT_EQ(change.list.value.thirdTitle, "Drop Count");
+    }
+}
+
+TEST_F(KindChange, AFailureAtEachStepIsReturnedAndWhatFollowsIt) {
+    struct Case {
+        const char *name;
+        RegisterOp op;
+        int reg;
+        int lastWritten;     // pair registers written, the failing one included
+        bool writeFails;
+        bool listFails;
+    };
+    const Case cases[] = {
+        {"first write", RegisterOp::Write, 0x0700, 0x0700, true, false},
+        {"a write halfway", RegisterOp::Write, 0x0705, 0x0705, true, false},
+        {"last write", RegisterOp::Write, 0x070B, 0x070B, true, false},
+        {"first rebuild read", RegisterOp::Read, 0x0700, 0x070B, false, true},
+        {"a rebuild read halfway", RegisterOp::Read, 0x0702, 0x070B, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 13; ++k)
+            sw.setReg(0x0700 + k, 0x0FFF);
+        network.clearLog();
+        sw.failOn(c.op, c.reg);
+        const CounterKindChange change =
+            changeCounterKinds(context(24, 0), MibCounter::Packets, MibCounter::Drops, false, clock);
+        QStringList expected;
+        for (int reg = 0x0700; reg <= c.lastWritten; ++reg)
+            expected << QStringLiteral("write %1 = 0x0555").arg(hex4(reg)) +
+                            (c.writeFails && reg == c.reg ? QStringLiteral(" failed") : QString());
+        // The list follows a failed write too, and shows what the switch holds.
+        expected << rebuildLog(24, 0, c.listFails ? std::optional(c.reg) : std::nullopt) << "wait 1000 ms";
+        EXPECT_EQ(network.log(), expected);
+        if (c.writeFails) {
+            ASSERT_FALSE(change.written);
+            EXPECT_EQ(change.written.error(), (RegisterError{RegisterOp::Write, c.reg, 0x555, kMac}));
+            ASSERT_TRUE(change.list.ok());
+            ASSERT_EQ(change.list.value.rows.size(), 24);
+            EXPECT_EQ(change.list.value.rows.first()[RxUnitColumn], c.reg == 0x0700 ? "Collision packet count"
+                                                                                   : "packets");
+            EXPECT_EQ(change.list.value.rows.last()[RxUnitColumn], "Collision packet count");
+        } else {
+            EXPECT_TRUE(change.written);
+            EXPECT_EQ(change.list.error, (RegisterError{RegisterOp::Read, c.reg, 0, kMac}));
+            EXPECT_EQ(change.list.value.rows.size(), 2 * (c.reg - 0x0700)); // the rows before it stay
+        }
+    }
+}
+
+TEST_F(KindChange, TheThirdKindIsChangedInPlaceThenTheListIsRebuiltWithoutAWait) {
+    struct Case {
+        const char *name;
+        std::optional<RegisterOp> failOp;
+        int failRegister;
+        int lastTouched;          // pair registers read (and written) before the rebuild
+        bool rebuildFails;
+    };
+    const Case cases[] = {
+        {"all answered", {}, 0, 0x070B, false},
+        {"a read fails", RegisterOp::Read, 0x0703, 0x0703, false},
+        {"a write fails", RegisterOp::Write, 0x0703, 0x0703, false},
+        {"the rebuild fails", RegisterOp::Read, 0x0704, 0x070B, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 13; ++k)
+            sw.setReg(0x0700 + k, 0x0FFF);
+        network.clearLog();
+        // The rebuild's failure: the pair register's second read, after the change read it once.
+        if (c.failOp)
+            sw.failOn(*c.failOp, c.failRegister, c.rebuildFails ? 2 : 1);
+        const CounterKindChange change = changeThirdCounterKind(context(24, 0), MibCounter::CrcErrors, false);
+        QStringList expected;
+        for (int reg = 0x0700; reg <= c.lastTouched; ++reg) {
+            const bool failing = c.failOp && !c.rebuildFails && reg == c.failRegister;
+            if (failing && *c.failOp == RegisterOp::Read) {
+                expected << QStringLiteral("read %1 failed").arg(hex4(reg));
+                break;
+            }
+            expected << QStringLiteral("read %1 -> 0x0FFF").arg(hex4(reg))
+                     << QStringLiteral("write %1 = 0x0BEF").arg(hex4(reg)) +
+                            (failing ? QStringLiteral(" failed") : QString());
+        }
+        expected << rebuildLog(24, 0, c.rebuildFails ? std::optional(c.failRegister) : std::nullopt);
+        EXPECT_EQ(network.log(), expected); // no wait
+        EXPECT_EQ(change.written.ok(), !c.failOp || c.rebuildFails);
+        if (!change.written) {
+            const int value = *c.failOp == RegisterOp::Write ? 0x0BEF : 0;
+            EXPECT_EQ(change.written.error(), (RegisterError{*c.failOp, c.failRegister, value, kMac}));
+        }
+        EXPECT_EQ(change.list.ok(), !c.rebuildFails);
+        if (!c.rebuildFails) { // the kinds as the switch holds them: pairs after a failure keep theirs
+            EXPECT_EQ(change.list.value.thirdTitle, "CRC Error Count");
+            EXPECT_EQ(change.list.value.rows.last()[ThirdUnitColumn],
+                      c.failOp ? "Collision packet count" : "CRC error packet count");
+        }
     }
 }
 

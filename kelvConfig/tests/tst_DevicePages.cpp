@@ -92,6 +92,7 @@ private slots:
     void securityUnconfirmedKeySaysHowToReachTheSwitch_data();
     void securityUnconfirmedKeySaysHowToReachTheSwitch();
     void securityAsksBeforeLockingOut();
+    void securityKeyThatCannotBeSentKeepsTheOldKeySilently();
 };
 
 void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
@@ -389,6 +390,33 @@ void DevicePagesTest::securityAsksBeforeLockingOut() {
     QVERIFY(net.boxes.shown().isEmpty());
     QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01",
                                                    "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
+}
+
+// A key write that cannot be sent is not told either: the old key stays in
+// use and the refresh follows, reading with it.
+void DevicePagesTest::securityKeyThatCannotBeSentKeepsTheOldKeySilently() {
+    Network net(24, 0);
+    net.sw.with(0x0209, kKey).with(0x0201, 0x0000).with(0x0202, 0x0000);
+    net.sw.requireKey(kKey);
+    settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "1");
+    CpropSecurity_Device page;
+    page.show();
+    auto *key = child<QLineEdit>(page, "authKey");
+    key->setText("0x4321");
+    net.takeLog();
+
+    net.sw.failOn(RegisterOp::Write, 0x0209);
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.takeLog(), QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01",
+                                         "write 0x0202 = 0x0000 @02:00:00:00:10:01",
+                                         "write 0x0209 = 0x4321 failed @02:00:00:00:10:01",
+                                         "read 0x0209 -> 0x1234 @02:00:00:00:10:01",
+                                         "read 0x0201 -> 0x0000 @02:00:00:00:10:01",
+                                         "read 0x0202 -> 0x0000 @02:00:00:00:10:01"}));
+    QVERIFY(net.boxes.shown().isEmpty());
+    QCOMPARE(key->text(), QStringLiteral("0x1234"));
+    QCOMPARE(activeSwitch().authKey(), kKey);
+    QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), QStringLiteral("<absent>"));
 }
 
 QTEST_MAIN(DevicePagesTest)

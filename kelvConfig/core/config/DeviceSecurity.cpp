@@ -36,14 +36,21 @@ std::optional<int> digitsValue(QStringView digits, int base) {
 }
 } // namespace
 
-Reading readSecurity(SwitchRegisters &registers) {
-    Reading reading;
-    if (const RegisterValue key = registers.read(AuthKeyRegister))
-        reading.keyText = keyFieldText(*key & 0xFFFF);
-    if (const RegisterValue low = registers.read(MaskLowRegister))
-        reading.maskLow = *low;
-    if (const RegisterValue high = registers.read(MaskHighRegister))
-        reading.maskHigh = *high;
+RegisterReading<SecuritySettings> readSecurity(SwitchRegisters &registers) {
+    RegisterReading<SecuritySettings> reading;
+    // Reads one register; a failure is kept when it is the first.
+    auto read = [&](int reg) -> std::optional<int> {
+        const RegisterValue value = registers.read(reg);
+        if (value)
+            return *value;
+        if (!reading.error)
+            reading.error = value.error();
+        return std::nullopt;
+    };
+    if (const std::optional<int> key = read(AuthKeyRegister))
+        reading.value.keyText = keyFieldText(*key & 0xFFFF);
+    reading.value.maskLow = read(MaskLowRegister);
+    reading.value.maskHigh = read(MaskHighRegister);
     return reading;
 }
 
@@ -75,6 +82,10 @@ bool refusesEveryPort(const Masks &masks, int portCount) {
     return PortSet::fromRegisterPair(masks.low, masks.high, 0, portCount) == PortSet::allPorts(portCount);
 }
 
+bool authorisesNoPort(const PortSet &authorised, int portCount) {
+    return (authorised & PortSet::allPorts(portCount)).isEmpty();
+}
+
 std::optional<int> parseKeyField(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -84,13 +95,13 @@ std::optional<int> parseKeyField(const QString &text) {
 
 QString keyFieldText(int key) { return QString::asprintf("0x%x", unsigned(key)); }
 
-KeyChange writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey) {
+RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey) {
     registers.write(MaskLowRegister, masks.low);
     registers.write(MaskHighRegister, masks.high);
     if (!newKey)
         return KeyChange::Unchanged;
-    if (!registers.write(AuthKeyRegister, *newKey))
-        return KeyChange::WriteFailed;
+    if (const RegisterStatus written = registers.write(AuthKeyRegister, *newKey); !written)
+        return written.error();
     // Only the key itself read back confirms it: an answer with another value
     // (a switch that ignored the write, or a reply meant for another read)
     // says nothing about which key the switch now wants.

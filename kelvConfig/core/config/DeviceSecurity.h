@@ -21,13 +21,14 @@ constexpr int MaskHighRegister = 0x0202; // chip ports 16..25 in bits 0..9
 constexpr int AuthKeyRegister = 0x0209;
 constexpr int KeyTextMaxChars = 127;
 
-// What a refresh got; each register is read even when an earlier one failed.
-struct Reading {
+// What a refresh got. Each register is read even when an earlier one
+// failed; the reading's error is the first failure.
+struct SecuritySettings {
     std::optional<QString> keyText; // "0x%x" of the key's low 16 bits
     std::optional<int> maskLow;
     std::optional<int> maskHigh;
 };
-Reading readSecurity(SwitchRegisters &registers);
+RegisterReading<SecuritySettings> readSecurity(SwitchRegisters &registers);
 
 // The ports through which management is authorised (their boxes are
 // ticked) after a mask read: chip ports 0..15 from the low mask, chip ports
@@ -44,6 +45,9 @@ Masks masksFromTicks(const PortSet &authorised, int portCount, int variant);
 // True when the masks refuse management on every port of the switch: once
 // written, the switch can no longer be managed at all.
 bool refusesEveryPort(const Masks &masks, int portCount);
+// The same asked of the ticks: none of the switch's ports 0..portCount-1 is
+// authorised, so the masks built from them refuse every port.
+bool authorisesNoPort(const PortSet &authorised, int portCount);
 
 // The key field: the whole text (blanks around it aside) must be a number
 // from 0 to 0xFFFF, hexadecimal after "0x" or "0X", decimal otherwise.
@@ -53,15 +57,15 @@ QString keyFieldText(int key); // "0x%x"
 enum class KeyChange {
     Unchanged,    // the key was not to be written
     Adopted,      // the switch answers the new key; the program uses it
-    WriteFailed,  // the write could not be sent; the old key stays
     NotConfirmed, // the read-back with the new key failed or gave another value; the old key stays
 };
 
 // Writes both masks (their results are not looked at, as the switch does
 // not confirm them either); then, with a new key, writes it with the
 // current key and reads it back with the new one. Only an answer that holds
-// the new key (low 16 bits) adopts it (adoptAuthKey).
-KeyChange writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
+// the new key (low 16 bits) adopts it (adoptAuthKey). The error: the key
+// write could not be sent, and the old key stays.
+RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
 
 // The program uses `key` for the switch from now on: the active switch's key
 // when it is that switch, [AUTH] of its MAC text as "0x%x", and the

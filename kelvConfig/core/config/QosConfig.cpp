@@ -39,30 +39,31 @@ int QosControl::appliedTo(int value) const {
     return (value & ~RatioMask) | ((ratioIndex << RatioShift) & RatioMask);
 }
 
-QosReading readQosSettings(SwitchRegisters &registers, int variant) {
-    QosReading reading;
+RegisterReading<QosSettings> readQosSettings(SwitchRegisters &registers, int variant) {
+    RegisterReading<QosSettings> reading;
+    QosSettings &settings = reading.value;
     const RegisterValue control = registers.read(QosRegister::Control);
     if (!control) {
         reading.error = control.error();
         return reading;
     }
-    reading.control = QosControl::fromRegister(*control);
+    settings.control = QosControl::fromRegister(*control);
 
     const RegisterValue low = registers.read(QosRegister::ForcedHighLow);
     if (!low) {
         reading.error = low.error();
         return reading;
     }
-    reading.forcedHigh = PortSet::fromRegisterPair(*low, 0, variant, QosPortCount);
-    reading.forcedHighRead = PortSet::inLowRegister(variant, QosPortCount);
+    settings.forcedHigh = PortSet::fromRegisterPair(*low, 0, variant, QosPortCount);
+    settings.forcedHighRead = PortSet::inLowRegister(variant, QosPortCount);
 
     const RegisterValue high = registers.read(QosRegister::ForcedHighHigh);
     if (!high) {
         reading.error = high.error();
         return reading;
     }
-    reading.forcedHigh = PortSet::fromRegisterPair(*low, *high, variant, QosPortCount);
-    reading.forcedHighRead = PortSet::allPorts(QosPortCount);
+    settings.forcedHigh = PortSet::fromRegisterPair(*low, *high, variant, QosPortCount);
+    settings.forcedHighRead = PortSet::allPorts(QosPortCount);
     return reading;
 }
 

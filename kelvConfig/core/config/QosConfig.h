@@ -48,13 +48,12 @@ constexpr int QosPortCount = PortSet::MaxPorts;
 // read, then the forced ports among those of the forced-high registers read
 // (`forcedHighRead`). A failed read ends the reading; what came before it
 // stays valid.
-struct QosReading {
+struct QosSettings {
     std::optional<QosControl> control;
     PortSet forcedHigh;
     PortSet forcedHighRead;
-    std::optional<RegisterError> error;
 };
-QosReading readQosSettings(SwitchRegisters &registers, int variant);
+RegisterReading<QosSettings> readQosSettings(SwitchRegisters &registers, int variant);
 
 struct QosChange {
     QosControl control;

@@ -129,8 +129,9 @@ int pairShift(int chipPort) { return 6 * (chipPort % 2); }
 int clampPorts(int portCount) { return std::clamp(portCount, 0, MaxPorts); }
 } // namespace
 
-CounterListRebuild readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation) {
-    CounterListRebuild result;
+RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant,
+                                             bool utilisation) {
+    RegisterReading<CounterList> result;
     const QString zero = QStringLiteral("0");
     for (int u = 0; u < clampPorts(portCount); ++u) {
         const int c = PortMap::userToChip(variant, u);
@@ -142,38 +143,35 @@ CounterListRebuild readCounterList(SwitchRegisters &registers, int portCount, in
         const int kinds = *control >> pairShift(c);
         const int rx = kinds & 3, tx = (kinds >> 2) & 3, third = (kinds >> 4) & 3;
         if (u == 0)
-            result.thirdTitle = thirdCounterTitle(third);
+            result.value.thirdTitle = thirdCounterTitle(third);
         auto unit = [&](int kind) { return utilisation ? UtilisationUnit : counterUnitText(kind); };
-        result.rows.append({portLabel(u), zero, unit(rx), zero, unit(tx), zero, unit(third)});
+        result.value.rows.append({portLabel(u), zero, unit(rx), zero, unit(tx), zero, unit(third)});
     }
     return result;
 }
 
-std::optional<RegisterError> writeCounterKinds(SwitchRegisters &registers, int portCount, int countKind,
-                                               int thirdKind) {
+RegisterStatus writeCounterKinds(SwitchRegisters &registers, int portCount, int countKind, int thirdKind) {
     const int v = (countKind & 3) | (countKind & 3) << 2 | (thirdKind & 3) << 4;
     for (int k = 0; k < clampPorts(portCount) / 2; ++k) {
-        const RegisterStatus status = registers.write(ControlBase + k, v | v << 6);
-        if (!status)
-            return status.error();
+        if (const RegisterStatus status = registers.write(ControlBase + k, v | v << 6); !status)
+            return status;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
-std::optional<RegisterError> writeThirdCounterKind(SwitchRegisters &registers, int portCount, int thirdKind) {
+RegisterStatus writeThirdCounterKind(SwitchRegisters &registers, int portCount, int thirdKind) {
     constexpr int ThirdKindBits = 0x3 << 4 | 0x3 << 10;
     const int kind = thirdKind & 3;
     for (int k = 0; k < clampPorts(portCount) / 2; ++k) {
         const RegisterStatus status = registers.modify(
             ControlBase + k, [kind](int value) { return (value & ~ThirdKindBits) | kind << 4 | kind << 10; });
         if (!status)
-            return status.error();
+            return status;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
-std::optional<RegisterError> fillPortRateTable(SwitchRegisters &registers, int portCount, int variant,
-                                               PortRates &rates) {
+RegisterStatus fillPortRateTable(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
     const int ports = clampPorts(portCount);
     for (int u = 0; u < ports; ++u) {
         const int c = PortMap::userToChip(variant, u);
@@ -196,7 +194,7 @@ std::optional<RegisterError> fillPortRateTable(SwitchRegisters &registers, int p
             if (rate->load() == 0)
                 *rate = linkRate;
     }
-    return std::nullopt;
+    return registerDone();
 }
 
 namespace {

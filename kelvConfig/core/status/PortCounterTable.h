@@ -106,29 +106,28 @@ private:
     std::array<std::array<State, CounterSlotCount>, MibCounter::MaxPorts> states_{};
 };
 
-// The texts of a list rebuild: one row per port, the title of column 5 from
-// the first port's third kind, and the read that ended it early.
-struct CounterListRebuild {
-    QList<QStringList> rows; // rows read before a failure stay
+// The texts of a list rebuild: one row per port and the title of column 5
+// from the first port's third kind. A failed read ends the rebuild; the rows
+// read before it stay.
+struct CounterList {
+    QList<QStringList> rows;
     std::optional<QString> thirdTitle;
-    std::optional<RegisterError> error;
 };
-CounterListRebuild readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation);
+RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant,
+                                             bool utilisation);
 
 // Counter control of every pair register 0x0700 + k, k < portCount/2:
 // receive and transmit count `countKind`, the third counter `thirdKind`.
 // Stops at the first failed write.
-std::optional<RegisterError> writeCounterKinds(SwitchRegisters &registers, int portCount, int countKind,
-                                               int thirdKind);
+RegisterStatus writeCounterKinds(SwitchRegisters &registers, int portCount, int countKind, int thirdKind);
 // Read-modify-write of the third kind of every pair register; stops at the
 // first failed read or write.
-std::optional<RegisterError> writeThirdCounterKind(SwitchRegisters &registers, int portCount, int thirdKind);
+RegisterStatus writeThirdCounterKind(SwitchRegisters &registers, int portCount, int thirdKind);
 
 // Fills RxRate and TxRate of ports 0..portCount-1 from the bandwidth control
 // registers, and the directions without a limit from the link speed. A
 // failed read ends the filling (returned for tests; the page stays silent).
-std::optional<RegisterError> fillPortRateTable(SwitchRegisters &registers, int portCount, int variant,
-                                               PortRates &rates);
+RegisterStatus fillPortRateTable(SwitchRegisters &registers, int portCount, int variant, PortRates &rates);
 
 // The list as CSV: the header line, then one line per row. Fields holding a
 // comma, a quote or a line break are quoted.
