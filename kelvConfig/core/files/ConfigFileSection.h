@@ -56,8 +56,8 @@ using SectionStep = RegisterStatus (*)(SwitchRegisters &registers, const IniFile
 // A section made of its name and its two steps.
 class RegisterSection final : public ConfigFileSection {
 public:
-    RegisterSection(QString name, SectionStep save, SectionStep load)
-        : name_(std::move(name)), save_(save), load_(load) {}
+    RegisterSection(QString name, SectionStep saveStep, SectionStep loadStep)
+        : name_(std::move(name)), save_(saveStep), load_(loadStep) {}
     QString name() const override { return name_; }
     RegisterStatus save(SwitchRegisters &from, const IniFile &file, Clock &clock) const override {
         return save_(from, file, clock);
