@@ -4,6 +4,7 @@
 #include "core/program/ConfigFiles.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_TopologyMap.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
@@ -203,12 +204,17 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
 
     for (auto &container : containers_)
         container = new CPropertyPageWithPropertySheet(this);
+    CpropStatus_TopologyMap *topologyMap = nullptr;
     for (const PageSpec &spec : pageTree()) {
         PropertyPage *page = createPage(spec);
         pages_.emplace_back(&spec, page);
         if (auto *overview = qobject_cast<CpropStatus_Overview1 *>(page))
             connectOverview(overview);
+        if (auto *map = qobject_cast<CpropStatus_TopologyMap *>(page))
+            topologyMap = map;
     }
+    if (topologyMap)
+        connectTopologyMap(topologyMap);
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     resize(screen ? firstWindowSize(PreferredWindowSize, screen->availableGeometry().size()) : PreferredWindowSize);
@@ -223,6 +229,16 @@ void CTabulaDlg::connectOverview(CpropStatus_Overview1 *overview) {
     connect(overview, &CpropStatus_Overview1::discoverySummary, statusBar_, [this](int switches, int silent) {
         statusBar_->showDiscoveryResult(switches, silent, QTime::currentTime());
     });
+}
+
+// The map follows the Overview's passes; its "Update" runs one, and a click
+// on a switch selects it here.
+void CTabulaDlg::connectTopologyMap(CpropStatus_TopologyMap *map) {
+    map->setActiveSwitchChooser([this](const MacAddress &mac) { selectSwitch(mac); });
+    if (!overview_)
+        return;
+    map->setDiscoveryRequest([this] { overview_->refresh(); });
+    connect(overview_, &CpropStatus_Overview1::discoveryPassFinished, map, &CpropStatus_TopologyMap::redraw);
 }
 
 CTabulaDlg::~CTabulaDlg() {

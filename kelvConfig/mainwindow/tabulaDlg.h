@@ -26,6 +26,7 @@ class QLineEdit;
 class QMenuBar;
 class StatusBar;
 class CpropStatus_Overview1;
+class CpropStatus_TopologyMap;
 
 QIcon applicationIcon();
 // "logo.bmp" from the working directory when it decodes, else the built-in logo.
@@ -101,6 +102,7 @@ protected:
 private:
     void buildMenus();
     void connectOverview(CpropStatus_Overview1 *overview);
+    void connectTopologyMap(CpropStatus_TopologyMap *map);
     bool enterBelongsToFocusedInput() const;
 
     QMenuBar *menuBar_;
