@@ -1,6 +1,7 @@
 #include "mainwindow/tabulaDlg.h"
 
 #include "core/switch/ActiveSwitch.h"
+#include "core/switch/AdapterInfo.h"
 #include "core/program/ConfigFiles.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
@@ -204,17 +205,16 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
 
     for (auto &container : containers_)
         container = new CPropertyPageWithPropertySheet(this);
-    CpropStatus_TopologyMap *topologyMap = nullptr;
     for (const PageSpec &spec : pageTree()) {
         PropertyPage *page = createPage(spec);
         pages_.emplace_back(&spec, page);
         if (auto *overview = qobject_cast<CpropStatus_Overview1 *>(page))
             connectOverview(overview);
         if (auto *map = qobject_cast<CpropStatus_TopologyMap *>(page))
-            topologyMap = map;
+            topologyMap_ = map;
     }
-    if (topologyMap)
-        connectTopologyMap(topologyMap);
+    if (topologyMap_)
+        connectTopologyMap(topologyMap_);
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     resize(screen ? firstWindowSize(PreferredWindowSize, screen->availableGeometry().size()) : PreferredWindowSize);
@@ -295,6 +295,8 @@ void CTabulaDlg::OnInitDialog() {
         statusBar_->showAdapter(adapters.openedName());
     else
         statusBar_->showNoAdapter();
+    if (topologyMap_ && adapters.openedIndex() >= 0) // the map hangs from the workstation when a switch names it
+        topologyMap_->setWorkstationMac(MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac));
 
     const bool withEditMac = settingsFile().readInt(Ini::Application, Ini::EditMacKey, 0) != 0;
     for (auto &[spec, page] : pages_)

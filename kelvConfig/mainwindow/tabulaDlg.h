@@ -115,4 +115,5 @@ private:
     std::vector<std::pair<const PageSpec *, PropertyPage *>> pages_;
     QString lastLoadedFile_;
     CpropStatus_Overview1 *overview_ = nullptr;
+    CpropStatus_TopologyMap *topologyMap_ = nullptr;
 };

@@ -55,9 +55,14 @@ void CpropStatus_TopologyMap::setActiveSwitchChooser(std::function<void(const Ma
     chooseActiveSwitch_ = std::move(choose);
 }
 
+void CpropStatus_TopologyMap::setWorkstationMac(const std::optional<MacAddress> &mac) {
+    workstation_ = mac;
+    redraw();
+}
+
 void CpropStatus_TopologyMap::redraw() {
     if (isInitialised())
-        view_->showNetwork(readTopologyGraph(), activeSwitch().mac());
+        view_->showNetwork(readTopologyGraph(), activeSwitch().mac(), workstation_);
 }
 
 void CpropStatus_TopologyMap::OnUpdate() {

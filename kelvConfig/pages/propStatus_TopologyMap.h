@@ -11,6 +11,7 @@
 #include "pages/PropertyPage.h"
 
 #include <functional>
+#include <optional>
 
 class TopologyView;
 
@@ -27,6 +28,9 @@ public:
     void setDiscoveryRequest(std::function<void()> request);
     // Makes a switch the active one, as its choice in the main window's selector does.
     void setActiveSwitchChooser(std::function<void(const MacAddress &mac)> choose);
+    // The MAC of the workstation's adapter: when a switch names it as its
+    // neighbour, the map hangs from it. None: from the top of the uplinks.
+    void setWorkstationMac(const std::optional<MacAddress> &mac);
     void OnUpdate();
     // "Save picture...": asks for a file name and writes the map there.
     void OnSavePicture();
@@ -41,5 +45,6 @@ private:
     TopologyView *view_;
     std::function<void()> requestDiscovery_;
     std::function<void(const MacAddress &)> chooseActiveSwitch_;
+    std::optional<MacAddress> workstation_;
     QString lastPicture_;
 };

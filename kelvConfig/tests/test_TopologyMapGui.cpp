@@ -2,8 +2,9 @@
 // demo's (core, access and edge in a chain behind an unmanaged switch):
 // boxes, the neighbour's ellipse and the port numbers of each switch's own
 // port map; the active switch highlighted; a click selects a switch as the
-// selector does; a second pass keeps the zoom; the picture saved as PNG and
-// SVG through the file dialog.
+// selector does; a second pass keeps the zoom; the map hangs from the
+// workstation's adapter when a switch names it; the picture saved as PNG
+// and SVG through the file dialog.
 #include "core/switch/ActiveSwitch.h"
 #include "core/files/Settings.h"
 #include "mainwindow/tabulaDlg.h"
@@ -47,7 +48,7 @@ const MacAddress kLate = testMac("02:00:00:00:10:04");      // found by a later 
 QStringList textsIn(QGraphicsItem *item) {
     QList<QGraphicsSimpleTextItem *> texts;
     for (QGraphicsItem *child : item->childItems())
-        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(child))
+        if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child))
             texts << text;
     std::sort(texts.begin(), texts.end(), [](auto *a, auto *b) { return a->pos().y() < b->pos().y(); });
     QStringList lines;
@@ -197,6 +198,23 @@ TEST_F(TopologyMapGui, ASecondPassDrawsWhatItFoundAndKeepsTheZoom) {
     EXPECT_LE(view()->zoom(), 1);
     const QRect whole = view()->mapFromScene(scene->sceneRect()).boundingRect();
     EXPECT_TRUE(view()->viewport()->rect().adjusted(-2, -2, 2, 2).contains(whole));
+}
+
+TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {
+    const MacAddress workstation = testMac("02:00:00:00:00:01");
+    network.addLink(kEdge, 5, workstation, 0);
+    const auto topToBottom = [&] {
+        QList<MacAddress> devices{kCore, kAccess, kEdge, kUnmanaged, workstation};
+        std::sort(devices.begin(), devices.end(), [&](const MacAddress &a, const MacAddress &b) {
+            return view()->deviceItem(a)->sceneBoundingRect().top() < view()->deviceItem(b)->sceneBoundingRect().top();
+        });
+        return devices;
+    };
+
+    map()->setWorkstationMac(workstation);
+    EXPECT_EQ(topToBottom(), (QList<MacAddress>{workstation, kEdge, kAccess, kCore, kUnmanaged}));
+    map()->setWorkstationMac(std::nullopt); // from the top of the uplinks again
+    EXPECT_EQ(topToBottom(), (QList<MacAddress>{kUnmanaged, kCore, kAccess, kEdge, workstation}));
 }
 
 TEST_F(TopologyMapGui, SavePictureWritesPngOrSvgByTheNameChosen) {

@@ -112,12 +112,14 @@ TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) co
     return options;
 }
 
-void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &selected) {
+void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &selected,
+                               const std::optional<MacAddress> &top) {
     // The scene point at the middle of the view, as exactly as the scroll
     // bars allow (a point of the viewport would drift by a pixel each time).
     const QPointF lookingAt = mapToScene(viewport()->rect()).boundingRect().center();
     selected_ = selected;
-    const TopologyLayoutOptions options = layoutOptions(graph);
+    TopologyLayoutOptions options = layoutOptions(graph);
+    options.top = top;
     portLabel_ = options.portLabel;
     map_ = layOutTopology(graph, options);
 
@@ -291,7 +293,7 @@ QStringList TopologyView::portTexts() const {
     QStringList texts;
     for (QGraphicsItem *patch : portItems_)
         for (QGraphicsItem *child : patch->childItems())
-            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(child))
+            if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child))
                 texts << text->text();
     return texts;
 }

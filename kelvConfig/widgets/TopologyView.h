@@ -21,9 +21,11 @@ class TopologyView : public QGraphicsView {
 public:
     explicit TopologyView(QWidget *parent = nullptr);
 
-    // Draws the network with `selected` highlighted. The first map that
-    // holds a device is fitted to the view (never larger than 1:1).
-    void showNetwork(const TopologyGraph &graph, const MacAddress &selected);
+    // Draws the network with `selected` highlighted, hanging from `top` when
+    // it is on the map (see topologyTree()). The first map that holds a
+    // device is fitted to the view (never larger than 1:1).
+    void showNetwork(const TopologyGraph &graph, const MacAddress &selected,
+                     const std::optional<MacAddress> &top = std::nullopt);
     // Highlights another switch (none when it is not on the map).
     void setSelectedSwitch(const MacAddress &mac);
 
