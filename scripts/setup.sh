@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   clang libclang-rt-14-dev
   libpcap-dev
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  graphviz
   libgtest-dev libgmock-dev googletest
   iproute2 procps
   xvfb xauth

@@ -8,6 +8,7 @@
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortCounter.h"
 #include "pages/propStatus_PortStatus.h"
+#include "pages/propStatus_TopologyMap.h"
 
 const QStringList &outerTabCaptions() {
     static const QStringList captions{QStringLiteral("Status"), QStringLiteral("Configuration"),
@@ -19,6 +20,7 @@ const std::vector<PageSpec> &pageTree() {
     using G = PageSpec::Group;
     static const std::vector<PageSpec> tree{
         {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
+        {G::Status, QStringLiteral("Topology Map"), [] { return new CpropStatus_TopologyMap; }},
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), [] { return new CpropStatus_PortCounter; }},
         {G::Configuration, QStringLiteral("Port Configuration"), [] { return new CpropConfig_Port; }},

@@ -1,9 +1,11 @@
 #include "mainwindow/tabulaDlg.h"
 
 #include "core/switch/ActiveSwitch.h"
+#include "core/switch/AdapterInfo.h"
 #include "core/program/ConfigFiles.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_TopologyMap.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
@@ -208,7 +210,11 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
         pages_.emplace_back(&spec, page);
         if (auto *overview = qobject_cast<CpropStatus_Overview1 *>(page))
             connectOverview(overview);
+        if (auto *map = qobject_cast<CpropStatus_TopologyMap *>(page))
+            topologyMap_ = map;
     }
+    if (topologyMap_)
+        connectTopologyMap(topologyMap_);
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     resize(screen ? firstWindowSize(PreferredWindowSize, screen->availableGeometry().size()) : PreferredWindowSize);
@@ -223,6 +229,16 @@ void CTabulaDlg::connectOverview(CpropStatus_Overview1 *overview) {
     connect(overview, &CpropStatus_Overview1::discoverySummary, statusBar_, [this](int switches, int silent) {
         statusBar_->showDiscoveryResult(switches, silent, QTime::currentTime());
     });
+}
+
+// The map follows the Overview's passes; its "Update" runs one, and a click
+// on a switch selects it here.
+void CTabulaDlg::connectTopologyMap(CpropStatus_TopologyMap *map) {
+    map->setActiveSwitchChooser([this](const MacAddress &mac) { selectSwitch(mac); });
+    if (!overview_)
+        return;
+    map->setDiscoveryRequest([this] { overview_->refresh(); });
+    connect(overview_, &CpropStatus_Overview1::discoveryPassFinished, map, &CpropStatus_TopologyMap::redraw);
 }
 
 CTabulaDlg::~CTabulaDlg() {
@@ -279,6 +295,8 @@ void CTabulaDlg::OnInitDialog() {
         statusBar_->showAdapter(adapters.openedName());
     else
         statusBar_->showNoAdapter();
+    if (topologyMap_ && adapters.openedIndex() >= 0) // the map hangs from the workstation when a switch names it
+        topologyMap_->setWorkstationMac(MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac));
 
     const bool withEditMac = settingsFile().readInt(Ini::Application, Ini::EditMacKey, 0) != 0;
     for (auto &[spec, page] : pages_)

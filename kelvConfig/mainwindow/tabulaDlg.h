@@ -26,6 +26,7 @@ class QLineEdit;
 class QMenuBar;
 class StatusBar;
 class CpropStatus_Overview1;
+class CpropStatus_TopologyMap;
 
 QIcon applicationIcon();
 // "logo.bmp" from the working directory when it decodes, else the built-in logo.
@@ -101,6 +102,7 @@ protected:
 private:
     void buildMenus();
     void connectOverview(CpropStatus_Overview1 *overview);
+    void connectTopologyMap(CpropStatus_TopologyMap *map);
     bool enterBelongsToFocusedInput() const;
 
     QMenuBar *menuBar_;
@@ -113,4 +115,5 @@ private:
     std::vector<std::pair<const PageSpec *, PropertyPage *>> pages_;
     QString lastLoadedFile_;
     CpropStatus_Overview1 *overview_ = nullptr;
+    CpropStatus_TopologyMap *topologyMap_ = nullptr;
 };

@@ -137,7 +137,8 @@ void MainWindowTest::startsWithDefaultsAndTheWholePageTree() {
     for (int i = 0; i < window.outerSheet()->count(); ++i)
         outer << window.outerSheet()->tabText(i);
     QCOMPARE(outer, QStringList({"Status", "Configuration", "Security", "Diagnostics"}));
-    QCOMPARE(innerCaptions(window.container(PageSpec::Status)), QStringList({"Overview", "Port Status", "MIB Counter"}));
+    QCOMPARE(innerCaptions(window.container(PageSpec::Status)),
+             QStringList({"Overview", "Topology Map", "Port Status", "MIB Counter"}));
     QCOMPARE(innerCaptions(window.container(PageSpec::Configuration)),
              QStringList({"Port Configuration", "Global Configuration", "QoS Configuration", "Vlan Configuration",
                           "Vlan Control", "Device Features"}));

@@ -74,5 +74,8 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // port map of the switch it belongs to (chip port + 1 for a switch whose
 // layout no pass could read). Looks names up only; writes nothing.
 QList<QStringList> readTopologyRows();
+// The user port number shown for a chip port of a device: under the port map
+// a pass read for it, else chip port + 1 (a neighbour, a silent switch).
+int userPortNumber(const MacAddress &mac, int chipPort);
 // "MAC ( name )" when the settings file names the switch, else the MAC text.
 QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settings);

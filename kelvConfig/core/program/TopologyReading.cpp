@@ -1,0 +1,29 @@
+#include "core/program/TopologyReading.h"
+
+#include "core/files/Settings.h"
+#include "core/program/DiscoveryPass.h"
+#include "core/switch/SwitchLibrary.h"
+
+TopologyGraph readTopologyGraph() {
+    TopologyGraph graph;
+    for (const DiscoveredSwitch &found : switchLibrary().switches())
+        graph.switches.append(found.mac);
+    for (const DiscoveredLink &link : switchLibrary().links())
+        graph.links.append({link.down, userPortNumber(link.down, link.downPort), link.up,
+                            userPortNumber(link.up, link.upPort)});
+
+    const IniFile::Snapshot settings = settingsFile().snapshot(); // one look at the file for every device
+    const auto addName = [&](const MacAddress &mac) {
+        const QString macText = mac.text();
+        const QString name = switchName(macText, settings);
+        if (name != Ini::NoName)
+            graph.names.insert(macText, name);
+    };
+    for (const MacAddress &mac : graph.switches)
+        addName(mac);
+    for (const TopologyLink &link : graph.links) {
+        addName(link.down);
+        addName(link.up);
+    }
+    return graph;
+}

@@ -1,0 +1,277 @@
+// The "Topology Map" page in the main window on a fake network like the
+// demo's (core, access and edge in a chain behind an unmanaged switch):
+// boxes, the neighbour's ellipse and the port numbers of each switch's own
+// port map; the active switch highlighted; a click selects a switch as the
+// selector does; a second pass keeps the zoom; the map hangs from the
+// workstation's adapter when a switch names it; the picture saved as PNG
+// and SVG through the file dialog.
+#include "core/switch/ActiveSwitch.h"
+#include "core/files/Settings.h"
+#include "mainwindow/tabulaDlg.h"
+#include "pages/PropertyPageWithPropertySheet.h"
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_TopologyMap.h"
+#include "support/FakeSwitch.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramStateGuard.h"
+#include "support/TestMac.h"
+#include "support/WaitUntil.h"
+#include "support/WidgetDriver.h"
+#include "widgets/FileDialog.h"
+#include "widgets/TopologyView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const MacAddress kCore = testMac("02:00:00:00:10:01");      // 26 ports, identity map
+const MacAddress kAccess = testMac("02:00:00:00:10:02");    // 24 ports, neighbours swapped
+const MacAddress kEdge = testMac("02:00:00:00:10:03");      // even chip ports first
+const MacAddress kUnmanaged = testMac("02:00:5E:00:00:FE"); // answers no hello
+const MacAddress kLate = testMac("02:00:00:00:10:04");      // found by a later pass
+
+// The texts drawn inside a device's shape, top to bottom.
+QStringList textsIn(QGraphicsItem *item) {
+    QList<QGraphicsSimpleTextItem *> texts;
+    for (QGraphicsItem *child : item->childItems())
+        if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child))
+            texts << text;
+    std::sort(texts.begin(), texts.end(), [](auto *a, auto *b) { return a->pos().y() < b->pos().y(); });
+    QStringList lines;
+    for (QGraphicsSimpleTextItem *text : texts)
+        lines << text->text();
+    return lines;
+}
+
+class TopologyMapGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        network.add(kCore).with(0x0006, 0x0003).with(0x0206, 0x0000);
+        network.add(kAccess).with(0x0006, 0x0001).with(0x0206, 0x0024);
+        network.add(kEdge).with(0x0006, 0x0003).with(0x0206, 0x0008);
+        network.addLink(kAccess, 23, kCore, 5);
+        network.addLink(kEdge, 1, kAccess, 10);
+        network.addLink(kCore, 24, kUnmanaged, 3);
+        settingsFile().writeString(Ini::System, kCore.text(), "core");
+        initWithoutAdapter(window);
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([this] { return overview() && !overview()->isDiscoveryBusy(); }));
+        window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(map());
+        ASSERT_TRUE(map()->isVisible());
+    }
+    void TearDown() override {
+        setSaveFileHandler({});
+        onNextModal([](QWidget *d) { d->findChild<QPushButton *>("noButton")->click(); }, &window);
+        window.close();
+    }
+
+    CpropStatus_Overview1 *overview() const { return window.findChild<CpropStatus_Overview1 *>(); }
+    CpropStatus_TopologyMap *map() const { return window.findChild<CpropStatus_TopologyMap *>(); }
+    TopologyView *view() const { return map()->view(); }
+    // How the device's shape is outlined: 3 for the highlighted switch.
+    qreal outline(const MacAddress &mac) const {
+        return static_cast<QAbstractGraphicsShapeItem *>(view()->deviceItem(mac))->pen().widthF();
+    }
+    void clickOn(const MacAddress &mac) {
+        QGraphicsItem *item = view()->deviceItem(mac);
+        ASSERT_TRUE(item);
+        view()->ensureVisible(item);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                          view()->mapFromScene(item->sceneBoundingRect().center()));
+    }
+    void runPass() {
+        namedChild<QPushButton>(map(), "topologyUpdate")->click();
+        ASSERT_TRUE(overview()->isDiscoveryBusy());
+        ASSERT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); }));
+    }
+
+    ProgramStateGuard state;
+    ScopedWorkingDirectory dir;
+    FakeNetwork network;
+    MessageBoxRecorder boxes;
+    CTabulaDlg window;
+};
+
+TEST_F(TopologyMapGui, TheDemoNetworkIsDrawnAsATreeWithEachSwitchsOwnPortNumbers) {
+    QGraphicsItem *core = view()->deviceItem(kCore), *access = view()->deviceItem(kAccess),
+                  *edge = view()->deviceItem(kEdge), *unmanaged = view()->deviceItem(kUnmanaged);
+    ASSERT_TRUE(core && access && edge && unmanaged);
+    for (QGraphicsItem *box : {core, access, edge})
+        EXPECT_TRUE(dynamic_cast<QGraphicsRectItem *>(box));
+    EXPECT_TRUE(dynamic_cast<QGraphicsEllipseItem *>(unmanaged)); // not a switch: another shape
+    EXPECT_EQ(textsIn(core), (QStringList{"core", kCore.text()}));
+    EXPECT_EQ(textsIn(access), (QStringList{"SWITCH2", kAccess.text()})); // named by the pass
+    EXPECT_EQ(textsIn(edge), (QStringList{"SWITCH3", kEdge.text()}));
+    EXPECT_EQ(textsIn(unmanaged), QStringList{kUnmanaged.text()});
+
+    // From the unmanaged switch down: one row each.
+    EXPECT_LT(unmanaged->sceneBoundingRect().bottom(), core->sceneBoundingRect().top());
+    EXPECT_LT(core->sceneBoundingRect().bottom(), access->sceneBoundingRect().top());
+    EXPECT_LT(access->sceneBoundingRect().bottom(), edge->sceneBoundingRect().top());
+    // Upper end, lower end of each link: core 6 - access 23 (its neighbours
+    // swapped), access 12 - edge 13 (even chip ports first), the unmanaged
+    // switch's port 4 (chip port + 1) - core 25 (G1).
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "25"}));
+
+    // The first pass made core the active switch.
+    EXPECT_EQ(outline(kCore), 3);
+    EXPECT_EQ(outline(kAccess), 1);
+    EXPECT_EQ(view()->accessibleDescription(), "3 switches, 1 other devices, 3 links, 0 of them second paths");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(TopologyMapGui, EveryControlIsNamedForScreenReaders) {
+    const QList<std::pair<QString, QString>> controls{{"topologyView", "Topology map"},
+                                                      {"topologyUpdate", "Update"},
+                                                      {"topologyZoomIn", "Zoom in"},
+                                                      {"topologyZoomOut", "Zoom out"},
+                                                      {"topologyFit", "Fit to window"},
+                                                      {"topologySavePicture", "Save picture..."}};
+    for (const auto &[objectName, accessibleName] : controls)
+        if (QWidget *control = namedChild<QWidget>(map(), objectName)) {
+            EXPECT_EQ(control->accessibleName(), accessibleName) << objectName.toStdString();
+        }
+}
+
+TEST_F(TopologyMapGui, AClickOnASwitchSelectsItAsTheSelectorDoes) {
+    clickOn(kAccess);
+    EXPECT_EQ(activeSwitch().mac(), kAccess);
+    EXPECT_EQ(activeSwitch().layout().portCount, 24); // its port map read, as a choice in the selector reads it
+    EXPECT_TRUE(window.switchSelector()->currentText().startsWith(kAccess.text()));
+    EXPECT_EQ(outline(kAccess), 3);
+    EXPECT_EQ(outline(kCore), 1);
+
+    // The neighbour answers no hello: it cannot be the active switch.
+    clickOn(kUnmanaged);
+    EXPECT_EQ(activeSwitch().mac(), kAccess);
+
+    // A choice in the selector moves the highlight on the visible map.
+    const int index = window.switchSelector()->findText(kEdge.text(), Qt::MatchStartsWith);
+    ASSERT_GE(index, 0);
+    window.switchSelector()->setCurrentIndex(index);
+    window.OnSwitchSelected(index);
+    EXPECT_EQ(outline(kEdge), 3);
+    EXPECT_EQ(outline(kAccess), 1);
+}
+
+TEST_F(TopologyMapGui, ASecondPassDrawsWhatItFoundAndKeepsTheZoom) {
+    // Close enough that the map is larger than the view, looking at access.
+    for (int step = 0; step < 6; ++step)
+        namedChild<QPushButton>(map(), "topologyZoomIn")->click();
+    const qreal zoom = view()->zoom();
+    ASSERT_GT(zoom, 3);
+    QCoreApplication::processEvents(); // the scroll bars appear
+    view()->centerOn(view()->deviceItem(kAccess));
+    QGraphicsScene *scene = view()->scene();
+    const auto lookingAt = [this] { return view()->mapToScene(view()->viewport()->rect()).boundingRect().center(); };
+    const QPointF centre = lookingAt();
+
+    network.add(kLate).with(0x0006, 0x0003).with(0x0206, 0x0000);
+    network.addLink(kLate, 2, kEdge, 4); // edge's chip port 4 is its user port 3
+    runPass();
+    ASSERT_TRUE(view()->deviceItem(kLate));
+    EXPECT_EQ(textsIn(view()->deviceItem(kLate)), (QStringList{"SWITCH4", kLate.text()}));
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "25", "3", "3"}));
+    EXPECT_EQ(view()->zoom(), zoom);
+    EXPECT_EQ(view()->scene(), scene);
+    EXPECT_LE(QLineF(lookingAt(), centre).length(), 1.5 / zoom);
+
+    // Fit shows the whole map again.
+    namedChild<QPushButton>(map(), "topologyFit")->click();
+    QCoreApplication::processEvents(); // the scroll bars go
+    EXPECT_LE(view()->zoom(), 1);
+    const QRect whole = view()->mapFromScene(scene->sceneRect()).boundingRect();
+    EXPECT_TRUE(view()->viewport()->rect().adjusted(-2, -2, 2, 2).contains(whole));
+}
+
+TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {
+    const MacAddress workstation = testMac("02:00:00:00:00:01");
+    network.addLink(kEdge, 5, workstation, 0);
+    const auto topToBottom = [&] {
+        QList<MacAddress> devices{kCore, kAccess, kEdge, kUnmanaged, workstation};
+        std::sort(devices.begin(), devices.end(), [&](const MacAddress &a, const MacAddress &b) {
+            return view()->deviceItem(a)->sceneBoundingRect().top() < view()->deviceItem(b)->sceneBoundingRect().top();
+        });
+        return devices;
+    };
+
+    map()->setWorkstationMac(workstation);
+    EXPECT_EQ(topToBottom(), (QList<MacAddress>{workstation, kEdge, kAccess, kCore, kUnmanaged}));
+    map()->setWorkstationMac(std::nullopt); // from the top of the uplinks again
+    EXPECT_EQ(topToBottom(), (QList<MacAddress>{kUnmanaged, kCore, kAccess, kEdge, workstation}));
+}
+
+TEST_F(TopologyMapGui, SavePictureWritesPngOrSvgByTheNameChosen) {
+    QStringList offered;
+    QString answer;
+    setSaveFileHandler([&](const QString &start, const QString &filters) {
+        offered << start << filters;
+        return answer;
+    });
+    auto *save = namedChild<QPushButton>(map(), "topologySavePicture");
+
+    answer = dir.file("network"); // no suffix: a PNG picture
+    save->click();
+    EXPECT_EQ(offered, (QStringList{dir.file("topology.png"), "PNG image (*.png);;SVG image (*.svg)"}));
+    QImage png(dir.file("network.png"), "PNG");
+    ASSERT_FALSE(png.isNull());
+    // The whole map at 1:1: the scene's size, the highlighted box where core is.
+    const QRectF drawn = view()->scene()->sceneRect();
+    EXPECT_EQ(png.size(), QSize(int(std::ceil(drawn.width())), int(std::ceil(drawn.height()))));
+    const auto pixelBeside = [&](const MacAddress &mac) { // inside the box, left of its texts
+        const QRectF box = view()->deviceItem(mac)->sceneBoundingRect();
+        return png.pixelColor((QPointF(box.left() + 4, box.center().y()) - drawn.topLeft()).toPoint());
+    };
+    EXPECT_EQ(pixelBeside(kCore), QColor(0xFF, 0xE9, 0xA8));
+    EXPECT_EQ(pixelBeside(kAccess), QColor(0xEE, 0xF3, 0xFA));
+
+    offered.clear();
+    answer = dir.file("network.svg");
+    save->click();
+    EXPECT_EQ(offered.value(0), dir.file("network.png")); // the last picture's name first
+    QFile svgFile(answer);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(svgFile.readAll());
+    for (const QString &text : {QStringLiteral("core"), kCore.text(), kUnmanaged.text(), QStringLiteral("SWITCH3")})
+        EXPECT_TRUE(svg.contains(text)) << text.toStdString();
+    EXPECT_TRUE(QSvgRenderer(answer).isValid());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    answer = dir.file("network.jpg");
+    save->click();
+    EXPECT_FALSE(QFile::exists(answer));
+    ASSERT_EQ(boxes.texts(), QStringList{"The map can be saved as a PNG or an SVG picture: choose a name ending in "
+                                         ".png or .svg instead of " + answer + "."});
+    EXPECT_EQ(boxes.shown()[0].caption, "warning");
+
+    boxes.clear();
+    answer = dir.file("missing/network.png");
+    save->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("The picture was not saved: " + answer + " cannot be written ("))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "error");
+
+    boxes.clear();
+    answer.clear(); // cancelled
+    save->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+} // namespace
