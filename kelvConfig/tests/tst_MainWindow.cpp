@@ -307,7 +307,12 @@ bool openMainWindow(CTabulaDlg &window) {
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     window.activateWindow();
-    return true;
+    // The first showing starts a discovery pass, which disables Update
+    // until it ends: wait for it, so keys reach the controls a user sees.
+    return QTest::qWaitFor([&] {
+        auto *update = window.findChild<QPushButton *>("overviewUpdate");
+        return update && update->isEnabled();
+    });
 }
 
 // Closes the window, answering the exit question with No.
