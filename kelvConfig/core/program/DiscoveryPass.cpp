@@ -164,11 +164,13 @@ QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settin
     return name == Ini::NoName ? macText : macText + QStringLiteral(" ( ") + name + QStringLiteral(" )");
 }
 
-namespace {
-QString userPortText(const MacAddress &mac, int chipPort) {
+int linkUserPort(const MacAddress &mac, int chipPort) {
     const std::optional<int> variant = DiscoveredPortMaps.variantOf(mac);
-    return QString::number((variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1);
+    return (variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1;
 }
+
+namespace {
+QString userPortText(const MacAddress &mac, int chipPort) { return QString::number(linkUserPort(mac, chipPort)); }
 } // namespace
 
 QList<QStringList> readTopologyRows() {

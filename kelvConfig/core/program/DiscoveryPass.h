@@ -74,5 +74,8 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // port map of the switch it belongs to (chip port + 1 for a switch whose
 // layout no pass could read). Looks names up only; writes nothing.
 QList<QStringList> readTopologyRows();
+// The user port number (from 1) of chip port `chipPort` of a switch in a
+// link record: under its own port map, chip port + 1 when no pass read it.
+int linkUserPort(const MacAddress &mac, int chipPort);
 // "MAC ( name )" when the settings file names the switch, else the MAC text.
 QString decoratedMacText(const QString &macText, const IniFile::Snapshot &settings);
