@@ -3,23 +3,23 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-QIODevice *openStd(FILE *stream) {
+QIODevice *openDescriptor(int fd) {
     auto *file = new QFile; // lives for the process
-    file->open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered);
     return file;
 }
 
-bool coloursWanted() { return ::isatty(STDOUT_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR"); }
+bool coloursWanted(int fd) { return ::isatty(fd) && qEnvironmentVariableIsEmpty("NO_COLOR"); }
 
 } // namespace
 
-Output &Output::console() {
-    static Output output(openStd(stdout), openStd(stderr), coloursWanted(), ::isatty(STDERR_FILENO));
+Output &Output::console(int resultFd) {
+    static Output output(openDescriptor(resultFd), openDescriptor(STDERR_FILENO), coloursWanted(resultFd),
+                         ::isatty(STDERR_FILENO));
     return output;
 }
 

@@ -15,8 +15,9 @@ class QIODevice;
 
 class Output {
 public:
-    // Standard output and standard error of the process.
-    static Output &console();
+    // The result to the descriptor `resultFd` (standard output, or a copy
+    // of it), messages to standard error.
+    static Output &console(int resultFd);
     // Into the given devices (tests); colours and progress as told.
     Output(QIODevice *out, QIODevice *err, bool colours, bool progress);
 

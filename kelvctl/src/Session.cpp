@@ -9,8 +9,6 @@
 
 #include <QDir>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -25,29 +23,6 @@ ToolLibrary::Policy policyOf(const Invocation &invocation, Output &output) {
     }
     return policy;
 }
-
-// The library tells why an open failed on standard output; that belongs
-// with our message on standard error, and standard output to the result.
-class StdoutToStderr {
-public:
-    StdoutToStderr() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~StdoutToStderr() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDOUT_FILENO);
-            ::close(saved_);
-        }
-    }
-    StdoutToStderr(const StdoutToStderr &) = delete;
-    StdoutToStderr &operator=(const StdoutToStderr &) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 QString operationText(const RegisterError &error) {
     return error.op == RegisterOp::Read
@@ -114,11 +89,7 @@ void Session::openAdapter() {
         failWith(ExitBadInput, QStringLiteral("the library offers several adapters (%1); choose one with -i NAME")
                                    .arg(names.join(QStringLiteral(", "))));
     }
-    AdapterOpenError error = AdapterOpenError::None;
-    {
-        const StdoutToStderr libraryMessages;
-        error = library.openAdapter(int(index));
-    }
+    const AdapterOpenError error = library.openAdapter(int(index));
     const QString name = names[index];
     switch (error) {
     case AdapterOpenError::None: return;
