@@ -89,6 +89,8 @@ void Session::openAdapter() {
         failWith(ExitBadInput, QStringLiteral("the library offers several adapters (%1); choose one with -i NAME")
                                    .arg(names.join(QStringLiteral(", "))));
     }
+    if (library.isAdapterOpen())
+        return; // opened before in this process (runs in-process, the benchmark)
     const AdapterOpenError error = library.openAdapter(int(index));
     const QString name = names[index];
     switch (error) {
