@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   iproute2 procps
   xvfb xauth
+  tshark
 )
 
 missing=()
@@ -26,6 +27,8 @@ if ((${#missing[@]})); then
   fi
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # tshark would ask whether users other than root may capture: they may not.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -89,4 +89,24 @@ TEST_F(ProgramStart, IntervalsBelowOneSecondBecomeOneSecond) {
     }
 }
 
+// A command-line tool names its settings file; every lookup then reads that
+// file, and a start without one goes back to kelv.ini of the working directory.
+TEST_F(ProgramStart, ANamedSettingsFileReplacesTheWorkingDirectorysOne) {
+    writeSettings("[INTERVAL]\nhello=3\n[AUTH]\n0A:1B:2C:3D:4E:5F=0x11\n");
+    const QString other = dir.file("elsewhere.ini");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[INTERVAL]\nhello=7\n[AUTH]\n0A:1B:2C:3D:4E:5F=0x22\n");
+    file.close();
+
+    EXPECT_EQ(startProgram(dir.path(), other).helloInterval, 7);
+    EXPECT_EQ(AppPaths::workingDirectory(), dir.path()) << "configuration files still go to the working directory";
+    EXPECT_EQ(settingsFile().path(), other);
+    EXPECT_EQ(authKeyOf("0A:1B:2C:3D:4E:5F"), 0x22);
+
+    EXPECT_EQ(startProgram(dir.path()).helloInterval, 3);
+    EXPECT_EQ(settingsFile().path(), dir.file("kelv.ini"));
+    EXPECT_EQ(authKeyOf("0A:1B:2C:3D:4E:5F"), 0x11);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
 #include "core/base/ProgramState.h"
+#include "core/config/GlobalConfig.h"
 #include "core/files/Settings.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
@@ -112,6 +113,33 @@ TEST(SaveConfiguration, EveryFailedSaveReturnsTheFileAndTheReason) {
         EXPECT_FALSE(IniFile(unwritable).writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
         EXPECT_EQ(f.reports.size(), 1);
     }
+}
+
+// A switch other than the active one, into a file of the caller's choice,
+// with nothing discovered: every section reads the switch handed in, and a
+// file that is there keeps the keys no section writes.
+TEST(SaveConfiguration, AnySwitchSavesIntoTheFileNamed) {
+    SaveFixture f;
+    DiscoveredSwitchCount = 0;
+    const MacAddress other = testMac(QStringLiteral("02:00:00:00:10:02"));
+    f.network.add(other).with(0x0607, 0x12);
+    configSections().add(&globalConfigSection());
+    const QString path = f.dir.file(QStringLiteral("elsewhere.kcf"));
+    ASSERT_TRUE(IniFile(path).writeString(QStringLiteral("Mine"), QStringLiteral("kept"), QStringLiteral("1")));
+    QStringList savedFrom;
+    f.section.duringSave = [&](const QString &p) { savedFrom << p; };
+
+    const auto registers = switchRegisters({other, 0x1234});
+    const ConfigFiles::SaveResult result = ConfigFiles::saveSwitchConfig(*registers, path);
+    EXPECT_EQ(result.path, path);
+    EXPECT_EQ(result.problem, QString());
+    EXPECT_EQ(f.network.log(), (QStringList{QStringLiteral("read 0x0607 -> 0x0012 @02:00:00:00:10:02")}));
+    const IniFile saved(path);
+    EXPECT_EQ(saved.readString(QStringLiteral("Global Config"), QStringLiteral("value"), {}), QStringLiteral("0x12"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Port Config"), QStringLiteral("Enable_1"), {}), QStringLiteral("0x3"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Mine"), QStringLiteral("kept"), {}), QStringLiteral("1"));
+    EXPECT_EQ(savedFrom, QStringList{path});
+    EXPECT_FALSE(QFile::exists(f.dir.file(QStringLiteral("0A_1B_2C_3D_4E_5F.kcf")))) << "the active switch's file";
 }
 
 } // namespace

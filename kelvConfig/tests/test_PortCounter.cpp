@@ -338,6 +338,27 @@ TEST_F(Polling, ARunEndsWhenTheActiveSwitchChangesAndTakesTheKeyAtEveryRead) {
     EXPECT_TRUE(passes.isEmpty());
 }
 
+TEST_F(Polling, ARunOnAFixedSwitchKeepsItsIdentityWhateverTheActiveSwitchDoes) {
+    network.add(kOther);
+    activeSwitch().setIdentity(kOther, 0x4321);
+    int reads = 0;
+    network.afterRead = [&](int) {
+        if (++reads == 3)
+            activeSwitch().setIdentity(kMac, 0x1111);
+    };
+    CounterPollingSetup setup{state.advanceToken(), {kMac, kKey}, ports, variant, false};
+    setup.onePass = true;
+    setup.fixedSwitch = true;
+    CounterPollingHooks hooks;
+    hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+    EXPECT_EQ(runCounterPolling(state, setup, rates, clock, stop, hooks), PollingEnd::OnePassDone);
+    const QList<RegisterAccess> accesses = network.accesses();
+    ASSERT_EQ(accesses.size(), 3 * ports);
+    for (const RegisterAccess &access : accesses)
+        EXPECT_EQ((SwitchIdentity{access.mac, access.authKey}), (SwitchIdentity{kMac, kKey}));
+    EXPECT_EQ(passes.size(), 1);
+}
+
 TEST_F(Polling, AStopRequestEndsTheSleepAtOnce) {
     clock.onWait = [&](Clock::Duration) { stop = true; };
     EXPECT_EQ(runUntilEnded(), PollingEnd::TokenChanged);

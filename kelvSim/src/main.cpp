@@ -2,6 +2,7 @@
 // and a control socket. See README.md for flags, profiles and commands.
 #include "ControlServer.h"
 #include "PacketSocket.h"
+#include "PcapWriter.h"
 #include "SimControl.h"
 #include "Simulator.h"
 
@@ -30,6 +31,7 @@ struct Options {
   std::string interfaceName;
   std::string profilePath;
   std::string controlPath;
+  std::string pcapPath;
   std::vector<std::pair<std::string, std::string>> faults;
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::uint32_t> seed;
@@ -40,7 +42,7 @@ struct Options {
 
 const char *kUsage =
     "usage: kelvSim --interface IF --profile FILE [--control SOCKET] [--fault NAME=VALUE]...\n"
-    "               [--setting NAME=VALUE]... [--seed N] [--owner-pid PID] [--trace]\n"
+    "               [--setting NAME=VALUE]... [--seed N] [--owner-pid PID] [--trace] [--pcap FILE]\n"
     "       kelvSim --check --profile FILE\n"
     "       kelvSim --ask SOCKET COMMAND...   (one control command, reply on stdout)\n";
 
@@ -61,6 +63,7 @@ Options parseOptions(int argc, char **argv) {
     if (arg == "--interface") options.interfaceName = next();
     else if (arg == "--profile") options.profilePath = next();
     else if (arg == "--control") options.controlPath = next();
+    else if (arg == "--pcap") options.pcapPath = next();
     else if (arg == "--fault") options.faults.push_back(nameValue(next()));
     else if (arg == "--setting") options.settings.push_back(nameValue(next()));
     else if (arg == "--seed") {
@@ -115,7 +118,19 @@ int run(const Options &options) {
   if (options.check) return 0;
 
   PacketSocket wire(options.interfaceName);
-  Simulator simulator(profile, [&wire](const Frame &frame) { wire.send(frame); }, monotonicMs());
+  // What the simulator receives and sends, for Wireshark.
+  std::optional<PcapWriter> capture;
+  if (!options.pcapPath.empty()) capture.emplace(options.pcapPath);
+  const auto captured = [&capture](std::span<const std::uint8_t> frame) {
+    if (capture) capture->write(frame, std::chrono::system_clock::now());
+  };
+  Simulator simulator(
+      profile,
+      [&](const Frame &frame) {
+        wire.send(frame);
+        captured(frame);
+      },
+      monotonicMs());
   std::optional<ControlServer> control;
   if (!options.controlPath.empty()) control.emplace(options.controlPath);
 
@@ -151,6 +166,7 @@ int run(const Options &options) {
       for (int n = 0; n < 512; ++n) {
         const auto frame = wire.receive();
         if (frame.empty()) break;
+        captured(frame);
         simulator.receive(frame, now);
       }
     if (control) control->handle(fds, simulator, now);

@@ -6,6 +6,7 @@
 
 namespace {
 QString g_workingDirectory;
+QString g_settingsFilePath; // empty: kelv.ini in the working directory
 std::atomic<int> g_defaultAuthKey{LibraryDefaultAuthKey};
 } // namespace
 
@@ -24,7 +25,11 @@ QString AppPaths::inWorkingDirectory(const QString &fileName) {
     return g_workingDirectory + QLatin1Char('/') + fileName;
 }
 
-QString AppPaths::settingsFilePath() { return inWorkingDirectory(QStringLiteral("kelv.ini")); }
+QString AppPaths::settingsFilePath() {
+    return g_settingsFilePath.isEmpty() ? inWorkingDirectory(QStringLiteral("kelv.ini")) : g_settingsFilePath;
+}
+
+void AppPaths::setSettingsFilePath(const QString &path) { g_settingsFilePath = path; }
 
 QString AppPaths::macLogPath() { return inWorkingDirectory(QStringLiteral("maclog.ini")); }
 

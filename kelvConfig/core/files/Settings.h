@@ -38,7 +38,12 @@ void setWorkingDirectory(const QString &directory);
 QString workingDirectory();
 // A file name placed in the working directory.
 QString inWorkingDirectory(const QString &fileName);
+// kelv.ini in the working directory, unless another settings file was named
+// (a command-line tool's option).
 QString settingsFilePath();
+// Names the settings file; an empty path goes back to kelv.ini in the
+// working directory. Set at start-up, like the working directory.
+void setSettingsFilePath(const QString &path);
 QString macLogPath();
 } // namespace AppPaths
 

@@ -27,11 +27,17 @@ QString ConfigFiles::activeSwitchConfigPath() {
 }
 
 ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {
-    SaveResult result{activeSwitchConfigPath(), {}};
-    result.problem = IniFile(result.path).createIfMissingWithReason();
-    if (result.problem.isEmpty() && DiscoveredSwitchCount.load() != 0) {
-        const IniFile file = IniFile::deferred(result.path); // the whole save in one write
-        configSections().saveAll(*activeSwitchRegisters(), file, programClock());
+    const QString path = activeSwitchConfigPath();
+    if (DiscoveredSwitchCount.load() == 0)
+        return {path, IniFile(path).createIfMissingWithReason()};
+    return saveSwitchConfig(*activeSwitchRegisters(), path);
+}
+
+ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, const QString &path) {
+    SaveResult result{path, IniFile(path).createIfMissingWithReason()};
+    if (result.problem.isEmpty()) {
+        const IniFile file = IniFile::deferred(path); // the whole save in one write
+        configSections().saveAll(from, file, programClock());
         result.problem = file.commitWithReason();
     }
     return result;

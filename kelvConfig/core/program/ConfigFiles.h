@@ -25,6 +25,9 @@ struct SaveResult {
 // failure is the caller's to tell, every time: it is not handed to the
 // first-failure reporter of the settings writes.
 SaveResult saveActiveSwitchConfig();
+// The same for any switch into any file, whatever is discovered (a tool
+// that saves the switches of a network one file each).
+SaveResult saveSwitchConfig(SwitchRegisters &from, const QString &path);
 // Loads every section of the file into the switch `loadTarget` (nothing
 // while no switch is discovered); afterwards refreshes the pages when it is
 // the active switch and refreshPages is set. The target is handed in, one

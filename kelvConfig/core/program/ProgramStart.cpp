@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-StartupSettings startProgram(const QString &currentDirectory) {
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath) {
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(currentDirectory));
+    AppPaths::setSettingsFilePath(settingsPath);
     const StartupSettings settings = readStartupSettings(settingsFile());
     applyStartupSettings(settings);
     return settings;

@@ -7,9 +7,9 @@
 #include <QString>
 
 // The working directory from the current directory, then the start-up
-// settings read from its settings file and handed over
-// (applyStartupSettings). Returns what was read.
-StartupSettings startProgram(const QString &currentDirectory);
+// settings read from its settings file (or from `settingsPath` when one is
+// named) and handed over (applyStartupSettings). Returns what was read.
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath = {});
 
 // Hands the start-up settings over: the counter interval, the reset-event
 // mode and the default key to the program-wide values, the hello interval

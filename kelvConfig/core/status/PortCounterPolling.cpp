@@ -83,6 +83,11 @@ private:
     // The seam of the run's switch with the key the active switch has now;
     // null when the active switch is another one.
     SwitchRegisters *registersForNextRead() {
+        if (setup_.fixedSwitch) {
+            if (!registers_)
+                registers_ = switchRegisters(setup_.identity);
+            return registers_.get();
+        }
         const SwitchIdentity now = activeSwitch().identity();
         if (now.mac != setup_.identity.mac)
             return nullptr;

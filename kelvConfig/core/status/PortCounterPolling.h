@@ -66,6 +66,9 @@ struct CounterPollingSetup {
     int portMapVariant = 0;
     bool utilisation = false;
     bool onePass = false;          // one pass, no sleep: a reading on demand while polling is stopped
+    // Polls `identity` with its own key whatever the active switch is: a
+    // tool that polls several switches at once, one run each.
+    bool fixedSwitch = false;
 };
 
 struct CounterPollingHooks {
@@ -82,7 +85,8 @@ enum class PollingEnd {
 
 // Runs passes until the token changes, `stop` is set or the active switch
 // changes (a one-pass run ends after its pass). Each read goes to the switch
-// the run started on, with the key the active switch has at that moment; the
+// the run started on, with the key the active switch has at that moment
+// (unless the run polls a fixed switch); the
 // interval (CounterPollingInterval, at least one second) is read anew before
 // every sleep.
 PollingEnd runCounterPolling(PollingState &state, const CounterPollingSetup &setup, const PortRates &rates,

@@ -11,10 +11,12 @@ struct ScopedWorkingDirectory::Impl {
 
 ScopedWorkingDirectory::ScopedWorkingDirectory() : impl_(new Impl) {
     AppPaths::setWorkingDirectory(impl_->dir.path());
+    AppPaths::setSettingsFilePath({}); // kelv.ini of this directory
 }
 
 ScopedWorkingDirectory::~ScopedWorkingDirectory() {
     AppPaths::setWorkingDirectory(impl_->previous);
+    AppPaths::setSettingsFilePath({});
     delete impl_;
 }
 

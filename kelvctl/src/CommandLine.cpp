@@ -1,0 +1,360 @@
+#include "CommandLine.h"
+
+#include "ExitCode.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <functional>
+
+namespace {
+
+enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, Watch, Passes, Format };
+
+QCommandLineOption optionOf(Option option) {
+    switch (option) {
+    case Option::Interface:
+        return QCommandLineOption{QStringList{QStringLiteral("i"), QStringLiteral("interface")},
+                QStringLiteral("The adapter to use; needed when the library offers more than one."),
+                QStringLiteral("NAME")};
+    case Option::Settings:
+        return QCommandLineOption{QStringLiteral("settings"),
+                QStringLiteral("The settings file with the switches' names and keys (default: kelv.ini of the "
+                               "current directory)."),
+                QStringLiteral("PATH")};
+    case Option::KeyFile:
+        return QCommandLineOption{QStringLiteral("key-file"),
+                QStringLiteral("A file whose first line is the authentication key (decimal or 0x hex) for every "
+                               "switch of this run, instead of the settings file's [AUTH] keys."),
+                QStringLiteral("PATH")};
+    case Option::TimeoutRetries:
+        return QCommandLineOption{QStringLiteral("timeout-retries"),
+                QStringLiteral("Asks a register again up to N times when it did not answer, with a growing pause "
+                               "in between (default 0)."),
+                QStringLiteral("N")};
+    case Option::Json:
+        return QCommandLineOption{QStringLiteral("json"), QStringLiteral("Writes one JSON document (see README.md, \"kelvctl\").")};
+    case Option::Wait:
+        return QCommandLineOption{QStringLiteral("wait"),
+                QStringLiteral("Seconds to wait for hello replies before the switches are read (default 2)."),
+                QStringLiteral("SECONDS")};
+    case Option::All:
+        return QCommandLineOption{QStringLiteral("all"), QStringLiteral("Every switch of the network, read concurrently.")};
+    case Option::Verify:
+        return QCommandLineOption{QStringLiteral("verify"), QStringLiteral("Reads the register back and fails when it differs.")};
+    case Option::Watch:
+        return QCommandLineOption{QStringLiteral("watch"),
+                QStringLiteral("Reads again every SECONDS and shows the sums since the start; with --json one "
+                               "document per line and pass. Ends on Ctrl+C."),
+                QStringLiteral("SECONDS")};
+    case Option::Passes:
+        return QCommandLineOption{QStringLiteral("count"), QStringLiteral("With --watch: stops after N passes."), QStringLiteral("N")};
+    case Option::Format:
+        return QCommandLineOption{QStringLiteral("format"),
+                QStringLiteral("text (default), json, or prometheus: the text exposition format, one metric family "
+                               "per counter kind with the labels switch and port."),
+                QStringLiteral("FORMAT")};
+    }
+    return QCommandLineOption{QString()};
+}
+
+QString optionName(Option option) { return optionOf(option).names().constLast(); }
+
+const QList<Option> &commonOptions() {
+    static const QList<Option> options{Option::Interface, Option::Settings, Option::KeyFile, Option::TimeoutRetries,
+                                       Option::Json};
+    return options;
+}
+
+struct Argument {
+    const char *name;
+    const char *description;
+};
+
+struct CommandSpec {
+    Command command;
+    QStringList words; // "config", "save"
+    const char *summary;
+    QList<Argument> arguments;    // without --all
+    QList<Argument> allArguments; // with --all (when it has that option)
+    QList<Option> options;
+};
+
+const Argument SwitchArgument{"SWITCH", "A MAC address (0A:1B:2C:3D:4E:5F) or a switch name from the settings file."};
+const Argument RegisterArgument{"REG", "A register address, 0..0xFFFF, decimal or 0x hex."};
+
+const QList<CommandSpec> &commandSpecs() {
+    static const QList<CommandSpec> specs{
+        {Command::Interfaces, {QStringLiteral("interfaces")}, "the adapters the library offers", {}, {}, {}},
+        {Command::Discover,
+         {QStringLiteral("discover")},
+         "the switches that answer a hello (MAC, name, chip, vendor, system info) and the links between them",
+         {},
+         {},
+         {Option::Wait, Option::All}},
+        {Command::Get, {QStringLiteral("get")}, "reads a register", {SwitchArgument, RegisterArgument}, {}, {}},
+        {Command::Set,
+         {QStringLiteral("set")},
+         "writes a register",
+         {SwitchArgument, RegisterArgument, {"VALUE", "The value, 32 bits, decimal or 0x hex."}},
+         {},
+         {Option::Verify}},
+        {Command::Ports, {QStringLiteral("ports")}, "the port status table", {SwitchArgument}, {}, {}},
+        {Command::Counters,
+         {QStringLiteral("counters")},
+         "the port counters (the switch's running counters; with --watch the sums since the start)",
+         {SwitchArgument},
+         {{}},
+         {Option::All, Option::Wait, Option::Watch, Option::Passes, Option::Format}},
+        {Command::ConfigSave,
+         {QStringLiteral("config"), QStringLiteral("save")},
+         "saves a switch's configuration into a configuration file",
+         {SwitchArgument, {"FILE", "The configuration file; an existing one keeps the keys not saved."}},
+         {{"FOLDER", "With --all: one file per switch, named as the program names them (0A_1B_2C_3D_4E_5F.kcf)."}},
+         {Option::All, Option::Wait}},
+        {Command::ConfigLoad,
+         {QStringLiteral("config"), QStringLiteral("load")},
+         "loads a configuration file into a switch",
+         {{"FILE", "The configuration file."}, SwitchArgument},
+         {},
+         {}},
+        {Command::ConfigDiff,
+         {QStringLiteral("config"), QStringLiteral("diff")},
+         "the registers whose values loading the file would change, old and new; writes nothing",
+         {{"FILE", "The configuration file."}, SwitchArgument},
+         {},
+         {}},
+    };
+    return specs;
+}
+
+const CommandSpec &specOf(Command command) {
+    for (const CommandSpec &spec : commandSpecs())
+        if (spec.command == command)
+            return spec;
+    return commandSpecs().constFirst();
+}
+
+bool takesValue(const QString &argument) {
+    if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
+        return false;
+    QString name = argument;
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    for (int o = int(Option::Interface); o <= int(Option::Format); ++o) {
+        const QCommandLineOption option = optionOf(Option(o));
+        if (!option.valueName().isEmpty() && option.names().contains(name))
+            return true;
+    }
+    return false;
+}
+
+// The words before the first option or after it that are not option values.
+QStringList plainWords(const QStringList &arguments) {
+    QStringList words;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            if (takesValue(argument))
+                ++i;
+            continue;
+        }
+        words.append(argument);
+    }
+    return words;
+}
+
+QString synopsis(const CommandSpec &spec, const QList<Argument> &arguments) {
+    QStringList parts = spec.words;
+    for (const Argument &argument : arguments)
+        if (argument.name)
+            parts.append(QString::fromLatin1(argument.name));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString commandSynopsis(const CommandSpec &spec) {
+    QString text = synopsis(spec, spec.arguments);
+    if (!spec.options.contains(Option::All))
+        return text;
+    if (spec.arguments.isEmpty())
+        return text + QStringLiteral(" [--all]");
+    QStringList all{QStringLiteral("--all")};
+    for (const Argument &argument : spec.allArguments)
+        if (argument.name)
+            all.append(QString::fromLatin1(argument.name));
+    return text + QStringLiteral(" | ") + all.join(QLatin1Char(' '));
+}
+
+const QString ExitCodesText = QStringLiteral(
+    "Exit codes: 0 done; 1 a switch did not answer or a register failed; 2 bad usage or bad input\n"
+    "(nothing was sent); 3 the adapter cannot be opened.\n");
+
+QString optionsHelp(const QList<Option> &options) {
+    QCommandLineParser parser;
+    for (Option option : options)
+        parser.addOption(optionOf(option));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")});
+    const QString text = parser.helpText();
+    const qsizetype start = text.indexOf(QStringLiteral("Options:"));
+    return start < 0 ? QString() : text.mid(start);
+}
+
+QString programHelp() {
+    QString text = QStringLiteral("Usage: kelvctl COMMAND [arguments] [options]\n\n"
+                                  "The switches from a shell and from scripts.\n\nCommands:\n");
+    for (const CommandSpec &spec : commandSpecs())
+        text += QStringLiteral("  %1\n      %2\n").arg(commandSynopsis(spec), QString::fromLatin1(spec.summary));
+    text += QStringLiteral("\nSWITCH is a MAC address or a name from the settings file; REG and VALUE are decimal\n"
+                           "or 0x hex. Keys come from the settings file's [AUTH] section (the default key\n"
+                           "otherwise) or from --key-file, never from the command line.\n\n");
+    text += optionsHelp(commonOptions());
+    text += QStringLiteral("\n") + ExitCodesText +
+            QStringLiteral("\"kelvctl COMMAND --help\" tells more about one command.\n");
+    return text;
+}
+
+QString commandHelp(const CommandSpec &spec) {
+    QString text = QStringLiteral("Usage: kelvctl %1 [options]\n\n").arg(commandSynopsis(spec));
+    QString summary = QString::fromLatin1(spec.summary);
+    summary[0] = summary[0].toUpper();
+    text += summary + QStringLiteral(".\n\nArguments:\n");
+    QList<Argument> arguments = spec.arguments;
+    for (const Argument &argument : spec.allArguments)
+        if (argument.name)
+            arguments.append(argument);
+    for (const Argument &argument : arguments)
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(argument.name), -7).arg(
+            QString::fromLatin1(argument.description));
+    if (arguments.isEmpty())
+        text += QStringLiteral("  none\n");
+    text += QStringLiteral("\n") + optionsHelp(spec.options + commonOptions()) + QStringLiteral("\n") + ExitCodesText;
+    return text;
+}
+
+[[noreturn]] void badUsage(const QString &message, const QString &command = {}) {
+    failWith(ExitBadInput, message + QStringLiteral("\n(see \"kelvctl %1--help\")").arg(
+                                         command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+}
+
+int numberOption(const QCommandLineParser &parser, Option option, int min, int max, const QString &command) {
+    bool ok = false;
+    const QString text = parser.value(optionName(option));
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        badUsage(QStringLiteral("--%1 needs a whole number from %2 to %3, not \"%4\"")
+                     .arg(optionName(option))
+                     .arg(min)
+                     .arg(max)
+                     .arg(text),
+                 command);
+    return value;
+}
+
+const CommandSpec *findSpec(const QStringList &words) {
+    for (const CommandSpec &spec : commandSpecs())
+        if (words.mid(0, spec.words.size()) == spec.words)
+            return &spec;
+    return nullptr;
+}
+
+} // namespace
+
+QString commandName(Command command) { return specOf(command).words.join(QLatin1Char(' ')); }
+
+std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &arguments) {
+    const QStringList words = plainWords(arguments);
+    const bool wantsHelp = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+    if (words.isEmpty()) {
+        if (wantsHelp)
+            return HelpRequest{programHelp()};
+        badUsage(QStringLiteral("no command given"));
+    }
+    const CommandSpec *spec = findSpec(words);
+    if (!spec) {
+        if (words.constFirst() == QLatin1String("config"))
+            badUsage(QStringLiteral("\"config\" needs save, load or diff"));
+        badUsage(QStringLiteral("unknown command \"%1\"").arg(words.constFirst()));
+    }
+    const QString name = spec->words.join(QLatin1Char(' '));
+    if (wantsHelp)
+        return HelpRequest{commandHelp(*spec)};
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (Option option : spec->options + commonOptions())
+        parser.addOption(optionOf(option));
+    if (!parser.parse(arguments))
+        badUsage(parser.errorText(), name);
+
+    const QList<Option> offered = spec->options + commonOptions();
+    const auto isSet = [&](Option option) { return offered.contains(option) && parser.isSet(optionName(option)); };
+    Invocation invocation;
+    invocation.command = spec->command;
+    invocation.interfaceName = parser.value(optionName(Option::Interface));
+    invocation.settingsPath = parser.value(optionName(Option::Settings));
+    invocation.keyFile = parser.value(optionName(Option::KeyFile));
+    invocation.json = isSet(Option::Json);
+    for (Option option : {Option::Interface, Option::Settings, Option::KeyFile})
+        if (isSet(option) && parser.value(optionName(option)).isEmpty())
+            badUsage(QStringLiteral("--%1 needs a value").arg(optionName(option)), name);
+    if (isSet(Option::TimeoutRetries))
+        invocation.timeoutRetries = numberOption(parser, Option::TimeoutRetries, 0, 10, name);
+    if (isSet(Option::Wait))
+        invocation.waitSeconds = numberOption(parser, Option::Wait, 0, 600, name);
+    invocation.all = isSet(Option::All);
+    invocation.verify = isSet(Option::Verify);
+    if (isSet(Option::Watch))
+        invocation.watchSeconds = numberOption(parser, Option::Watch, 1, 86400, name);
+    if (isSet(Option::Passes)) {
+        if (!invocation.watchSeconds)
+            badUsage(QStringLiteral("--count goes with --watch"), name);
+        invocation.passes = numberOption(parser, Option::Passes, 1, 1000000, name);
+    }
+    if (spec->command == Command::Counters) {
+        const QString format = parser.value(optionName(Option::Format));
+        if (format == QLatin1String("prometheus"))
+            invocation.format = CounterFormat::Prometheus;
+        else if (format == QLatin1String("json"))
+            invocation.format = CounterFormat::Json;
+        else if (!format.isEmpty() && format != QLatin1String("text"))
+            badUsage(QStringLiteral("--format is text, json or prometheus, not \"%1\"").arg(format), name);
+        if (invocation.json && invocation.format == CounterFormat::Prometheus)
+            badUsage(QStringLiteral("--json and --format prometheus exclude each other"), name);
+        if (invocation.json)
+            invocation.format = CounterFormat::Json;
+        invocation.json = invocation.format == CounterFormat::Json;
+        if (invocation.format == CounterFormat::Prometheus && invocation.watchSeconds)
+            badUsage(QStringLiteral("--format prometheus writes one reading; run it from cron instead of --watch"),
+                     name);
+    }
+
+    const QStringList given = parser.positionalArguments().mid(spec->words.size());
+    const QList<Argument> &expected = invocation.all ? spec->allArguments : spec->arguments;
+    QStringList names;
+    for (const Argument &argument : expected)
+        if (argument.name)
+            names.append(QString::fromLatin1(argument.name));
+    if (given.size() != names.size()) {
+        if (invocation.all && spec->arguments.size() > names.size() && given.size() > names.size())
+            badUsage(QStringLiteral("give SWITCH or --all, not both"), name);
+        badUsage(names.isEmpty() ? QStringLiteral("%1 takes no arguments").arg(name)
+                                 : QStringLiteral("%1 needs %2").arg(name, names.join(QLatin1Char(' '))),
+                 name);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &value = given[i];
+        if (value.isEmpty())
+            badUsage(QStringLiteral("%1 is empty").arg(names[i]), name);
+        if (names[i] == QLatin1String("SWITCH"))
+            invocation.switchText = value;
+        else if (names[i] == QLatin1String("REG"))
+            invocation.registerText = value;
+        else if (names[i] == QLatin1String("VALUE"))
+            invocation.valueText = value;
+        else
+            invocation.path = value;
+    }
+    return invocation;
+}

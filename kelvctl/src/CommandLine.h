@@ -1,0 +1,61 @@
+// The command line of kelvctl: the sub-commands, their arguments and
+// options, parsed into one Invocation. Only the shape is checked here
+// (counts, option values that are numbers); what the texts name (a switch,
+// a register, a file) is checked by Inputs.h before anything is sent.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+enum class Command {
+    Interfaces,
+    Discover,
+    Get,
+    Set,
+    Ports,
+    Counters,
+    ConfigSave,
+    ConfigLoad,
+    ConfigDiff,
+    // "vlan SWITCH" joins here once the VLAN table has its core.
+};
+
+enum class CounterFormat { Text, Json, Prometheus };
+
+struct Invocation {
+    Command command = Command::Interfaces;
+
+    // Options of every sub-command.
+    QString interfaceName; // -i/--interface; empty: the only adapter there is
+    QString settingsPath;  // --settings; empty: kelv.ini of the current directory
+    QString keyFile;       // --key-file; empty: keys from the settings file
+    int timeoutRetries = 0;
+    bool json = false;
+
+    // Arguments and options of some.
+    QString switchText; // SWITCH
+    QString registerText;
+    QString valueText;
+    QString path;       // FILE, or FOLDER with config save --all
+    bool all = false;   // every switch of the network
+    int waitSeconds = 2; // for hello replies
+    bool verify = false;
+    std::optional<int> watchSeconds;
+    int passes = 0; // with --watch: stop after this many (0: until interrupted)
+    CounterFormat format = CounterFormat::Text;
+};
+
+// --help of the program or of a sub-command: the text to print.
+struct HelpRequest {
+    QString text;
+};
+
+// Parses the arguments (the program name first). Bad usage throws a
+// CommandFailure with ExitBadInput and a message that says what is wrong.
+std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &arguments);
+
+// The name of a sub-command as typed ("config save").
+QString commandName(Command command);

@@ -1,0 +1,162 @@
+// kelvctl config save, load and diff: configuration files through the
+// program's own sections (configSections()), so a file saved by either
+// is read by both, and a section the program gains joins these commands.
+#include "Commands.h"
+#include "ConfigCommands.h"
+#include "ConfigDiff.h"
+#include "Concurrent.h"
+#include "ExitCode.h"
+#include "Session.h"
+
+#include "core/base/Clock.h"
+#include "core/program/ConfigFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <vector>
+
+namespace {
+
+QString absolute(const QString &path) { return QDir::current().absoluteFilePath(path); }
+
+// A file the configuration can be saved to: in a folder that exists, and
+// not a folder itself.
+QString fileToSave(const QString &path) {
+    const QFileInfo info(absolute(path));
+    if (!info.dir().exists())
+        failWith(ExitBadInput, QStringLiteral("the folder of %1 does not exist").arg(info.filePath()));
+    if (info.exists() && !info.isFile())
+        failWith(ExitBadInput, QStringLiteral("%1 is no regular file").arg(info.filePath()));
+    return info.filePath();
+}
+
+// A configuration file that can be read.
+QString fileToLoad(const QString &path) {
+    const QString file = absolute(path);
+    const QString problem = IniFile(file).readProblem();
+    if (!problem.isEmpty())
+        failWith(ExitBadInput, QStringLiteral("cannot read the configuration file %1: %2").arg(file, problem));
+    return file;
+}
+
+SavedConfiguration saveOne(Session &session, const SwitchTarget &target, const QString &path) {
+    const auto registers = session.registersOf(target.mac);
+    const ConfigFiles::SaveResult saved = ConfigFiles::saveSwitchConfig(*registers, path);
+    SavedConfiguration result{target, path, {}};
+    if (const auto failure = session.library().failureOf(target.mac))
+        result.error = Session::failureText(target, *failure);
+    else if (!saved.problem.isEmpty())
+        result.error = QStringLiteral("cannot write %1: %2").arg(path, saved.problem);
+    return result;
+}
+
+QJsonObject savedJson(const SavedConfiguration &saved) {
+    return {{QStringLiteral("switch"), switchJson(saved.target)},
+            {QStringLiteral("file"), saved.path},
+            {QStringLiteral("error"), saved.error.isEmpty() ? QJsonValue() : QJsonValue(saved.error)}};
+}
+
+int reportSaved(Session &session, const QList<SavedConfiguration> &saved) {
+    Output &output = session.output();
+    QJsonArray files;
+    QString text;
+    for (const SavedConfiguration &one : saved) {
+        files.append(savedJson(one));
+        if (one.error.isEmpty())
+            text += QStringLiteral("saved %1 to %2\n").arg(one.target.describe(), one.path);
+    }
+    if (session.invocation().json)
+        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}));
+    else
+        output.write(text);
+    bool failed = false;
+    for (const SavedConfiguration &one : saved)
+        if (!one.error.isEmpty()) {
+            output.error(one.error);
+            failed = true;
+        }
+    return failed ? ExitSwitchFailed : ExitDone;
+}
+
+} // namespace
+
+QList<SavedConfiguration> saveConfigurations(Session &session, const QList<SwitchTarget> &switches,
+                                             const QString &folder) {
+    std::vector<SavedConfiguration> saved(size_t(switches.size()));
+    runConcurrently(
+        int(switches.size()), ConcurrentSwitches,
+        [&](int i) {
+            const SwitchTarget &target = switches[i];
+            saved[size_t(i)] = saveOne(session, target, QDir(folder).filePath(target.mac.configFileName()));
+        },
+        [&](int done) { session.output().progress(QStringLiteral("saving"), done, int(switches.size())); });
+    return {saved.begin(), saved.end()};
+}
+
+int runConfigSave(Session &session) {
+    const Invocation &invocation = session.invocation();
+    if (!invocation.all) {
+        const SwitchTarget target = session.namedSwitch();
+        const QString path = fileToSave(invocation.path);
+        session.openAdapter();
+        return reportSaved(session, {saveOne(session, target, path)});
+    }
+    const QString folder = absolute(invocation.path);
+    if (!QDir().mkpath(folder))
+        failWith(ExitBadInput, QStringLiteral("cannot create the folder %1").arg(folder));
+    session.openAdapter();
+    const QList<SwitchTarget> found = session.discoverNetwork();
+    if (found.isEmpty())
+        failWith(ExitSwitchFailed, QStringLiteral("no switch answered a hello within %1 s").arg(invocation.waitSeconds));
+    return reportSaved(session, saveConfigurations(session, found, folder));
+}
+
+int runConfigLoad(Session &session) {
+    const QString path = fileToLoad(session.invocation().path);
+    const SwitchTarget target = session.namedSwitch();
+    session.openAdapter();
+    const auto registers = session.registersOf(target.mac);
+    configSections().loadAll(*registers, IniFile(path), programClock());
+    session.requireNoFailure(target);
+    if (session.invocation().json)
+        session.output().writeJson(QJsonDocument(
+            QJsonObject{{QStringLiteral("switch"), switchJson(target)}, {QStringLiteral("file"), path}}));
+    else
+        session.output().write(QStringLiteral("loaded %1 into %2\n").arg(path, target.describe()));
+    return ExitDone;
+}
+
+int runConfigDiff(Session &session) {
+    const QString path = fileToLoad(session.invocation().path);
+    const SwitchTarget target = session.namedSwitch();
+    session.openAdapter();
+    const auto registers = session.registersOf(target.mac);
+    const ConfigDiff diff = diffConfigFile(*registers, IniFile(path));
+    session.requireNoFailure(target);
+
+    Output &output = session.output();
+    if (session.invocation().json) {
+        QJsonArray changes;
+        for (const RecordingRegisters::Change &change : diff.changes)
+            changes.append(QJsonObject{{QStringLiteral("register"), registerText(change.reg)},
+                                       {QStringLiteral("old"), double(std::uint32_t(change.oldValue))},
+                                       {QStringLiteral("new"), double(std::uint32_t(change.newValue))}});
+        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
+                                                   {QStringLiteral("file"), path},
+                                                   {QStringLiteral("changes"), changes}}));
+        return ExitDone;
+    }
+    if (diff.changes.isEmpty()) {
+        output.write(QStringLiteral("loading %1 would change no register of %2\n").arg(path, target.describe()));
+        return ExitDone;
+    }
+    QList<QStringList> rows;
+    for (const RecordingRegisters::Change &change : diff.changes)
+        rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue)),
+                     hexText(std::uint32_t(change.newValue))});
+    output.write(textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
+    return ExitDone;
+}

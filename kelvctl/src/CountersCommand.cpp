@@ -1,0 +1,190 @@
+// kelvctl counters: the MIB counter page's core for one switch or for every
+// switch of the network (one polling run per switch, on several threads).
+// One reading shows the switch's running counters; --watch reads again and
+// again and shows the sums since the first reading, as the page does.
+#include "Commands.h"
+#include "Concurrent.h"
+#include "CounterReport.h"
+#include "ExitCode.h"
+#include "Session.h"
+
+#include "core/base/Clock.h"
+#include "core/files/Settings.h"
+#include "core/status/PortCounterPolling.h"
+#include "core/status/PortCounterTable.h"
+#include "core/switch/PortRegisterModel.h"
+#include "core/switch/SwitchAccess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+void onInterrupt(int) { g_interrupted = true; }
+
+// The kind whose unit text the list shows.
+int kindOfUnit(const QString &unit) {
+    for (int kind = 0; kind < 4; ++kind)
+        if (counterUnitText(kind) == unit)
+            return kind;
+    return -1;
+}
+
+// One switch across the passes of a run: its layout and counter kinds, read
+// once, and the sums the polling runs keep.
+class SwitchCounterWatch {
+public:
+    SwitchCounterWatch(Session &session, SwitchTarget target) : session_(session), target_(std::move(target)) {}
+
+    // Reads one pass (the layout and the kinds first, the first time).
+    SwitchCounterValues readPass() {
+        SwitchCounterValues values{target_, {}, {}};
+        if (!layout_ && !prepare())
+            return failed(values);
+        CounterPollingSetup setup{state_.advanceToken(), {target_.mac, authKeyOf(target_.mac.text())},
+                                  layout_->portCount, layout_->variant, false};
+        setup.onePass = true;
+        setup.fixedSwitch = true;
+        std::optional<CounterPass> pass;
+        CounterPollingHooks hooks;
+        hooks.showPass = [&](const CounterPass &shown) { pass = shown; };
+        const std::atomic<bool> stop{false};
+        runCounterPolling(state_, setup, PortRateTable, programClock(), stop, hooks);
+        if (session_.library().failureOf(target_.mac) || !pass)
+            return failed(values);
+        for (int u = 0; u < layout_->portCount; ++u) {
+            PortCounterValues port{portLabel(u), {}};
+            for (int slot = 0; slot < CounterSlotCount; ++slot) {
+                CounterValue &counter = port.counters[size_t(slot)];
+                counter.kind = kinds_[u][size_t(slot)];
+                if (const auto &cell = pass->ports[u].cells[size_t(slot)]) {
+                    counter.reading = state_.lastReading(u, CounterSlot(slot));
+                    counter.sum = cell->sum;
+                    counter.perSecond = cell->ratePerSecond;
+                }
+            }
+            values.ports.append(port);
+        }
+        return values;
+    }
+
+private:
+    bool prepare() {
+        const auto registers = session_.registersOf(target_.mac);
+        const RegisterResult<PortLayout> layout = readPortLayout(*registers);
+        if (!layout)
+            return false;
+        const RegisterReading<CounterList> list =
+            readCounterList(*registers, layout->portCount, layout->variant, false);
+        if (list.error)
+            return false;
+        for (const QStringList &row : list.value.rows)
+            kinds_.append({kindOfUnit(row[RxUnitColumn]), kindOfUnit(row[TxUnitColumn]),
+                           kindOfUnit(row[ThirdUnitColumn])});
+        layout_ = *layout;
+        return true;
+    }
+
+    SwitchCounterValues failed(SwitchCounterValues values) const {
+        const auto failure = session_.library().failureOf(target_.mac);
+        values.error = failure ? Session::failureText(target_, *failure)
+                               : QStringLiteral("switch %1: no counters read").arg(target_.describe());
+        return values;
+    }
+
+    Session &session_;
+    SwitchTarget target_;
+    std::optional<PortLayout> layout_;
+    QList<std::array<int, 3>> kinds_;
+    PollingState state_;
+};
+
+QList<SwitchTarget> counterTargets(Session &session) {
+    if (!session.invocation().all) {
+        const SwitchTarget target = session.namedSwitch();
+        session.openAdapter();
+        return {target};
+    }
+    session.openAdapter();
+    const QList<SwitchTarget> found = session.discoverNetwork();
+    if (found.isEmpty())
+        failWith(ExitSwitchFailed, QStringLiteral("no switch answered a hello within %1 s")
+                                       .arg(session.invocation().waitSeconds));
+    return found;
+}
+
+void writePass(Session &session, const QList<SwitchCounterValues> &values, int pass, double seconds) {
+    Output &output = session.output();
+    const Invocation &invocation = session.invocation();
+    const bool watching = invocation.watchSeconds.has_value();
+    switch (invocation.format) {
+    case CounterFormat::Prometheus: output.write(prometheusText(values)); return;
+    case CounterFormat::Json: {
+        QJsonArray switches;
+        for (const SwitchCounterValues &sw : values)
+            switches.append(countersJson(sw));
+        QJsonObject document{{QStringLiteral("switches"), switches}};
+        if (watching) {
+            document.insert(QStringLiteral("pass"), pass);
+            document.insert(QStringLiteral("seconds"), seconds);
+        }
+        output.writeJson(QJsonDocument(document), watching);
+        return;
+    }
+    case CounterFormat::Text: {
+        QString text;
+        if (watching)
+            text += QStringLiteral("pass %1, %2 s: sums since the first pass\n").arg(pass).arg(seconds, 0, 'f', 1);
+        for (const SwitchCounterValues &sw : values) {
+            if (invocation.all)
+                text += sw.target.describe() + QLatin1Char('\n');
+            if (sw.error.isEmpty())
+                text += countersTable(sw, watching, output);
+            if (invocation.all || watching)
+                text += QLatin1Char('\n');
+        }
+        output.write(text);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+int runCounters(Session &session) {
+    const QList<SwitchTarget> targets = counterTargets(session);
+    std::vector<std::unique_ptr<SwitchCounterWatch>> watches;
+    for (const SwitchTarget &target : targets)
+        watches.push_back(std::make_unique<SwitchCounterWatch>(session, target));
+
+    const Invocation &invocation = session.invocation();
+    if (invocation.watchSeconds)
+        std::signal(SIGINT, onInterrupt);
+    const Clock::TimePoint start = programClock().now();
+    QStringList errors;
+    for (int pass = 1;; ++pass) {
+        std::vector<SwitchCounterValues> read(targets.size());
+        runConcurrently(
+            int(targets.size()), ConcurrentSwitches, [&](int i) { read[size_t(i)] = watches[size_t(i)]->readPass(); },
+            [&](int done) { session.output().progress(QStringLiteral("reading counters"), done, int(targets.size())); });
+        const QList<SwitchCounterValues> values(read.begin(), read.end());
+        writePass(session, values, pass,
+                  std::chrono::duration<double>(programClock().now() - start).count());
+        for (const SwitchCounterValues &sw : values)
+            if (!sw.error.isEmpty() && !errors.contains(sw.error)) {
+                errors.append(sw.error);
+                session.output().error(sw.error);
+            }
+        if (!invocation.watchSeconds || (invocation.passes && pass >= invocation.passes))
+            break;
+        if (!programClock().wait(std::chrono::seconds(*invocation.watchSeconds), QStringLiteral("the next pass"),
+                                 &g_interrupted))
+            break;
+    }
+    return errors.isEmpty() ? ExitDone : ExitSwitchFailed;
+}

@@ -1,0 +1,10 @@
+// A whole run of kelvctl: the command line in, the exit code out.
+#pragma once
+
+#include "Output.h"
+
+#include <QStringList>
+
+// Parses the arguments (the program name first), runs the sub-command and
+// reports a failure; needs a QCoreApplication.
+int runKelvctl(const QStringList &arguments, Output &output);

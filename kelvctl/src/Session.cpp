@@ -1,0 +1,132 @@
+#include "Session.h"
+
+#include "ExitCode.h"
+
+#include "core/base/Clock.h"
+#include "core/files/Settings.h"
+#include "core/program/DiscoveryHello.h"
+#include "core/program/ProgramStart.h"
+
+#include <QDir>
+
+
+namespace {
+
+ToolLibrary::Policy policyOf(const Invocation &invocation, Output &output) {
+    ToolLibrary::Policy policy;
+    policy.retries = invocation.timeoutRetries;
+    if (!invocation.keyFile.isEmpty()) {
+        const KeyFile keyFile = readKeyFile(invocation.keyFile);
+        if (!keyFile.warning.isEmpty())
+            output.warning(keyFile.warning);
+        policy.key = keyFile.key;
+    }
+    return policy;
+}
+
+QString operationText(const RegisterError &error) {
+    return error.op == RegisterOp::Read
+               ? QStringLiteral("reading register %1 got no answer").arg(registerText(error.reg))
+               : QStringLiteral("writing %1 to register %2 failed").arg(hexText(std::uint32_t(error.value)),
+                                                                          registerText(error.reg));
+}
+
+} // namespace
+
+QString captureRightHint() {
+    return QStringLiteral("capturing needs root or the capabilities CAP_NET_RAW and CAP_NET_ADMIN: run kelvctl with "
+                          "sudo, or once: sudo setcap cap_net_raw,cap_net_admin+ep \"$(command -v kelvctl)\"");
+}
+
+Session::Session(const Invocation &invocation, Output &output)
+    : invocation_(invocation), output_(output),
+      library_(std::make_unique<ToolLibrary>(policyOf(invocation, output))) {
+    QString settingsPath = invocation.settingsPath;
+    if (!settingsPath.isEmpty()) {
+        settingsPath = QDir::current().absoluteFilePath(settingsPath);
+        const IniFile file(settingsPath);
+        if (file.exists() && !file.readProblem().isEmpty())
+            failWith(ExitBadInput,
+                     QStringLiteral("cannot read the settings file %1: %2").arg(settingsPath, file.readProblem()));
+    }
+    startProgram(QDir::currentPath(), settingsPath);
+    // A wait of a second or more (hello replies, a switch taking new port
+    // settings) is shown on a terminal.
+    setWaitDisplayFactory([&output](const QString &what, Clock::Duration duration) {
+        struct Shown : WaitDisplay {
+            explicit Shown(Output &o) : output(o) {}
+            ~Shown() override { output.endProgress(); }
+            Output &output;
+        };
+        output.status(QStringLiteral("waiting %1 s for %2").arg(duration.count() / 1000.0).arg(what));
+        return std::make_unique<Shown>(output);
+    });
+}
+
+Session::~Session() { setWaitDisplayFactory({}); }
+
+IniFile::Snapshot Session::settings() const { return settingsFile().snapshot(); }
+
+SwitchTarget Session::namedSwitch() const {
+    return resolveSwitch(invocation_.switchText, settings(), AppPaths::settingsFilePath());
+}
+
+SwitchTarget Session::targetOf(const MacAddress &mac) const { return {mac, settingsNameOf(mac, settings())}; }
+
+void Session::openAdapter() {
+    SwitchLibrary &library = switchLibrary();
+    const QStringList names = library.adapterNames();
+    qsizetype index = 0;
+    if (!invocation_.interfaceName.isEmpty()) {
+        index = names.indexOf(invocation_.interfaceName);
+        if (index < 0)
+            failWith(ExitBadInput, QStringLiteral("the library offers no adapter \"%1\" (it offers: %2)")
+                                       .arg(invocation_.interfaceName,
+                                            names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
+    } else if (names.isEmpty()) {
+        failWith(ExitNoAdapter, QStringLiteral("the library offers no adapter; ") + captureRightHint());
+    } else if (names.size() > 1) {
+        failWith(ExitBadInput, QStringLiteral("the library offers several adapters (%1); choose one with -i NAME")
+                                   .arg(names.join(QStringLiteral(", "))));
+    }
+    if (library.isAdapterOpen())
+        return; // opened before in this process (runs in-process, the benchmark)
+    const AdapterOpenError error = library.openAdapter(int(index));
+    const QString name = names[index];
+    switch (error) {
+    case AdapterOpenError::None: return;
+    case AdapterOpenError::NoCaptureRight:
+        failWith(ExitNoAdapter,
+                 QStringLiteral("cannot open adapter %1: this process may not capture frames; %2").arg(name, captureRightHint()));
+    case AdapterOpenError::AlreadyOpen:
+    case AdapterOpenError::NoSuchAdapter:
+    case AdapterOpenError::CannotOpen:
+        break;
+    }
+    failWith(ExitNoAdapter, QStringLiteral("cannot open adapter %1 for capture or read its address (the library's "
+                                           "reason is above); %2")
+                                .arg(name, captureRightHint()));
+}
+
+QList<SwitchTarget> Session::discoverNetwork() {
+    sendDiscoveryHellos();
+    programClock().wait(std::chrono::seconds(invocation_.waitSeconds), QStringLiteral("hello replies"));
+    const IniFile::Snapshot names = settings();
+    QList<SwitchTarget> found;
+    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+        found.append({sw.mac, settingsNameOf(sw.mac, names)});
+    return found;
+}
+
+std::unique_ptr<SwitchRegisters> Session::registersOf(const MacAddress &mac) {
+    return switchRegisters({mac, authKeyOf(mac.text())});
+}
+
+QString Session::failureText(const SwitchTarget &target, const RegisterError &error) {
+    return QStringLiteral("switch %1: %2").arg(target.describe(), operationText(error));
+}
+
+void Session::requireNoFailure(const SwitchTarget &target) {
+    if (const auto failure = library_->failureOf(target.mac))
+        failWith(ExitSwitchFailed, failureText(target, *failure));
+}
