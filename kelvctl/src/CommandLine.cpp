@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, Watch, Passes, Format };
+enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, Watch, Passes, Format, Dot };
 
 QCommandLineOption optionOf(Option option) {
     switch (option) {
@@ -40,6 +40,10 @@ QCommandLineOption optionOf(Option option) {
                 QStringLiteral("SECONDS")};
     case Option::All:
         return QCommandLineOption{QStringLiteral("all"), QStringLiteral("Every switch of the network, read concurrently.")};
+    case Option::Dot:
+        return QCommandLineOption{QStringLiteral("dot"),
+                QStringLiteral("Writes the network as a Graphviz DOT graph (the Topology Map's tree), for your own "
+                               "diagrams: kelvctl discover --dot | dot -Tsvg > network.svg")};
     case Option::Verify:
         return QCommandLineOption{QStringLiteral("verify"), QStringLiteral("Reads the register back and fails when it differs.")};
     case Option::Watch:
@@ -91,7 +95,7 @@ const QList<CommandSpec> &commandSpecs() {
          "the switches that answer a hello (MAC, name, chip, vendor, system info) and the links between them",
          {},
          {},
-         {Option::Wait, Option::All}},
+         {Option::Wait, Option::All, Option::Dot}},
         {Command::Get, {QStringLiteral("get")}, "reads a register", {SwitchArgument, RegisterArgument}, {}, {}},
         {Command::Set,
          {QStringLiteral("set")},
@@ -305,6 +309,9 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
         invocation.waitSeconds = numberOption(parser, Option::Wait, 0, 600, name);
     invocation.all = isSet(Option::All);
     invocation.verify = isSet(Option::Verify);
+    invocation.dot = isSet(Option::Dot);
+    if (invocation.dot && invocation.json)
+        badUsage(QStringLiteral("--dot and --json exclude each other"), name);
     if (isSet(Option::Watch))
         invocation.watchSeconds = numberOption(parser, Option::Watch, 1, 86400, name);
     if (isSet(Option::Passes)) {

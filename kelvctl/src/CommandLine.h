@@ -43,6 +43,7 @@ struct Invocation {
     bool all = false;   // every switch of the network
     int waitSeconds = 2; // for hello replies
     bool verify = false;
+    bool dot = false;   // discover: the graph in Graphviz DOT
     std::optional<int> watchSeconds;
     int passes = 0; // with --watch: stop after this many (0: until interrupted)
     CounterFormat format = CounterFormat::Text;

@@ -7,6 +7,8 @@
 #include "ExitCode.h"
 #include "Session.h"
 
+#include "core/program/TopologyReading.h"
+#include "core/status/TopologyDot.h"
 #include "core/base/ProgramState.h"
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/PortMap.h"
@@ -103,7 +105,9 @@ int runDiscover(Session &session) {
         switches.append(entry);
     }
 
-    if (session.invocation().json) {
+    if (session.invocation().dot) {
+        output.write(topologyDot(readTopologyGraph()));
+    } else if (session.invocation().json) {
         QJsonArray links;
         for (const DiscoveredLink &link : switchLibrary().links())
             links.append(QJsonObject{{QStringLiteral("downlink"), linkEnd(link.down, link.downPort, settings)},

@@ -227,6 +227,22 @@ TEST_F(Kelvctl, DiscoverListsTheSwitchesAndLinksReportsAResetAndWritesNoSwitch) 
     EXPECT_EQ(clock.waits().constFirst().duration, Clock::Duration(2000)) << "--wait";
 }
 
+TEST_F(Kelvctl, DiscoverAsDotIsTheMapsGraphWithEachSwitchsOwnPortsAndNames) {
+    network.add(kCore).with(0x0006, 0x2).with(0x0206, 0x00);
+    network.add(kEdge).with(0x0006, 0x1).with(0x0206, 0x08); // port map 2
+    network.addLink(kEdge, 0, kCore, 5);
+    const RunResult result = run("discover --wait 0 --dot");
+    EXPECT_EQ(result.code, 0) << result.err.toStdString();
+    const QString edgePort = QString::number(PortMap::chipToUser(2, 0) + 1);
+    EXPECT_EQ(result.out, "graph topology {\n"
+                          "  \"02:00:00:00:10:01\" [shape=box, label=\"core\\n02:00:00:00:10:01\"];\n"
+                          "  \"02:00:00:00:10:03\" [shape=box, label=\"SWITCH2\\n02:00:00:00:10:03\"];\n"
+                          "  \"02:00:00:00:10:01\" -- \"02:00:00:00:10:03\" [taillabel=\"6\", headlabel=\"" +
+                              edgePort + "\"];\n"
+                          "}\n");
+    EXPECT_EQ(run("discover --dot --json").code, 2);
+}
+
 TEST_F(Kelvctl, DiscoverInTextEndsWithExitOneWhenASwitchDoesNotAnswerItsRegisters) {
     network.add(kCore).with(0x0006, 0x2);
     network.add(kEdge).setSilent(true);
