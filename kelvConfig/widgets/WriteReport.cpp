@@ -12,6 +12,8 @@ WriteReportSink &sink() {
 } // namespace
 
 QString writeReportText(const WriteReport &report) {
+    if (!report.text.isEmpty())
+        return report.text;
     const QString at = report.at.toString(QStringLiteral("HH:mm"));
     const QString target = switchLabel(report.mac);
     return report.ok ? QStringLiteral("%1 written to %2 at %3").arg(report.what, target, at)
@@ -35,6 +37,11 @@ QString writeSubjectOfCaption(const QString &caption) {
 void reportWrite(const QString &what, const MacAddress &mac, bool ok) {
     if (sink())
         sink()(WriteReport{what, mac, ok, QTime::currentTime()});
+}
+
+void reportSwitchOutcome(const QString &text, const MacAddress &mac) {
+    if (sink())
+        sink()(WriteReport{QString(), mac, true, QTime::currentTime(), text});
 }
 
 void setWriteReportSink(WriteReportSink newSink) { sink() = std::move(newSink); }

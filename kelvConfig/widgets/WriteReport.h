@@ -16,6 +16,7 @@ struct WriteReport {
     MacAddress mac;   // the switch written to
     bool ok = true;
     QTime at;
+    QString text; // when set, shown as it is (an outcome that is no register write)
 };
 
 // "QoS configuration written to SWITCH1 at 10:21", or on a failure
@@ -30,6 +31,9 @@ QString writeSubjectOfCaption(const QString &caption);
 
 // Tells the installed sink, stamped with the current time.
 void reportWrite(const QString &what, const MacAddress &mac, bool ok);
+
+// Another outcome about one switch, in the same line ("… exported to …").
+void reportSwitchOutcome(const QString &text, const MacAddress &mac);
 
 using WriteReportSink = std::function<void(const WriteReport &)>;
 // An empty sink stops the reports.
