@@ -363,16 +363,20 @@ void CpropStatus_PortCounter::showPass(const CounterPass &pass) {
         for (int slot = 0; slot < CounterSlotCount; ++slot)
             if (const auto &cell = counters.cells[size_t(slot)])
                 item->setText(valueColumn(CounterSlot(slot)), cell->text);
-        // A baseline reading (or a failed one) has no rate: it is no point
-        // of the plot, which would otherwise climb from zero.
+        // A baseline reading has no rate: a pass where neither line has one
+        // is no point of the plot, which would otherwise climb from zero. A
+        // counter that stays at 0 never leaves its baseline and draws 0.
         const auto &rx = counters.cells[size_t(CounterSlot::Rx)];
         const auto &tx = counters.cells[size_t(CounterSlot::Tx)];
-        if (!rx || !tx || !rx->ratePerSecond || !tx->ratePerSecond)
+        const auto hasRate = [](const std::optional<CounterCell> &cell) { return cell && cell->ratePerSecond; };
+        if (!hasRate(rx) && !hasRate(tx))
             continue;
-        const auto plotted = [&](const CounterCell &cell) {
-            return pass.utilisation ? cell.utilisation : *cell.ratePerSecond;
+        const auto plotted = [&](const std::optional<CounterCell> &cell) {
+            if (!hasRate(cell))
+                return 0.0;
+            return pass.utilisation ? cell->utilisation : *cell->ratePerSecond;
         };
-        history_.add(port, {pass.seconds, plotted(*rx), plotted(*tx)});
+        history_.add(port, {pass.seconds, plotted(rx), plotted(tx)});
     }
     lastPass_ = QTime::currentTime();
     showPollingState();
