@@ -4,6 +4,7 @@
 
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/WriteReport.h"
 
 SwitchDialog::SwitchDialog(std::optional<SwitchContext> sw, QWidget *parent)
     : QDialog(parent), switch_(std::move(sw)) {}
@@ -16,6 +17,7 @@ void SwitchDialog::acceptWith(const std::function<RegisterStatus(const SwitchCon
         WaitCursor wait;
         applied = apply(*switch_);
     }
+    reportWrite(writeSubject(), switch_->mac(), bool(*applied));
     if (!*applied)
         return showRegisterError(applied->error(), registerMessages(), this);
     QDialog::accept();

@@ -29,6 +29,8 @@ protected:
     void acceptWith(const std::function<RegisterStatus(const SwitchContext &sw)> &apply);
     // The texts of a failure's message (the standard ones by default).
     virtual const RegisterMessageTable &registerMessages() const { return standardRegisterMessages(); }
+    // What OK writes, for the status line ("Port configuration"); the title by default.
+    virtual QString writeSubject() const { return windowTitle(); }
 
 private:
     std::optional<SwitchContext> switch_;

@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/switch/PortMap.h"
+#include "widgets/AccessibleNames.h"
 #include "widgets/PortCheckGrid.h"
 
 #include <QButtonGroup>
@@ -65,6 +66,8 @@ CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent)
     auto *enableGroup = new QButtonGroup(this);
     enableGroup->addButton(enableRadio);
     enableGroup->addButton(disableRadio_);
+    for (QRadioButton *choice : {enableRadio, disableRadio_})
+        choice->setAccessibleName(choiceAccessibleName(QStringLiteral("Port Enabled"), choice->text()));
     settings->addWidget(portEnabledBox_, 0, 0);
     settings->addWidget(enableRadio, 0, 1);
     settings->addWidget(disableRadio_, 0, 2);
@@ -98,6 +101,7 @@ CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent)
         auto *radio = new QRadioButton(pauseTexts[mode], this);
         radio->setObjectName(QStringLiteral("pauseRadio%1").arg(mode));
         radio->setChecked(mode == 0);
+        radio->setAccessibleName(choiceAccessibleName(QStringLiteral("Pause Flow Control"), radio->text()));
         pauseGroup_->addButton(radio, mode);
         pauseLayout->addWidget(radio);
     }

@@ -35,6 +35,9 @@ public:
     // step succeeded.
     void accept() override;
 
+protected:
+    QString writeSubject() const override { return QStringLiteral("Port configuration"); }
+
 private:
     TrunkGroupStates trunkBoxStates() const;
 

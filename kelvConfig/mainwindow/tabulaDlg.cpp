@@ -24,8 +24,10 @@
 #include "dialogs/selectAdapter.h"
 #include "widgets/AccessibleNames.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WriteReport.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QAbstractButton>
@@ -57,14 +59,22 @@ std::optional<MacAddress> chooseTarget(QWidget *parent, const std::optional<MacA
     return g_loadTargetChooser ? g_loadTargetChooser(parent, preselected) : chooseLoadTarget(parent, preselected);
 }
 
-// The switch's name for the status bar, or its MAC when it has none.
-QString switchLabel(const MacAddress &mac) {
-    const QString name = switchName(mac.text());
-    return name == Ini::NoName ? mac.text() : name;
+// The smallest first size wanted; a larger screen gives three quarters of
+// itself, so that the MIB Counter page's plot has room.
+constexpr QSize PreferredWindowSize(820, 620);
+
+QSize wantedWindowSize(const QSize &available) {
+    return PreferredWindowSize.expandedTo(available * 3 / 4);
 }
 
-// The preferred first size; smaller screens get what they have.
-constexpr QSize PreferredWindowSize(820, 620);
+QString clockTime() { return QTime::currentTime().toString(QStringLiteral("HH:mm")); }
+
+// Announced as a window, not as a dialog: it is the program's main window.
+QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("CTabulaDlg") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 QLabel *logoLabel(QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -141,6 +151,14 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
                        QStringLiteral("warning"));
     });
     installSectionErrorReport();
+    setWriteReportSink([this](const WriteReport &report) {
+        statusBar_->showSwitchActivity(writeReportText(report), report.mac);
+    });
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
     // A main window to the window manager, not a dialog: it has its own
@@ -217,7 +235,9 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
         connectTopologyMap(topologyMap_);
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    resize(screen ? firstWindowSize(PreferredWindowSize, screen->availableGeometry().size()) : PreferredWindowSize);
+    const QSize available = screen ? screen->availableGeometry().size() : PreferredWindowSize;
+    const QSize saved = savedWindowSize();
+    resize(firstWindowSize(saved.isValid() ? saved : wantedWindowSize(available), available));
 }
 
 void CTabulaDlg::connectOverview(CpropStatus_Overview1 *overview) {
@@ -251,6 +271,7 @@ CTabulaDlg::~CTabulaDlg() {
         delete container;
     setMessageBoxOwner(nullptr);
     setIniWriteFailureReporter(nullptr);
+    setWriteReportSink(nullptr);
 }
 
 void CTabulaDlg::buildMenus() {
@@ -345,7 +366,12 @@ void CTabulaDlg::OnSwitchSelected(int index) {
     const auto mac = MacAddress::fromText(macText);
     if (!mac)
         return;
+    if (*mac != activeSwitch().mac() && !settleUnappliedChanges()) {
+        selectActiveSwitchEntry(); // the user stays with the switch the changes belong to
+        return;
+    }
     activeSwitch().setIdentity(*mac, authKeyOf(macText));
+    statusBar_->switchBecameActive(*mac);
     ReadPortMapVariant();
     // The visible page must not show the previous switch's values under the
     // new switch's name; hidden pages follow their policy when shown.
@@ -353,6 +379,51 @@ void CTabulaDlg::OnSwitchSelected(int index) {
         visible->activateAgain();
     if (overview_)
         overview_->showActiveSwitch();
+}
+
+void CTabulaDlg::selectActiveSwitchEntry() {
+    const QString active = activeSwitch().mac().text();
+    for (int i = 0; i < selector_->count(); ++i)
+        if (macTextOfSelectorEntry(selector_->itemText(i)) == active)
+            return selector_->setCurrentIndex(i);
+}
+
+QList<PropertyPage *> CTabulaDlg::pagesWithUnappliedChanges() const {
+    QList<PropertyPage *> changed;
+    for (const auto &[spec, page] : pages_)
+        if (page->hasUnappliedChanges())
+            changed.append(page);
+    return changed;
+}
+
+bool CTabulaDlg::settleUnappliedChanges() {
+    const QList<PropertyPage *> changed = pagesWithUnappliedChanges();
+    if (changed.isEmpty())
+        return true;
+    QStringList captions;
+    for (PropertyPage *page : changed)
+        captions.append(page->caption());
+    MessageBoxRequest request;
+    request.text = QStringLiteral("Changes on %1 are not written to %2 yet.")
+                       .arg(captions.join(QStringLiteral(", ")), switchLabel(activeSwitch().mac()));
+    request.informativeText = QStringLiteral("Apply writes them now, Discard drops them, Cancel stays here.");
+    request.caption = QStringLiteral("unapplied changes");
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::Cancel;
+    switch (showMessageBox(request, this)) {
+    case QMessageBox::Apply:
+        for (PropertyPage *page : changed)
+            if (!page->applyChanges())
+                return false; // a write failed or was declined: its values stay shown
+        return true;
+    case QMessageBox::Discard:
+        for (PropertyPage *page : changed)
+            page->discardChanges();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CTabulaDlg::selectSwitch(const MacAddress &mac) {
@@ -410,9 +481,11 @@ void CTabulaDlg::OnSaveConfiguration() {
                        QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
         return;
     }
-    statusBar_->showActivity(discovered
-                                 ? QStringLiteral("Configuration of %1 saved to %2").arg(name, path)
-                                 : QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
+    if (discovered)
+        statusBar_->showSwitchActivity(
+            QStringLiteral("Configuration of %1 saved to %2 at %3").arg(name, path, clockTime()), activeSwitch().mac());
+    else
+        statusBar_->showActivity(QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
 }
 
 void CTabulaDlg::OnLoadConfiguration() {
@@ -430,13 +503,17 @@ void CTabulaDlg::OnLoadConfiguration() {
     const std::optional<MacAddress> loadTarget = chooseTarget(this, macOfConfigFileName(path));
     if (!loadTarget)
         return;
+    if (*loadTarget == activeSwitch().mac() && !settleUnappliedChanges())
+        return;
     const QString name = switchLabel(*loadTarget);
     statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
     {
         WaitCursor wait;
         ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
     }
-    statusBar_->showActivity(QStringLiteral("Configuration %1 loaded into %2").arg(QDir::toNativeSeparators(path), name));
+    statusBar_->showSwitchActivity(
+        QStringLiteral("Configuration %1 loaded into %2 at %3").arg(QDir::toNativeSeparators(path), name, clockTime()),
+        *loadTarget);
 }
 
 void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(this); }
@@ -465,36 +542,26 @@ void CTabulaDlg::OnOK() {
 void CTabulaDlg::reject() { close(); }
 
 void CTabulaDlg::closeEvent(QCloseEvent *event) {
+    if (!settleUnappliedChanges()) {
+        event->ignore();
+        return;
+    }
     CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(this); }}, this);
     if (ask.exec() != QDialog::Accepted) {
         event->ignore();
         return;
     }
     event->accept();
+    saveWindowSize(isMaximized() || isFullScreen() ? normalGeometry().size() : size());
     QDialog::done(QDialog::Accepted); // hides the window and ends CTabulaApp's loop
 }
 
-// Enter in a page's own edit or list belongs to that page (its action, or
-// nothing), as it does in the search field.
-bool CTabulaDlg::enterBelongsToFocusedInput() const {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (focus == find_)
-        return true;
-    const bool input = qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractItemView *>(focus) ||
-                       qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QTextEdit *>(focus) ||
-                       qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractButton *>(focus);
-    return input && outerSheet_->isAncestorOf(focus);
-}
-
 void CTabulaDlg::keyPressEvent(QKeyEvent *event) {
+    // Enter that no input took (a page's background, a tab) does nothing:
+    // it must not end the session by accident.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
-        if (!enterBelongsToFocusedInput())
-            OnOK();
+    if (enter && event->modifiers() == Qt::NoModifier)
         return;
-    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;

@@ -3,8 +3,11 @@
 // their pages and the status bar.
 //
 // It is an ordinary top-level window (task bar, Alt+Tab), not a modal
-// dialog. Every way of ending it (close box, Esc, Enter outside a page's
-// own inputs, Ctrl+Q, "Quit") goes through the exit question.
+// dialog. Every way of ending it (close box, Esc, Ctrl+Q, "Quit") goes
+// through the exit question; Enter outside a page's own inputs does nothing.
+// Choosing another switch, loading a configuration into the active switch
+// and closing first settle the pages' unapplied changes (apply, discard or
+// stay). Every write is told in the status bar.
 #pragma once
 
 #include "core/base/MacAddress.h"
@@ -80,9 +83,13 @@ public:
     void OnCounterPolling();
     void OnResetEvent();
     void OnAbout();
-    // Enter: transfer the data and, when every page accepts it, close
-    // through the exit question.
+    // Transfers the data and, when every page accepts it, closes through
+    // the exit question.
     void OnOK();
+    // Pages holding changes not written yet; asks once whether to apply
+    // them, discard them or stay. False: stay (nothing else may happen).
+    bool settleUnappliedChanges();
+    QList<PropertyPage *> pagesWithUnappliedChanges() const;
     // F5: the visible page's Refresh.
     void refreshVisiblePage();
     // Esc and every other dialog-style rejection close through the exit question.
@@ -103,7 +110,7 @@ private:
     void buildMenus();
     void connectOverview(CpropStatus_Overview1 *overview);
     void connectTopologyMap(CpropStatus_TopologyMap *map);
-    bool enterBelongsToFocusedInput() const;
+    void selectActiveSwitchEntry();
 
     QMenuBar *menuBar_;
     QComboBox *selector_;

@@ -31,7 +31,25 @@ PropertySheet::PropertySheet(QWidget *parent) : QTabWidget(parent) {
     setElideMode(Qt::ElideNone);
 }
 
-void PropertySheet::addPage(PropertyPage *page) { addTab(page, page->caption()); }
+void PropertySheet::addPage(PropertyPage *page) {
+    addTab(page, page->caption());
+    connect(page, &PropertyPage::unappliedChangesChanged, this,
+            [this, page](bool changed) { markTab(page, changed); });
+    markTab(page, page->hasUnappliedChanges());
+}
+
+// The tab's title may have been set after the page was added (the outer
+// tabs), so the mark goes onto whatever title it has.
+void PropertySheet::markTab(PropertyPage *page, bool changed) {
+    const int index = indexOf(page);
+    if (index < 0)
+        return;
+    QString title = tabText(index);
+    if (title.endsWith(UnappliedMark))
+        title.chop(UnappliedMark.size());
+    setTabText(index, changed ? title + UnappliedMark : title);
+    setTabToolTip(index, changed ? QStringLiteral("Holds changes not written to the switch yet") : QString());
+}
 
 PropertyPage *PropertySheet::activePage() const { return qobject_cast<PropertyPage *>(currentWidget()); }
 

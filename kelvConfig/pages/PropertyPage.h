@@ -33,6 +33,17 @@ public:
     // Nothing by default.
     virtual void refreshByKey() {}
 
+    // Changes shown on the page that the switch does not hold yet. None by default.
+    virtual bool hasUnappliedChanges() const { return false; }
+    // Writes them (the page's Update); true when none are left afterwards.
+    virtual bool applyChanges() { return !hasUnappliedChanges(); }
+    // Shows again what the page last read or wrote.
+    virtual void discardChanges() {}
+
+signals:
+    // The page began or ceased to hold unapplied changes.
+    void unappliedChangesChanged(bool changed);
+
 protected:
     virtual void onInitPage() {}
     virtual void onSetActive() {}
@@ -50,7 +61,8 @@ public:
     explicit PlaceholderPage(const QString &caption, QWidget *parent = nullptr);
 };
 
-// One row of tabs holding pages, each tab titled with its page's caption.
+// One row of tabs holding pages, each tab titled with its page's caption;
+// the tab of a page holding unapplied changes ends in UnappliedMark.
 class PropertySheet : public QTabWidget {
     Q_OBJECT
 public:
@@ -59,4 +71,9 @@ public:
     PropertyPage *activePage() const;
     PropertyPage *page(int index) const;
     int pageCount() const { return count(); }
+
+    static inline const QString UnappliedMark = QStringLiteral(" *");
+
+private:
+    void markTab(PropertyPage *page, bool changed);
 };

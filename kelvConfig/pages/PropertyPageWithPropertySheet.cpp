@@ -10,7 +10,18 @@ CPropertyPageWithPropertySheet::CPropertyPageWithPropertySheet(QWidget *parent)
     sheet_->setFocusPolicy(Qt::TabFocus);
 }
 
-void CPropertyPageWithPropertySheet::AddPage(PropertyPage *page) { sheet_->addPage(page); }
+void CPropertyPageWithPropertySheet::AddPage(PropertyPage *page) {
+    sheet_->addPage(page);
+    connect(page, &PropertyPage::unappliedChangesChanged, this,
+            [this] { emit unappliedChangesChanged(hasUnappliedChanges()); });
+}
+
+bool CPropertyPageWithPropertySheet::hasUnappliedChanges() const {
+    for (int i = 0; i < sheet_->pageCount(); ++i)
+        if (sheet_->page(i) && sheet_->page(i)->hasUnappliedChanges())
+            return true;
+    return false;
+}
 
 bool CPropertyPageWithPropertySheet::UpdateNestedData(Direction direction) {
     if (!PropertyPage::updateData(direction))

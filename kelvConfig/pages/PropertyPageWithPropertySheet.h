@@ -17,6 +17,9 @@ public:
     bool UpdateNestedData(Direction direction);
     bool updateData(Direction direction) override;
 
+    // Any inner page holds unapplied changes.
+    bool hasUnappliedChanges() const override;
+
 private:
     PropertySheet *sheet_;
 };

@@ -6,7 +6,9 @@
 #include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/WriteReport.h"
 
+#include <QFont>
 #include <QPointer>
 
 SwitchPage::SwitchPage(const QString &caption, RefreshPolicy policy, QWidget *parent)
@@ -34,6 +36,7 @@ void SwitchPage::refresh() {
     std::optional<RegisterStatus> read;
     underWaitCursor([&] { read.emplace(readSwitch(*sw)); });
     shownSwitch_ = mac;
+    takeSettings(); // what was read, even in part, is what the page compares with
     if (!*read)
         reportRegisterError(read->error());
 }
@@ -64,4 +67,43 @@ void SwitchPage::showsConfigSection(const QString &sectionName) {
 void SwitchPage::onSetActive() {
     if (policy_ == RefreshPolicy::EveryActivation || shownSwitch_ != activeSwitch().mac())
         refresh();
+}
+
+void SwitchPage::tracksSettings(QAbstractButton *update) {
+    updateButton_ = update;
+    takeSettings();
+}
+
+QString SwitchPage::writeSubject() const { return writeSubjectOfCaption(caption()); }
+
+void SwitchPage::reportWritten(const MacAddress &mac, bool ok) { reportWrite(writeSubject(), mac, ok); }
+
+void SwitchPage::takeSettings() {
+    if (!updateButton_)
+        return;
+    settings_.take(this, [this] { settingsChanged(); });
+    settingsChanged();
+}
+
+void SwitchPage::settingsChanged() {
+    const bool unapplied = updateButton_ && settings_.differs();
+    if (unapplied == unapplied_)
+        return;
+    unapplied_ = unapplied;
+    QFont font = updateButton_->font();
+    font.setBold(unapplied);
+    updateButton_->setFont(font);
+    updateButton_->setAccessibleDescription(unapplied ? QStringLiteral("Changes not written yet") : QString());
+    emit unappliedChangesChanged(unapplied);
+}
+
+bool SwitchPage::applyChanges() {
+    if (unapplied_ && updateButton_)
+        updateButton_->click();
+    return !unapplied_;
+}
+
+void SwitchPage::discardChanges() {
+    settings_.restore();
+    settingsChanged();
 }

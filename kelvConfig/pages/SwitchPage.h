@@ -15,6 +15,12 @@
 //   from the start of a run until its result was shown; a refresh asked for
 //   meanwhile is not started. startOnWorker() runs other long work (a save,
 //   a script) under the same busy mark.
+//
+// A page whose controls are settings calls tracksSettings(): what the
+// controls show after every read and every successful write is kept, and
+// while the user's choices differ from it the page is marked as holding
+// unapplied changes (its tab and its Update button show it). Every Update
+// is reported (what, to which switch, when) through reportWrite().
 #pragma once
 
 #include "core/base/MacAddress.h"
@@ -23,6 +29,10 @@
 #include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchContext.h"
 #include "pages/PropertyPage.h"
+#include "pages/SettingsSnapshot.h"
+
+#include <QAbstractButton>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -52,6 +62,11 @@ public:
     // and before reading what a run showed).
     void waitUntilIdle() { worker_->waitForFinished(); }
 
+    bool hasUnappliedChanges() const override { return unapplied_; }
+    // Presses the page's Update.
+    bool applyChanges() override;
+    void discardChanges() override;
+
 protected:
     SwitchPage(const QString &caption, RefreshPolicy policy, QWidget *parent);
 
@@ -64,9 +79,19 @@ protected:
     template <typename Read, typename Show>
     void setWorkerRefresh(Read read, Show show) {
         workerRefresh_ = [this, read = std::move(read), show = std::move(show)](SwitchContext sw) {
-            return startOnWorker(std::move(sw), read, show);
+            return startOnWorker(std::move(sw), read, [this, show](auto result) {
+                show(std::move(result));
+                takeSettings();
+            });
         };
     }
+
+    // The page's controls are settings that `update` (its Update button)
+    // writes; call once, after the controls were built.
+    void tracksSettings(QAbstractButton *update);
+    // What an Update writes, for the status line: the caption as a subject
+    // ("QoS configuration").
+    virtual QString writeSubject() const;
 
     // Runs `work(sw, stopRequested)` on the page's worker and hands what it
     // returns to `show` on the UI thread. Returns false, starting nothing,
@@ -102,8 +127,10 @@ protected:
             return;
         std::optional<std::invoke_result_t<Write &, const SwitchContext &>> result;
         underWaitCursor([&] { result.emplace(write(*sw)); });
+        reportWritten(sw->mac(), bool(*result));
         if (!*result)
             return reportRegisterError(result->error());
+        takeSettings(); // written: what the page shows is now the switch's
         done(result->value());
         refresh();
     }
@@ -121,6 +148,9 @@ protected:
 
 private:
     bool startWork(WorkerTask::Work work);
+    void reportWritten(const MacAddress &mac, bool ok);
+    void takeSettings();
+    void settingsChanged();
     static void underWaitCursor(const std::function<void()> &fn);
 
     RefreshPolicy policy_;
@@ -131,4 +161,7 @@ private:
     // thread after that is dropped.
     std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
     std::unique_ptr<WorkerTask> worker_;
+    QPointer<QAbstractButton> updateButton_; // set by tracksSettings()
+    SettingsSnapshot settings_;
+    bool unapplied_ = false;
 };

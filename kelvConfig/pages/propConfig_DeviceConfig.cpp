@@ -1,6 +1,7 @@
 #include "pages/propConfig_DeviceConfig.h"
 
 #include "core/config/DeviceConfig.h"
+#include "widgets/AccessibleNames.h"
 #include "widgets/NamedButton.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,8 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     setObjectName(QStringLiteral("deviceFeaturesPage"));
     enable_->setObjectName(QStringLiteral("igmpEnable"));
     disable_->setObjectName(QStringLiteral("igmpDisable"));
+    for (QRadioButton *choice : {enable_, disable_})
+        choice->setAccessibleName(choiceAccessibleName(QStringLiteral("IGMP Snooping"), choice->text()));
     auto *igmp = new QButtonGroup(this);
     igmp->addButton(enable_);
     igmp->addButton(disable_);
@@ -41,6 +44,7 @@ CpropConfig_DeviceConfig::CpropConfig_DeviceConfig(QWidget *parent)
     layout->addLayout(buttonRow({refreshButton, updateButton}));
 
     showsConfigSection(deviceConfigSection().name());
+    tracksSettings(updateButton);
 }
 
 RegisterStatus CpropConfig_DeviceConfig::readSwitch(const SwitchContext &sw) {

@@ -21,6 +21,7 @@ CpropConfig_Global::CpropConfig_Global(QWidget *parent)
     layout->addLayout(refreshUpdateRow(QStringLiteral("global"), this, [this] { refresh(); },
                                        [this] { updateSwitchSettings(); }));
     showsConfigSection(globalConfigSection().name());
+    tracksSettings(findChild<QAbstractButton *>(QStringLiteral("globalUpdate")));
 }
 
 CpropConfig_Global::~CpropConfig_Global() = default;

@@ -43,6 +43,7 @@ CpropConfig_QOS::CpropConfig_QOS(QWidget *parent)
     layout->addLayout(
         refreshUpdateRow(QStringLiteral("qos"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
     showsConfigSection(qosConfigSection().name());
+    tracksSettings(findChild<QAbstractButton *>(QStringLiteral("qosUpdate")));
 }
 
 CpropConfig_QOS::~CpropConfig_QOS() = default;

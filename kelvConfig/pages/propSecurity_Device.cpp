@@ -64,6 +64,7 @@ CpropSecurity_Device::CpropSecurity_Device(QWidget *parent)
     layout->addWidget(ports_);
     layout->addStretch(1);
     layout->addLayout(buttonRow({refreshButton, updateButton}));
+    tracksSettings(updateButton);
 }
 
 // The first activation follows at once and reads the switch; the port

@@ -10,6 +10,7 @@
 #include "widgets/FileDialog.h"
 #include "widgets/TrafficPlot.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/WriteReport.h"
 
 #include <QCursor>
 #include <QDir>
@@ -17,7 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +39,18 @@ const RegisterMessageTable &portCounterMessages() {
          }},
     };
     return table;
+}
+
+QString exportFileName(const QString &switchLabel, const MacAddress &mac, const QDateTime &at) {
+    QString name = switchLabel;
+    // Characters a file name cannot hold on some systems become "_".
+    name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\s])")), QStringLiteral("_"));
+    QString macText = mac.text();
+    macText.replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString stamp = at.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    return switchLabel == mac.text()
+               ? QStringLiteral("MIB counters %1 %2.csv").arg(macText, stamp)
+               : QStringLiteral("MIB counters %1 %2 %3.csv").arg(name, macText, stamp);
 }
 
 namespace {
@@ -70,7 +86,7 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
       clear_(namedButton(QStringLiteral("Clear Counter"), QStringLiteral("mibClearCounter"), this)),
       interval_(namedButton(QStringLiteral("Polling Interval"), QStringLiteral("mibPollingInterval"), this)),
       export_(namedButton(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
-      thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)) {
+      thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)), pollingLine_(new QLabel(this)) {
     setObjectName(QStringLiteral("mibCounterPage"));
     plot_->setObjectName(QStringLiteral("mibTrafficPlot"));
     thirdMenu_->setObjectName(QStringLiteral("mibThirdCounterMenu"));
@@ -86,11 +102,19 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
         action->setObjectName(QString::fromLatin1(item.name));
         connect(action, &QAction::triggered, this, [this, kind = item.kind] { OnThirdCounter(kind); });
     }
-    // Only the header of the third counter opens the menu, where the mouse is.
+    // The header of the third counter opens the menu by a click; a right
+    // click on the header or the list, and the menu key (or Shift+F10) in
+    // the list open it under that header.
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == ThirdCounterColumn)
             thirdMenu_->popup(QCursor::pos());
+        showThirdCounterHint(); // a click moves the arrow; it marks the menu's column only
     });
+    for (QWidget *opener : {static_cast<QWidget *>(list_), static_cast<QWidget *>(list_->header())}) {
+        opener->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(opener, &QWidget::customContextMenuRequested, this, [this] { openThirdCounterMenu(); });
+    }
+    showThirdCounterHint();
     connect(list_, &QTreeWidget::currentItemChanged, this, &CpropStatus_PortCounter::showPlot);
 
     connect(byteCount_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnByteCount);
@@ -106,6 +130,7 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
             launchRun();
         else if (lastEnd_.load() == PollingEnd::SwitchChanged)
             start_->setEnabled(true); // the run left for another switch: shown as stopped
+        showPollingState();
     });
 
     auto *modes = new QHBoxLayout;
@@ -118,14 +143,68 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
     for (QPushButton *b : {start_, stop_, clear_, interval_})
         polling->addWidget(b);
     polling->addStretch(1);
+    pollingLine_->setObjectName(QStringLiteral("mibPollingState"));
+    polling->addWidget(pollingLine_);
+    showPollingState();
+
+    // The list over the plot; neither is squeezed away, the plot keeps a
+    // readable height and the split the user chose is kept for the next run.
+    auto *top = new QWidget(this);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(list_, 1);
+    topLayout->addLayout(modes);
+    topLayout->addLayout(polling);
+    list_->setMinimumHeight(100);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("mibSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(top);
+    splitter_->addWidget(plot_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    if (const QList<int> split = savedCounterSplit(); !split.isEmpty())
+        splitter_->setSizes(split);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { splitMoved_ = true; });
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(list_, 2);
-    layout->addLayout(modes);
-    layout->addLayout(polling);
-    layout->addWidget(plot_, 1);
+    layout->addWidget(splitter_);
+}
+
+void CpropStatus_PortCounter::showThirdCounterHint() {
+    QHeaderView *header = list_->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(ThirdCounterColumn, Qt::DescendingOrder); // the arrow: a menu opens here
+    const QString hint = QStringLiteral("Choose the third counter: click or right-click its header, "
+                                        "or press the menu key in the list");
+    list_->headerItem()->setToolTip(ThirdCounterColumn, hint);
+    list_->setAccessibleDescription(hint);
+}
+
+void CpropStatus_PortCounter::openThirdCounterMenu() {
+    QHeaderView *header = list_->header();
+    const QPoint under(header->sectionViewportPosition(ThirdCounterColumn), header->height());
+    thirdMenu_->popup(header->viewport()->mapToGlobal(under));
+}
+
+QString pollingStateText(bool running, const QString &switchLabel, int intervalSeconds,
+                         const std::optional<QTime> &lastPass) {
+    if (!running)
+        return QStringLiteral("Stopped");
+    QString text = QStringLiteral("Polling %1 every %2 s").arg(switchLabel).arg(intervalSeconds);
+    if (lastPass)
+        text += QStringLiteral(", last pass ") + lastPass->toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+void CpropStatus_PortCounter::showPollingState() {
+    const bool running = isPollingRunning() && !onePassRun_;
+    pollingLine_->setText(pollingStateText(running, switchLabel(polledSwitch_),
+                                           std::max(1, CounterPollingInterval.load()), lastPass_));
 }
 
 CpropStatus_PortCounter::~CpropStatus_PortCounter() {
+    if (splitMoved_)
+        saveCounterSplit(splitter_->sizes());
     // The run hands its passes to the list until it ends.
     state_.advanceToken();
     startPending_ = false;
@@ -179,6 +258,7 @@ void CpropStatus_PortCounter::stopPolling() {
     task_.requestStop(); // ends its sleep at once
     startPending_ = false;
     start_->setEnabled(true);
+    showPollingState();
 }
 
 void CpropStatus_PortCounter::startPolling() {
@@ -197,11 +277,16 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
                               std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts), active.layout.variant,
                               utilisationMode_, onePass};
     lastEnd_ = PollingEnd::TokenChanged;
+    if (polledSwitch_ != active.identity.mac)
+        lastPass_.reset();
+    polledSwitch_ = active.identity.mac;
+    onePassRun_ = onePass;
     task_.start([this, setup](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
         hooks.showPass = [this](const CounterPass &pass) { showPass(pass); };
         lastEnd_ = runCounterPolling(state_, setup, PortRateTable, programClock(), stopRequested, hooks);
     });
+    showPollingState();
 }
 
 void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
@@ -278,14 +363,23 @@ void CpropStatus_PortCounter::showPass(const CounterPass &pass) {
         for (int slot = 0; slot < CounterSlotCount; ++slot)
             if (const auto &cell = counters.cells[size_t(slot)])
                 item->setText(valueColumn(CounterSlot(slot)), cell->text);
-        auto plotted = [&](CounterSlot slot) {
-            const auto &cell = counters.cells[size_t(slot)];
-            if (!cell)
+        // A baseline reading has no rate: a pass where neither line has one
+        // is no point of the plot, which would otherwise climb from zero. A
+        // counter that stays at 0 never leaves its baseline and draws 0.
+        const auto &rx = counters.cells[size_t(CounterSlot::Rx)];
+        const auto &tx = counters.cells[size_t(CounterSlot::Tx)];
+        const auto hasRate = [](const std::optional<CounterCell> &cell) { return cell && cell->ratePerSecond; };
+        if (!hasRate(rx) && !hasRate(tx))
+            continue;
+        const auto plotted = [&](const std::optional<CounterCell> &cell) {
+            if (!hasRate(cell))
                 return 0.0;
-            return pass.utilisation ? cell->utilisation : cell->ratePerSecond.value_or(0.0);
+            return pass.utilisation ? cell->utilisation : *cell->ratePerSecond;
         };
-        history_.add(port, {pass.seconds, plotted(CounterSlot::Rx), plotted(CounterSlot::Tx)});
+        history_.add(port, {pass.seconds, plotted(rx), plotted(tx)});
     }
+    lastPass_ = QTime::currentTime();
+    showPollingState();
     showPlot();
 }
 
@@ -317,7 +411,9 @@ QList<QStringList> CpropStatus_PortCounter::listRows() const {
 }
 
 void CpropStatus_PortCounter::OnExport() {
-    const QString startPath = QDir(AppPaths::workingDirectory()).filePath(QStringLiteral("MIB counters.csv"));
+    const MacAddress mac = activeSwitch().mac();
+    const QString startPath =
+        QDir(AppPaths::workingDirectory()).filePath(exportFileName(switchLabel(mac), mac, QDateTime::currentDateTime()));
     const QString path = chooseSaveFileName(this, QStringLiteral("Export"), startPath,
                                             QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
@@ -325,7 +421,11 @@ void CpropStatus_PortCounter::OnExport() {
     QStringList headers;
     for (int column = 0; column < MibCounterColumnCount; ++column)
         headers.append(list_->headerItem()->text(column));
-    if (const auto error = writeTextFile(path, countersCsv(headers, listRows())))
+    if (const auto error = writeTextFile(path, countersCsv(headers, listRows()))) {
         showMessageBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *error),
                        QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
+        return;
+    }
+    reportSwitchOutcome(QStringLiteral("MIB counters of %1 exported to %2").arg(switchLabel(mac), QDir::toNativeSeparators(path)),
+                        mac);
 }

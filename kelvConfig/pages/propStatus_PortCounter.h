@@ -9,7 +9,14 @@
 #include "core/base/UiThread.h"
 #include "pages/SwitchPage.h"
 
+#include <QTime>
+
+#include <optional>
+
+class QDateTime;
+class QLabel;
 class QMenu;
+class QSplitter;
 class QPushButton;
 class QTreeWidget;
 class TrafficPlot;
@@ -18,6 +25,14 @@ class TrafficPlot;
 // a read, and for a write of the counter control "MAC:a:1b:..." with the
 // address and the value, caption "set register error".
 const RegisterMessageTable &portCounterMessages();
+
+// "Polling SWITCH1 every 10 s, last pass 10:13:06" (without the last pass
+// before the first one), or "Stopped".
+QString pollingStateText(bool running, const QString &switchLabel, int intervalSeconds,
+                         const std::optional<QTime> &lastPass);
+// The export's suggested file name: "MIB counters SWITCH1 0A-1B-2C-3D-4E-5F
+// 2026-05-04_10-21-07.csv" (the name left out when the switch has none).
+QString exportFileName(const QString &switchLabel, const MacAddress &mac, const QDateTime &at);
 
 class CpropStatus_PortCounter : public SwitchPage {
     Q_OBJECT
@@ -28,6 +43,7 @@ public:
     QTreeWidget *counterList() const { return list_; }
     QMenu *thirdCounterMenu() const { return thirdMenu_; }
     TrafficPlot *trafficPlot() const { return plot_; }
+    QLabel *pollingStateLine() const { return pollingLine_; }
     // True from Start or Clear Counter until the run has ended.
     bool isPollingRunning() const { return task_.isRunning() || startPending_; }
     const PollingState &pollingState() const { return state_; }
@@ -66,6 +82,9 @@ private:
     void launchRun(bool onePass = false);
     void showPass(const CounterPass &pass);
     void showPlot();
+    void showPollingState();
+    void showThirdCounterHint();
+    void openThirdCounterMenu();
     int selectedPort() const;
     QList<QStringList> listRows() const;
     static int listPorts(const SwitchContext &sw);
@@ -81,6 +100,12 @@ private:
     QPushButton *export_;
     QMenu *thirdMenu_;
     TrafficPlot *plot_;
+    QLabel *pollingLine_;
+    QSplitter *splitter_ = nullptr;
+    bool splitMoved_ = false;
+    MacAddress polledSwitch_; // of the last run
+    std::optional<QTime> lastPass_;
+    bool onePassRun_ = false;
 
     int thirdKind_ = MibCounter::Drops;
     bool utilisationMode_ = false;

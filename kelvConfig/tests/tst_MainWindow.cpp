@@ -19,6 +19,7 @@
 #include "pages/propStatus_Overview1.h"
 #include "widgets/StatusBar.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -331,12 +332,12 @@ void pressOn(CTabulaDlg &window, int key, Qt::KeyboardModifiers modifiers = Qt::
 
 void MainWindowTest::everyWayOfQuittingAsksFirst_data() {
     QTest::addColumn<QString>("way");
-    for (const char *way : {"Esc in the window", "Esc in the device list", "Enter", "Ctrl+Q", "Quit item", "close box"})
+    for (const char *way : {"Esc in the window", "Esc in the device list", "Ctrl+Q", "Quit item", "close box"})
         QTest::newRow(way) << QString::fromLatin1(way);
 }
 
 // A stray key must not end the session without the offer to save: Esc,
-// Enter, Ctrl+Q and "Quit" all ask as the close box does; Cancel keeps the
+// Ctrl+Q and "Quit" all ask as the close box does; Cancel keeps the
 // window, No ends it (and the application's loop with it).
 void MainWindowTest::everyWayOfQuittingAsksFirst() {
     QFETCH(QString, way);
@@ -353,8 +354,6 @@ void MainWindowTest::everyWayOfQuittingAsksFirst() {
         QTRY_VERIFY(window.isActiveWindow());
         if (way.startsWith("Esc"))
             pressOn(window, Qt::Key_Escape);
-        else if (way == "Enter")
-            pressOn(window, Qt::Key_Return);
         else if (way == "Ctrl+Q")
             pressOn(window, Qt::Key_Q, Qt::ControlModifier);
         else if (way == "Quit item")
@@ -389,12 +388,17 @@ void MainWindowTest::enterInAPageInputIsNoRequestToQuit() {
         asked = true;
         d->findChild<QPushButton *>("cancelButton")->click();
     }, &window);
-    for (const char *name : {"deviceList", "overviewUpdate", "switchFind"}) {
-        window.findChild<QWidget *>(name)->setFocus();
-        QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget *>(name));
-        pressOn(window, Qt::Key_Return);
+    // Nor on the window's background or a tab: Enter twice must not save and quit.
+    QWidget *tabBar = window.outerSheet()->tabBar();
+    tabBar->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget *target : {window.findChild<QWidget *>("deviceList"), window.findChild<QWidget *>("overviewUpdate"),
+                            window.findChild<QWidget *>("switchFind"), tabBar, static_cast<QWidget *>(&window)}) {
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        for (int press = 0; press < 2; ++press)
+            pressOn(window, Qt::Key_Return);
         QTest::qWait(50); // the question would be up by now
-        QVERIFY2(!asked, name);
+        QVERIFY2(!asked, qPrintable(target->objectName()));
     }
     QVERIFY(window.isVisible());
     window.close(); // the pending driver answers Cancel
@@ -685,16 +689,25 @@ void MainWindowTest::shortcutsOfTheSystemMenuAndF5() {
     closeAnsweringNo(window);
 }
 
+
+// The status line of a save or load ends in the time it happened; the rest
+// is compared (a line without the time does not compare equal).
+static QString withoutClockTime(const QString &text) {
+    static const QRegularExpression time(QStringLiteral(" at \\d\\d:\\d\\d$"));
+    QString rest = text;
+    return rest.contains(time) ? rest.remove(time) : QStringLiteral("(no time) ") + text;
+}
+
 void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
     ConfigFileBench bench;
     settingsFile().writeString(Ini::System, kActive.text(), "core");
     bench.window->OnSaveConfiguration();
-    QCOMPARE(bench.window->statusBar()->activityText(),
+    QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
              "Configuration of core saved to " + QDir::toNativeSeparators(bench.dir.file("0A_1B_2C_3D_4E_5F.kcf")));
 
     const QString path = bench.dir.file("0A_1B_2C_3D_4E_5F.kcf");
     bench.load(path, kOther);
-    QCOMPARE(bench.window->statusBar()->activityText(),
+    QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
              "Configuration " + QDir::toNativeSeparators(path) + " loaded into " + kOther.text());
 
     DiscoveredSwitchCount = 0;

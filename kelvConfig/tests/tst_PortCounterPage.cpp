@@ -14,7 +14,11 @@
 #include "widgets/FileDialog.h"
 #include "widgets/TrafficPlot.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -98,6 +102,12 @@ private slots:
     void aRunStopsWhenTheActiveSwitchChanges();
     void sumsSurviveF5();
     void exportWritesTheListAsCsv();
+    void pollingStateLineFollowsTheRun();
+    void thirdCounterMenuOpensByRightClickAndKeyboard();
+    void theBaselineReadingIsNoPointOfThePlot();
+    void axisStepsAreRoundWithTheirUnitPrefix_data();
+    void axisStepsAreRoundWithTheirUnitPrefix();
+    void exportFileNameNamesTheSwitchAndTheTime();
     void nothingTouchesASwitchWhileNoneIsDiscovered();
 };
 
@@ -341,6 +351,99 @@ void PortCounterPageTest::nothingTouchesASwitchWhileNoneIsDiscovered() {
     QVERIFY(bench.network.log().first().startsWith(QStringLiteral("read 0x070D")));
     bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
+}
+
+void PortCounterPageTest::pollingStateLineFollowsTheRun() {
+    PageBench bench;
+    QLabel *line = bench.page->pollingStateLine();
+    QCOMPARE(line->text(), QStringLiteral("Stopped"));
+    bench.button("mibStart")->click();
+    const QRegularExpression polling(QStringLiteral("^Polling 02:00:00:00:10:01 every 20 s, last pass \\d\\d:\\d\\d:\\d\\d$"));
+    QVERIFY2(waitUntil([&] { return polling.match(line->text()).hasMatch(); }), qPrintable(line->text()));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QCOMPARE(line->text(), QStringLiteral("Stopped"));
+
+    // A mode button stops polling, and says so.
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return line->text().startsWith(QStringLiteral("Polling ")); }));
+    bench.button("mibPacketCount")->click();
+    QVERIFY(bench.stopped());
+    QTRY_COMPARE(line->text(), QStringLiteral("Stopped"));
+
+    QCOMPARE(pollingStateText(true, QStringLiteral("SWITCH1"), 10, std::nullopt),
+             QStringLiteral("Polling SWITCH1 every 10 s"));
+    QCOMPARE(pollingStateText(true, QStringLiteral("SWITCH1"), 10, QTime(10, 13, 6)),
+             QStringLiteral("Polling SWITCH1 every 10 s, last pass 10:13:06"));
+}
+
+void PortCounterPageTest::thirdCounterMenuOpensByRightClickAndKeyboard() {
+    PageBench bench;
+    QMenu *menu = bench.page->thirdCounterMenu();
+    QHeaderView *header = bench.list()->header();
+    QVERIFY(!header->model()->headerData(ThirdCounterColumn, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    QCOMPARE(header->sortIndicatorSection(), ThirdCounterColumn); // the visible mark of the menu's header
+    // What the toolkit makes of a right click on the first header, and of
+    // the menu key (or Shift+F10) in the list.
+    const QPoint onFirstHeader(header->sectionViewportPosition(0) + 10, 5);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onFirstHeader, header->viewport()->mapToGlobal(onFirstHeader));
+    QApplication::sendEvent(header->viewport(), &rightClick);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(bench.list()->viewport(), &menuKey);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void PortCounterPageTest::theBaselineReadingIsNoPointOfThePlot() {
+    PageBench bench;
+    bench.button("mibStart")->click();
+    QLineSeries *rx = bench.page->trafficPlot()->rxSeries();
+    QVERIFY(waitUntil([&] { return rx->count() >= 2; }));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    for (const QPointF &point : rx->points())
+        QVERIFY2(point.y() > 0, qPrintable(QString::number(point.x())));
+}
+
+void PortCounterPageTest::axisStepsAreRoundWithTheirUnitPrefix_data() {
+    QTest::addColumn<double>("top");
+    QTest::addColumn<bool>("scaled");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("nothing yet") << 0.0 << true << "" << 1.0 << 2;
+    QTest::newRow("below a thousand") << 730.0 << true << "" << 800.0 << 5;
+    QTest::newRow("thousands") << 66000.5 << true << "k" << 80.0 << 5;
+    QTest::newRow("thousands, three steps") << 49500.3 << true << "k" << 60.0 << 4;
+    QTest::newRow("millions") << 2.5e6 << true << "M" << 3.0 << 4;
+    QTest::newRow("billions") << 1.2e9 << true << "G" << 1.5 << 4;
+    QTest::newRow("percent") << 66.0 << false << "" << 80.0 << 5;
+    QTest::newRow("small percent") << 0.034 << false << "" << 0.04 << 5;
+}
+
+void PortCounterPageTest::axisStepsAreRoundWithTheirUnitPrefix() {
+    QFETCH(double, top);
+    QFETCH(bool, scaled);
+    QFETCH(QString, prefix);
+    QFETCH(double, max);
+    QFETCH(int, ticks);
+    const PlotScale scale = plotScaleFor(top, scaled);
+    QCOMPARE(scale.prefix, prefix);
+    QVERIFY2(qAbs(scale.max - max) < 1e-9, qPrintable(QString::number(scale.max)));
+    QCOMPARE(scale.ticks, ticks);
+    QVERIFY(top / scale.divisor <= scale.max);
+}
+
+void PortCounterPageTest::exportFileNameNamesTheSwitchAndTheTime() {
+    const QDateTime at(QDate(2026, 5, 4), QTime(10, 21, 7));
+    QCOMPARE(exportFileName(QStringLiteral("SWITCH1"), kMac, at),
+             QStringLiteral("MIB counters SWITCH1 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
+    QCOMPARE(exportFileName(QStringLiteral("core/east 2"), kMac, at),
+             QStringLiteral("MIB counters core_east_2 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
+    QCOMPARE(exportFileName(kMac.text(), kMac, at), QStringLiteral("MIB counters 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
+    QVERIFY(exportFileName(QStringLiteral("a"), kMac, at) != exportFileName(QStringLiteral("a"), kOther, at));
 }
 
 QTEST_MAIN(PortCounterPageTest)

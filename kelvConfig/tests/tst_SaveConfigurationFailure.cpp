@@ -12,6 +12,7 @@
 #include "support/TestMac.h"
 #include "widgets/StatusBar.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -52,6 +53,13 @@ struct BlockedSaveBench {
     }
 };
 
+// The line of a save ends in the time it happened; the rest is compared.
+QString withoutClockTime(const QString &text) {
+    static const QRegularExpression time(QStringLiteral(" at \\d\\d:\\d\\d$"));
+    QString rest = text;
+    return rest.contains(time) ? rest.remove(time) : QStringLiteral("(no time) ") + text;
+}
+
 } // namespace
 
 class SaveConfigurationFailureTest : public QObject {
@@ -79,7 +87,7 @@ void SaveConfigurationFailureTest::everyFailedSaveIsToldAndNeverCalledSaved() {
     bench.boxes.clear();
     bench.saveFromTheMenu();
     QCOMPARE(bench.boxes.texts(), QStringList());
-    QCOMPARE(bench.window->statusBar()->activityText(),
+    QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
              QStringLiteral("Configuration of core saved to ") + QDir::toNativeSeparators(bench.path));
 }
 

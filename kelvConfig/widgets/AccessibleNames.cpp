@@ -27,6 +27,10 @@ QString accessibleNameOfLabel(const QString &labelText) {
     return name.trimmed();
 }
 
+QString choiceAccessibleName(const QString &settingLabel, const QString &choiceText) {
+    return accessibleNameOfLabel(settingLabel) + QStringLiteral(": ") + accessibleNameOfLabel(choiceText);
+}
+
 void nameInputByLabel(QWidget *input, QLabel *label) {
     input->setAccessibleName(accessibleNameOfLabel(label->text()));
     if (!label->buddy())

@@ -10,6 +10,11 @@ class QWidget;
 // "Selected Switch &Mac:" -> "Selected Switch Mac"
 QString accessibleNameOfLabel(const QString &labelText);
 
+// One choice of several for one setting: "TOS/Diff Serv. priority:" and
+// "Enable" -> "TOS/Diff Serv. priority: Enable", so that a screen reader
+// does not announce a row of bare "Enable"s.
+QString choiceAccessibleName(const QString &settingLabel, const QString &choiceText);
+
 // Names the input and makes the label its buddy (Alt+mnemonic focuses it).
 void nameInputByLabel(QWidget *input, QLabel *label);
 

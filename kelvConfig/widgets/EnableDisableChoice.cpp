@@ -1,5 +1,7 @@
 #include "widgets/EnableDisableChoice.h"
 
+#include "widgets/AccessibleNames.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,6 +16,8 @@ EnableDisableChoice::EnableDisableChoice(const QString &label, const QString &ob
     group_->addButton(enable_);
     group_->addButton(disable_);
     enable_->setChecked(true);
+    enable_->setAccessibleName(choiceAccessibleName(label, enable_->text()));
+    disable_->setAccessibleName(choiceAccessibleName(label, disable_->text()));
     grid->addWidget(new QLabel(label, parent), row, 0);
     grid->addWidget(enable_, row, 1);
     grid->addWidget(disable_, row, 2);

@@ -1,6 +1,7 @@
 // A labelled "Enable" / "Disable" radio pair on one row of a grid. Each pair
 // has its own button group, so pairs on one page do not exclude each other.
-// "Enable" is chosen at first.
+// "Enable" is chosen at first. Each button is named for screen readers with
+// the row's label: "Broadcast Storm Filtering Control: Enable".
 #pragma once
 
 #include <QString>

@@ -60,8 +60,21 @@ void StatusBar::showDiscoveryResult(int switches, int silent, const QTime &at) {
 }
 
 void StatusBar::showActivity(const QString &text) {
+    activitySwitch_.reset();
     setStatusText(activity_, text);
     activity_->repaint(); // shown before a long command blocks the window
+}
+
+void StatusBar::showSwitchActivity(const QString &text, const MacAddress &mac) {
+    showActivity(text);
+    activitySwitch_ = mac;
+}
+
+void StatusBar::switchBecameActive(const MacAddress &mac) {
+    if (activitySwitch_ && *activitySwitch_ != mac) {
+        activitySwitch_.reset();
+        setStatusText(activity_, QString());
+    }
 }
 
 QString StatusBar::adapterText() const { return adapter_->text(); }

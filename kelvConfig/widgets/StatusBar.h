@@ -3,8 +3,12 @@
 // pass ended, and what the program is doing or has just done.
 #pragma once
 
+#include "core/base/MacAddress.h"
+
 #include <QStatusBar>
 #include <QTime>
+
+#include <optional>
 
 class QLabel;
 
@@ -25,6 +29,10 @@ public:
     // What the program is doing, or the outcome of a command; stays until
     // the next one.
     void showActivity(const QString &text);
+    // An outcome about one switch (a write, a save, a load): replaced by the
+    // next activity, and cleared when another switch becomes active.
+    void showSwitchActivity(const QString &text, const MacAddress &mac);
+    void switchBecameActive(const MacAddress &mac);
 
     QString adapterText() const;
     QString switchesText() const;
@@ -36,4 +44,5 @@ private:
     QLabel *switches_;
     QLabel *lastPass_;
     QLabel *activity_;
+    std::optional<MacAddress> activitySwitch_; // the switch the activity line is about
 };

@@ -9,12 +9,25 @@
 class QLineSeries;
 class QValueAxis;
 
+// The vertical axis for values up to `top`: values are divided by `divisor`
+// and shown with `prefix` ("", "k", "M", "G") in the title; the axis runs
+// from 0 to `max` in `ticks` round steps (0, 20, 40, 60, 80).
+struct PlotScale {
+    double divisor = 1;
+    QString prefix;
+    double max = 1;
+    int ticks = 2;
+};
+// `scaled`: false for percentages, which keep their unit.
+PlotScale plotScaleFor(double top, bool scaled = true);
+
 class TrafficPlot : public QChartView {
     Q_OBJECT
 public:
     explicit TrafficPlot(QWidget *parent = nullptr);
 
-    // Title (the port) and the unit of the vertical axis.
+    // Title (the port) and the unit of the vertical axis ("Bytes/s", "%";
+    // a percentage is never shown in thousands).
     void setSubject(const QString &portLabel, const QString &unit);
     // Replaces the lines by these points; the horizontal axis shows the
     // plot's window up to the last point.
@@ -22,10 +35,14 @@ public:
 
     QLineSeries *rxSeries() const { return rx_; }
     QLineSeries *txSeries() const { return tx_; }
+    QValueAxis *valueAxis() const { return value_; }
+    // Below this the axis labels and titles are elided.
+    static constexpr int ReadableHeight = 220;
 
 private:
     QLineSeries *rx_;
     QLineSeries *tx_;
     QValueAxis *time_;
     QValueAxis *value_;
+    QString unit_;
 };

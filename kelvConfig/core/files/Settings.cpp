@@ -2,6 +2,8 @@
 
 #include "core/switch/SwitchIdentity.h"
 
+#include <QStringList>
+
 #include <atomic>
 
 namespace {
@@ -69,4 +71,37 @@ StartupSettings readStartupSettings(const IniFile &settings) {
     s.resetEventMode = settings.readInt(Ini::System, Ini::ResetEventKey, 0);
     s.defaultAuthKey = settings.readInt(Ini::Application, Ini::DefaultAuthKeyKey, LibraryDefaultAuthKey) & 0xFFFF;
     return s;
+}
+
+QSize savedWindowSize() {
+    const IniFile settings = settingsFile();
+    const QSize size(settings.readInt(Ini::Window, Ini::WidthKey, 0), settings.readInt(Ini::Window, Ini::HeightKey, 0));
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
+void saveWindowSize(const QSize &size) {
+    const IniFile settings = settingsFile();
+    settings.writeString(Ini::Window, Ini::WidthKey, QString::number(size.width()));
+    settings.writeString(Ini::Window, Ini::HeightKey, QString::number(size.height()));
+}
+
+QList<int> savedCounterSplit() {
+    const QStringList parts =
+        settingsFile().readString(Ini::Window, Ini::CounterSplitKey, QString()).split(QLatin1Char(','));
+    QList<int> heights;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int height = part.trimmed().toInt(&ok);
+        if (!ok || height < 0)
+            return {};
+        heights.append(height);
+    }
+    return heights.size() == 2 ? heights : QList<int>{};
+}
+
+void saveCounterSplit(const QList<int> &heights) {
+    QStringList parts;
+    for (int height : heights)
+        parts.append(QString::number(height));
+    settingsFile().writeString(Ini::Window, Ini::CounterSplitKey, parts.join(QLatin1Char(',')));
 }

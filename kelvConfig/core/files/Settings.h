@@ -6,6 +6,8 @@
 
 #include "core/files/IniFile.h"
 
+#include <QList>
+#include <QSize>
 #include <QString>
 
 namespace Ini {
@@ -14,6 +16,11 @@ inline const QString System = QStringLiteral("SYSTEM");
 inline const QString Auth = QStringLiteral("AUTH");
 inline const QString SwitchDb = QStringLiteral("SWDB");
 inline const QString Application = QStringLiteral("APPLICATION");
+// The main window's last size and the MIB Counter page's split.
+inline const QString Window = QStringLiteral("WINDOW");
+inline const QString WidthKey = QStringLiteral("width");
+inline const QString HeightKey = QStringLiteral("height");
+inline const QString CounterSplitKey = QStringLiteral("counterSplit");
 
 inline const QString CounterKey = QStringLiteral("counter");
 inline const QString HelloKey = QStringLiteral("hello");
@@ -65,6 +72,13 @@ QString generatedSwitchName(int number);
 // As switchName, but a switch without a name gets generatedSwitchName(number),
 // which is written back at once. Only a missing key counts as no name.
 QString switchNameOrGenerate(const QString &macText, int number);
+
+// [WINDOW] width and height; empty when not saved yet.
+QSize savedWindowSize();
+void saveWindowSize(const QSize &size);
+// [WINDOW] counterSplit "list,plot" heights; empty when not saved or unreadable.
+QList<int> savedCounterSplit();
+void saveCounterSplit(const QList<int> &heights);
 
 // Values the program reads once before its main window exists.
 struct StartupSettings {
