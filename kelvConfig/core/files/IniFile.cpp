@@ -396,9 +396,10 @@ std::optional<qint64> IniFile::parseWholeNumber(QStringView text) {
                                                                  : -1;
         if (digit < 0)
             return std::nullopt;
-        value = value * quint64(base) + quint64(digit);
-        if (value > quint64(std::numeric_limits<qint64>::max()))
+        constexpr quint64 Max = quint64(std::numeric_limits<qint64>::max());
+        if (value > (Max - quint64(digit)) / quint64(base))
             return std::nullopt;
+        value = value * quint64(base) + quint64(digit);
     }
     return negative ? -qint64(value) : qint64(value);
 }
