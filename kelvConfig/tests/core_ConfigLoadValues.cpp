@@ -1,5 +1,5 @@
-// A loaded file's values: what a key writes (absent, a number in the
-// register's range, or nothing plus a note), and a whole load of all six
+// A loaded file's values: what a key writes (absent, a number of up to 32
+// bits, or nothing plus a note), and a whole load of all six
 // sections whose keys that are not numbers keep their registers and are
 // reported once, at the end, while every other key still applies.
 #include "core/base/Clock.h"
@@ -44,8 +44,9 @@ TEST_F(ConfigLoadValues, AKeyWritesAWholeNumberOfItsRegistersRange) {
     };
     const Case cases[] = {
         {nullptr, {}, false},      {"0xfffff", {}, false},   {"0x1F", 0x1F, false}, {"0XAB", 0xAB, false},
-        {"42", 42, false},         {" 0x0 ", 0, false},      {"0xFFFF", 0xFFFF, false},
-        {"0x10000", {}, true},     {"-1", {}, true},         {"", {}, true},        {"0x1G", {}, true},
+        {"42", 42, false},         {" 0x0 ", 0, false},      {"0x10000", 0x10000, false},
+        {"0xFFFFFFFF", -1, false}, {"4294967295", -1, false}, {"0x100000000", {}, true},
+        {"-1", {}, true},          {"", {}, true},           {"0x1G", {}, true},
         {"12ab", {}, true},        {"abc", {}, true},        {"0x", {}, true},
     };
     for (const Case &c : cases) {
@@ -78,7 +79,7 @@ TEST_F(ConfigLoadValues, AWholeLoadSkipsValuesThatAreNoNumbersAndReportsThemOnce
                        {"QoS Config", "FSPport1", "0x"},
                        {"Vlan Config", "PostList2_2", "-3"},
                        {"Vlan Config", "VlanId2", "0x64"},
-                       {"Vlan Control", "value", "0x1ffff"},
+                       {"Vlan Control", "value", "0x100000000"},
                        {"Device Config", "IGMP", "0x1"}});
 
     EXPECT_TRUE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false));
@@ -102,7 +103,7 @@ TEST_F(ConfigLoadValues, AWholeLoadSkipsValuesThatAreNoNumbersAndReportsThemOnce
     EXPECT_EQ(unreadable.reports[0].second, (QList<UnreadableValue>{{"Port Config", "Enable_1", "0x12 # typo"},
                                                                     {"QoS Config", "FSPport1", "0x"},
                                                                     {"Vlan Config", "PostList2_2", "-3"},
-                                                                    {"Vlan Control", "value", "0x1ffff"}}));
+                                                                    {"Vlan Control", "value", "0x100000000"}}));
 }
 
 TEST_F(ConfigLoadValues, ALoadIsWholeOnlyWhenNoSectionFailed) {

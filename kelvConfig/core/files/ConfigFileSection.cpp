@@ -36,7 +36,8 @@ private:
 };
 } // namespace
 
-std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key, int maxValue) {
+std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key,
+                                     qint64 maxValue) {
     const std::optional<QString> text = file.readValue(section, key);
     if (!text)
         return std::nullopt;
@@ -44,7 +45,7 @@ std::optional<int> readRegisterValue(const IniFile &file, const QString &section
     if (number && *number == ConfigFileSection::AbsentValue)
         return std::nullopt;
     if (number && *number >= 0 && *number <= maxValue)
-        return int(*number);
+        return int(quint32(*number));
     const UnreadableValue unreadable{section, key, *text};
     if (t_unreadable)
         t_unreadable->append(unreadable);

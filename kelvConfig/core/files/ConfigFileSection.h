@@ -94,10 +94,12 @@ struct UnreadableValue {
 
 // What a section's load writes for a key: nothing when the key is absent
 // (missing, or reading AbsentValue); the number when its text is a whole
-// number from 0 to maxValue; otherwise nothing, and the key is noted for the
-// report (made at once when no ConfigSections::loadAll runs on this thread).
+// number from 0 to maxValue (a register value has up to 32 bits; one above
+// 0x7FFFFFFF comes back as the int of the same 32 bits); otherwise nothing,
+// and the key is noted for the report (made at once when no
+// ConfigSections::loadAll runs on this thread).
 std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key,
-                                     int maxValue = 0xFFFF);
+                                     qint64 maxValue = 0xFFFFFFFF);
 
 // Tells the user which keys of a file were not loaded. The GUI installs it
 // (callable from any thread); without one the report is dropped. Returns
