@@ -176,8 +176,7 @@ int main(int argc, char **argv) {
     const auto registers = activeSwitchRegisters();
 
     const auto [readP50, readFailures] = singleP50([&] { return registers->read(PortLayout::Register).ok(); });
-    const auto [writeP50, writeFailures] =
-        singleP50([&] { return registers->write(kScratchRegister, 0).ok(); });
+    const auto [writeP50, writeFailures] = singleP50([&] { return registers->write(kScratchRegister, 0).ok(); });
     // Save Vlan first: the refresh then lists the entries up to the boundary it set.
     const Timing save = timeRuns([&] {
         const RegisterResult<SaveVlanPlan> saved = saveVlan(*registers);

@@ -13,7 +13,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench kelvCounterBench kelvSim
+cmake --build build-release -j "$(nproc)" \
+  --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench kelvCounterBench kelvSim
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo

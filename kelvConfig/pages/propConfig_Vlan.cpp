@@ -166,8 +166,7 @@ void CpropConfig_Vlan::deleteVlan() {
     list_->selectionModel()->clearSelection();
     if (row < list_->rowCount()) {
         const QModelIndex next = list_->model()->index(row, 0);
-        list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+        list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 

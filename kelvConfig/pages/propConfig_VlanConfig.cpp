@@ -54,8 +54,8 @@ CpropConfig_VlanConfig::CpropConfig_VlanConfig(QWidget *parent)
         // Each pair in a frame of its own: the frame is also what makes the two exclusive.
         auto *frame = new QGroupBox(this);
         frame->setAccessibleName(option);
-        QRadioButton *first = optionButton(QString::fromLatin1(text.first), prefix + QString::fromLatin1(text.firstName),
-                                           option, frame);
+        QRadioButton *first =
+            optionButton(QString::fromLatin1(text.first), prefix + QString::fromLatin1(text.firstName), option, frame);
         QRadioButton *second = optionButton(QString::fromLatin1(text.second),
                                             prefix + QString::fromLatin1(text.secondName), option, frame);
         first->setChecked(true); // until the first refresh
@@ -72,8 +72,8 @@ CpropConfig_VlanConfig::CpropConfig_VlanConfig(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addStretch(1);
-    layout->addLayout(refreshUpdateRow(QStringLiteral("vlanControl"), this, [this] { refresh(); },
-                                       [this] { updateSwitchOptions(); }));
+    layout->addLayout(refreshUpdateRow(
+        QStringLiteral("vlanControl"), this, [this] { refresh(); }, [this] { updateSwitchOptions(); }));
     showsConfigSection(vlanControlSection().name());
 }
 

@@ -20,8 +20,10 @@ const MacAddress kMac = testMac("02:00:00:00:50:06");
 
 struct UnreadableRecorder {
     QList<QPair<QString, QList<UnreadableValue>>> reports;
-    UnreadableValueReporter previous = setUnreadableValueReporter(
-        [this](const QString &path, const QList<UnreadableValue> &values) { reports.append({path, values}); });
+    UnreadableValueReporter previous =
+        setUnreadableValueReporter([this](const QString &path, const QList<UnreadableValue> &values) {
+            reports.append({path, values});
+        });
     ~UnreadableRecorder() { setUnreadableValueReporter(previous); }
 };
 
@@ -43,11 +45,22 @@ TEST_F(ConfigLoadValues, AKeyWritesAWholeNumberOfItsRegistersRange) {
         bool noted;
     };
     const Case cases[] = {
-        {nullptr, {}, false},      {"0xfffff", {}, false},   {"0x1F", 0x1F, false}, {"0XAB", 0xAB, false},
-        {"42", 42, false},         {" 0x0 ", 0, false},      {"0x10000", 0x10000, false},
-        {"0xFFFFFFFF", -1, false}, {"4294967295", -1, false}, {"0x100000000", {}, true},
-        {"-1", {}, true},          {"", {}, true},           {"0x1G", {}, true},
-        {"12ab", {}, true},        {"abc", {}, true},        {"0x", {}, true},
+        {nullptr, {}, false},
+        {"0xfffff", {}, false},
+        {"0x1F", 0x1F, false},
+        {"0XAB", 0xAB, false},
+        {"42", 42, false},
+        {" 0x0 ", 0, false},
+        {"0x10000", 0x10000, false},
+        {"0xFFFFFFFF", -1, false},
+        {"4294967295", -1, false},
+        {"0x100000000", {}, true},
+        {"-1", {}, true},
+        {"", {}, true},
+        {"0x1G", {}, true},
+        {"12ab", {}, true},
+        {"abc", {}, true},
+        {"0x", {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text ? c.text : "no key");

@@ -198,14 +198,7 @@ TEST(SaveVlanPlan, ComputesPvidsOverlapAndDefaultEntries) {
          kAllPorts & ~ports({1, 2, 3}),
          30,
          {}},
-        {"an empty table: every port in the default entry",
-         input(0, {}),
-         {},
-         {},
-         {},
-         kAllPorts,
-         0,
-         {}},
+        {"an empty table: every port in the default entry", input(0, {}), {}, {}, {}, kAllPorts, 0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,18 +230,18 @@ QStringList writeTexts(const QList<VlanWrite> &writes) {
 
 TEST(SaveVlanPlan, WritesOfTheWorkedExample) {
     const SaveVlanPlan plan = planSaveVlan(input(0, {{1, portRange(1, 12)}, {2, portRange(12, 24)}}));
-    EXPECT_EQ(writeTexts(plan.writes),
-              (QStringList{// PVIDs: ports 1-11 entry 1, port 12 entry 31, ports 13-24 entry 2, G1 and G2 entry 0
-                           "0x030C = 0x0101", "0x030D = 0x0101", "0x030E = 0x0101", "0x030F = 0x0101",
-                           "0x0310 = 0x0101", "0x0311 = 0x1F01", "0x0312 = 0x0202", "0x0313 = 0x0202",
-                           "0x0314 = 0x0202", "0x0315 = 0x0202", "0x0316 = 0x0202", "0x0317 = 0x0202",
-                           "0x0318 = 0x0000",
-                           // overlap entry 31 = ports 1-24
-                           "0x037A = 0xFFFF", "0x037B = 0x00FF", "0x037C = 0x0000",
-                           // boundary 30
-                           "0x0006 bits 0x1F00 = 0x1E00",
-                           // default entry 0 = G1, G2
-                           "0x031D = 0x0000", "0x031E = 0x0300", "0x031F = 0x0000"}));
+    EXPECT_EQ(
+        writeTexts(plan.writes),
+        (QStringList{// PVIDs: ports 1-11 entry 1, port 12 entry 31, ports 13-24 entry 2, G1 and G2 entry 0
+                     "0x030C = 0x0101", "0x030D = 0x0101", "0x030E = 0x0101", "0x030F = 0x0101", "0x0310 = 0x0101",
+                     "0x0311 = 0x1F01", "0x0312 = 0x0202", "0x0313 = 0x0202", "0x0314 = 0x0202", "0x0315 = 0x0202",
+                     "0x0316 = 0x0202", "0x0317 = 0x0202", "0x0318 = 0x0000",
+                     // overlap entry 31 = ports 1-24
+                     "0x037A = 0xFFFF", "0x037B = 0x00FF", "0x037C = 0x0000",
+                     // boundary 30
+                     "0x0006 bits 0x1F00 = 0x1E00",
+                     // default entry 0 = G1, G2
+                     "0x031D = 0x0000", "0x031E = 0x0300", "0x031F = 0x0000"}));
 }
 
 TEST(SaveVlanPlan, WithoutOverlapEntriesTheOldOnesAreClearedAndTheBoundaryReset) {
@@ -333,13 +326,24 @@ TEST_F(SaveVlanRun, TheFirstFailedOperationEndsTheSaveAndIsItsResult) {
     };
     const Case cases[] = {
         {"the first read", RegisterOp::Read, 0x0006, 1, {RegisterOp::Read, 0x0006, 0, kMac}, "read 0x0006 failed"},
-        {"a member read", RegisterOp::Read, 0x031E + 6, 1, {RegisterOp::Read, 0x031E + 6, 0, kMac},
+        {"a member read",
+         RegisterOp::Read,
+         0x031E + 6,
+         1,
+         {RegisterOp::Read, 0x031E + 6, 0, kMac},
          "read 0x0324 failed"},
-        {"a PVID write", RegisterOp::Write, 0x0311, 1, {RegisterOp::Write, 0x0311, 0x1F01, kMac},
+        {"a PVID write",
+         RegisterOp::Write,
+         0x0311,
+         1,
+         {RegisterOp::Write, 0x0311, 0x1F01, kMac},
          "write 0x0311 = 0x1F01 failed"},
-        {"the boundary's read", RegisterOp::Read, 0x0006, 2, {RegisterOp::Read, 0x0006, 0, kMac},
-         "read 0x0006 failed"},
-        {"the default entry", RegisterOp::Write, 0x031E, 1, {RegisterOp::Write, 0x031E, 0x0300, kMac},
+        {"the boundary's read", RegisterOp::Read, 0x0006, 2, {RegisterOp::Read, 0x0006, 0, kMac}, "read 0x0006 failed"},
+        {"the default entry",
+         RegisterOp::Write,
+         0x031E,
+         1,
+         {RegisterOp::Write, 0x031E, 0x0300, kMac},
          "write 0x031E = 0x0300 failed"},
     };
     for (const Case &c : cases) {

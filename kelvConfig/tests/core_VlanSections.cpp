@@ -23,8 +23,8 @@ QString hex(int value) { return QString::asprintf("0x%04X", unsigned(value)); }
 // The texts the sections report, as the GUI would show them.
 struct ReportRecorder {
     QStringList texts;
-    SectionErrorReporter previous = setSectionErrorReporter(
-        [this](const RegisterError &error, const RegisterMessageTable &messages) {
+    SectionErrorReporter previous =
+        setSectionErrorReporter([this](const RegisterError &error, const RegisterMessageTable &messages) {
             const RegisterMessage message = registerMessage(error, messages);
             texts << message.caption + ": " + message.text;
         });

@@ -28,7 +28,8 @@ protected:
         QStringList log;
         for (int e = first; e <= last; ++e) {
             const int low = 0x031D + 3 * e;
-            log << "read " + hex(low) + " -> " + hex(sw.reg(low)) << "read " + hex(low + 1) + " -> " + hex(sw.reg(low + 1));
+            log << "read " + hex(low) + " -> " + hex(sw.reg(low))
+                << "read " + hex(low + 1) + " -> " + hex(sw.reg(low + 1));
             if (sw.reg(low) != 0 || (sw.reg(low + 1) & 0x3FF) != 0)
                 log << "read " + hex(low + 2) + " -> " + hex(sw.reg(low + 2));
         }
@@ -161,7 +162,11 @@ TEST_F(VlanTableTest, RowTextsFollowThePortMapAndThePortCount) {
         {"port-based, ports 1-3 and G2", {4, 0x2000007, 0}, 0, 26, {"Vlan4", "Port Base Vlan", "NA", "1,2,3,G2"}},
         {"tag-based", {12, 0x1000000, 4095}, 0, 26, {"Vlan12", "Tag Base Vlan", "4095", "G1"}},
         {"neighbours swapped: chip port 0 is port 2", {1, 0x0001, 0}, 1, 24, {"Vlan1", "Port Base Vlan", "NA", "2"}},
-        {"even chip ports first: chip port 1 is port 13", {1, 0x0003, 7}, 2, 26, {"Vlan1", "Tag Base Vlan", "7", "1,13"}},
+        {"even chip ports first: chip port 1 is port 13",
+         {1, 0x0003, 7},
+         2,
+         26,
+         {"Vlan1", "Tag Base Vlan", "7", "1,13"}},
         {"24 ports never show G1 and G2", {2, 0x3800000, 0}, 0, 24, {"Vlan2", "Port Base Vlan", "NA", "24"}},
         {"no ports before the layout is read", {2, 0x0001, 0}, 0, 0, {"Vlan2", "Port Base Vlan", "NA", ""}},
     };
@@ -248,11 +253,14 @@ TEST_F(VlanTableTest, OkWritesTheVlanIdThenBothMemberRegisters) {
         QStringList log;
     };
     const Case cases[] = {
-        {"identity: ports 1, 17 and G2", {8, {0, 16, 25}, 0, 0, 26},
+        {"identity: ports 1, 17 and G2",
+         {8, {0, 16, 25}, 0, 0, 26},
          {"write 0x0337 = 0x0000", "write 0x0335 = 0x0001", "write 0x0336 = 0x0201"}},
-        {"neighbours swapped: port 1 is chip port 1", {8, {0, 15}, 4000, 1, 26},
+        {"neighbours swapped: port 1 is chip port 1",
+         {8, {0, 15}, 4000, 1, 26},
          {"write 0x0337 = 0x0FA0", "write 0x0335 = 0x4002", "write 0x0336 = 0x0000"}},
-        {"24 ports: G1 and G2 are not written", {31, {23, 24, 25}, 1, 0, 24},
+        {"24 ports: G1 and G2 are not written",
+         {31, {23, 24, 25}, 1, 0, 24},
          {"write 0x037C = 0x0001", "write 0x037A = 0x0000", "write 0x037B = 0x0080"}},
     };
     for (const Case &c : cases) {
@@ -276,9 +284,9 @@ TEST(VlanEntryChecks, TheVlanIdOfATagBasedVlanIsOneTo4095) {
         std::optional<int> id;
     };
     const Case cases[] = {
-        {false, "", 0},     {false, "abc", 0},      {false, "5000", 0},  {true, "1", 1},
-        {true, "4095", 4095}, {true, " 42 ", 42},   {true, "0", {}},     {true, "4096", {}},
-        {true, "-1", {}},   {true, "", {}},         {true, "12a", {}},   {true, "99999999999999999999", {}},
+        {false, "", 0},       {false, "abc", 0},  {false, "5000", 0}, {true, "1", 1},
+        {true, "4095", 4095}, {true, " 42 ", 42}, {true, "0", {}},    {true, "4096", {}},
+        {true, "-1", {}},     {true, "", {}},     {true, "12a", {}},  {true, "99999999999999999999", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.tagBased ? "tag " : "port ") << c.text);

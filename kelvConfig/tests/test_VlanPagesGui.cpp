@@ -104,8 +104,7 @@ QList<int> selectedRows(CColorListCtrl *list) {
 }
 
 // A shown page whose first list refresh has ended.
-template <typename Page>
-std::unique_ptr<Page> shownPage() {
+template <typename Page> std::unique_ptr<Page> shownPage() {
     auto page = std::make_unique<Page>();
     page->resize(900, 500);
     page->show();
@@ -138,9 +137,9 @@ QCheckBox *portBox(QWidget *dialog, const QString &label) { return namedChild<QC
 
 TEST(VlanPage, ListsTheUserEntriesReadOnItsWorker) {
     VlanFixture f;
-    f.setEntry(1, 0x0007, 0x0200, 0x0000);  // ports 1-3, G2
-    f.setEntry(4, 0x0000, 0x0100, 0x0064);  // G1, VLAN ID 100
-    f.setEntry(9, 0x8000, 0x0000, 0x1FFF);  // port 16, VLAN ID 4095
+    f.setEntry(1, 0x0007, 0x0200, 0x0000); // ports 1-3, G2
+    f.setEntry(4, 0x0000, 0x0100, 0x0064); // G1, VLAN ID 100
+    f.setEntry(9, 0x8000, 0x0000, 0x1FFF); // port 16, VLAN ID 4095
     auto page = shownPage<CpropConfig_Vlan>();
     EXPECT_EQ(page->caption(), "Vlan Configuration");
     QStringList headers;
@@ -243,7 +242,8 @@ TEST(VlanPage, DeleteSelectsTheRowThatTookItsPlace) {
     selectRow(list, 1);
     f.network.clearLog();
     clickNamed(page.get(), "deleteVlan");
-    EXPECT_EQ(f.network.log(), (QStringList{"write 0x032C = 0x0000", "write 0x032D = 0x0000", "write 0x032E = 0x0000"}));
+    EXPECT_EQ(f.network.log(),
+              (QStringList{"write 0x032C = 0x0000", "write 0x032D = 0x0000", "write 0x032E = 0x0000"}));
     EXPECT_EQ(rows(list), (QStringList{"Vlan2|Port Base Vlan|NA|3", "Vlan9|Port Base Vlan|NA|10"}));
     EXPECT_EQ(selectedRows(list), QList<int>{1});
     EXPECT_EQ(list->currentIndex().row(), 1);
@@ -281,8 +281,8 @@ TEST(VlanPage, SaveVlanTellsItsOutcome) {
          "Save Vlan needs Vlan31 for ports that are in more than one port base vlan, but it is in use. Nothing was "
          "saved: delete or move that vlan, then save again.",
          "error", QMessageBox::Warning},
-        {"a failed read", [](VlanFixture &f) { f.sw.failOn(RegisterOp::Read, lowOf(2) + 2); },
-         "set/get register error", "error", QMessageBox::Warning},
+        {"a failed read", [](VlanFixture &f) { f.sw.failOn(RegisterOp::Read, lowOf(2) + 2); }, "set/get register error",
+         "error", QMessageBox::Warning},
         {"a failed write", [](VlanFixture &f) { f.sw.failOn(RegisterOp::Write, 0x0311); }, "set/get register error",
          "error", QMessageBox::Warning},
         {"no switch discovered", [](VlanFixture &) { DiscoveredSwitchCount = 0; }, "set/get register error", "error",
@@ -525,23 +525,27 @@ TEST(PortTaggingDialogs, ListEveryPortAndChangeOnePortsModeByDoubleClick) {
              namedChild<QComboBox>(d, "tagMode")->setCurrentIndex(1);
              clickNamed(d, "okButton");
          },
-         {"write 0x0319 = 0x0006"}, "1|Insert tag (high priority only)|Vlan2|16"},
+         {"write 0x0319 = 0x0006"},
+         "1|Insert tag (high priority only)|Vlan2|16"},
         {"Cancel", [](QWidget *d) { clickNamed(d, "cancelButton"); }, {}, "1|Insert tag (high priority only)|Vlan2|16"},
         {"a typed text is no mode",
          [](QWidget *d) {
              namedChild<QComboBox>(d, "tagMode")->setEditText("Insert tag");
              clickNamed(d, "okButton");
          },
-         {}, "1|Insert tag (high priority only)|Vlan2|16"},
+         {},
+         "1|Insert tag (high priority only)|Vlan2|16"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         QStringList shown;
-        onNextModal([&](QWidget *tagDialog) {
-            shown << tagDialog->windowTitle() << namedChild<QComboBox>(tagDialog, "tagMode")->currentText()
-                  << namedChild<QLineEdit>(tagDialog, "pvidIndex")->text();
-            step.act(tagDialog);
-        }, &dialog);
+        onNextModal(
+            [&](QWidget *tagDialog) {
+                shown << tagDialog->windowTitle() << namedChild<QComboBox>(tagDialog, "tagMode")->currentText()
+                      << namedChild<QLineEdit>(tagDialog, "pvidIndex")->text();
+                step.act(tagDialog);
+            },
+            &dialog);
         selectRow(list, 0);
         f.network.clearLog();
         doubleClickRow(list, 0);
@@ -594,11 +598,11 @@ TEST(PortTaggingDialogs, FailuresOfTheListAreToldTheTagDialogsAreNot) {
 
 // ---- The VLAN control page --------------------------------------------------
 
-const char *const kFirstButtons[] = {"vlanFunctionEnable", "unicastLeakyEnable", "arpLeakyEnable",
-                                     "multicastLeakyEnable", "tagAwareEnable", "taggedFramesOnly",
+const char *const kFirstButtons[] = {"vlanFunctionEnable",    "unicastLeakyEnable", "arpLeakyEnable",
+                                     "multicastLeakyEnable",  "tagAwareEnable",     "taggedFramesOnly",
                                      "ingressFilteringEnable"};
-const char *const kSecondButtons[] = {"vlanFunctionDisable", "unicastLeakyDisable", "arpLeakyDisable",
-                                      "multicastLeakyDisable", "tagAwareDisable", "allFrames",
+const char *const kSecondButtons[] = {"vlanFunctionDisable",    "unicastLeakyDisable", "arpLeakyDisable",
+                                      "multicastLeakyDisable",  "tagAwareDisable",     "allFrames",
                                       "ingressFilteringDisable"};
 
 // '1' where the first button of an option is chosen, '0' where the second is.
@@ -633,7 +637,8 @@ TEST(VlanControlPage, ShowsAndUpdatesTheSevenOptionsSilently) {
     f.sw.setReg(0x030B, 0x8000);
     f.network.clearLog();
     clickNamed(page.get(), "vlanControlUpdate");
-    EXPECT_EQ(f.network.log(), (QStringList{"read 0x030B -> 0x8000", "write 0x030B = 0x807F", "read 0x030B -> 0x807F"}));
+    EXPECT_EQ(f.network.log(),
+              (QStringList{"read 0x030B -> 0x8000", "write 0x030B = 0x807F", "read 0x030B -> 0x807F"}));
 
     clickNamed(page.get(), "multicastLeakyDisable");
     clickNamed(page.get(), "allFrames");
@@ -658,9 +663,8 @@ TEST(ConfigLoadReport, ValuesThatAreNoNumbersAreShownOnceForTheWholeLoad) {
     ScopedWorkingDirectory dir;
     installSectionErrorReport(); // as the main window does
     const QString path = dir.file("hand-edited.kcf");
-    IniFile(path).writeStrings({{"Global Config", "value", "0x1Z"},
-                                {"Vlan Config", "VlanId2", "abc"},
-                                {"Vlan Config", "PostList1_2", "0x4"}});
+    IniFile(path).writeStrings(
+        {{"Global Config", "value", "0x1Z"}, {"Vlan Config", "VlanId2", "abc"}, {"Vlan Config", "PostList1_2", "0x4"}});
     restoreBuiltInSections();
     ConfigFiles::loadInto(loadTargetIdentity(kMac), path, false);
     setSectionErrorReporter(nullptr);

@@ -52,17 +52,17 @@ QList<Covered> coveredRegisters() {
         for (int reg = first; reg <= last; ++reg)
             regs.append({reg, bits});
     };
-    range(0x0608, 0x0609);           // Port Config: port disable
-    range(0x020A, 0x0216);           //   bandwidth
-    range(0x060A, 0x0616);           //   abilities
-    range(0x0307, 0x0307);           //   trunk groups
-    range(0x0607, 0x0607, 0x0012);   // Global Config: its two option bits
-    range(0x0400, 0x0402);           // QoS Config
-    range(0x031D, 0x037C);           // Vlan Config: the table
-    range(0x0319, 0x031C);           //   tag modes
-    range(0x030C, 0x0318);           //   PVIDs
-    range(0x030B, 0x030B);           // Vlan Control
-    range(0x0308, 0x0308, 0x0001);   // Device Config: IGMP snooping
+    range(0x0608, 0x0609);         // Port Config: port disable
+    range(0x020A, 0x0216);         //   bandwidth
+    range(0x060A, 0x0616);         //   abilities
+    range(0x0307, 0x0307);         //   trunk groups
+    range(0x0607, 0x0607, 0x0012); // Global Config: its two option bits
+    range(0x0400, 0x0402);         // QoS Config
+    range(0x031D, 0x037C);         // Vlan Config: the table
+    range(0x0319, 0x031C);         //   tag modes
+    range(0x030C, 0x0318);         //   PVIDs
+    range(0x030B, 0x030B);         // Vlan Control
+    range(0x0308, 0x0308, 0x0001); // Device Config: IGMP snooping
     return regs;
 }
 
@@ -163,21 +163,20 @@ TEST_F(VlanOnBench, TwoOverlappingPortVlansAndATagVlanAreSavedIntoPvids) {
     addVlan(page, firstTwelve);
     addVlan(page, lastThirteen);
     addVlan(page, {"port20", "G1"}, 100);
-    EXPECT_EQ(rowTexts(page.vlanList()),
-              (QStringList{"Vlan1|Port Base Vlan|NA|1,2,3,4,5,6,7,8,9,10,11,12",
-                           "Vlan2|Port Base Vlan|NA|12,13,14,15,16,17,18,19,20,21,22,23,24",
-                           "Vlan3|Tag Base Vlan|100|20,G1"}));
+    EXPECT_EQ(rowTexts(page.vlanList()), (QStringList{"Vlan1|Port Base Vlan|NA|1,2,3,4,5,6,7,8,9,10,11,12",
+                                                      "Vlan2|Port Base Vlan|NA|12,13,14,15,16,17,18,19,20,21,22,23,24",
+                                                      "Vlan3|Tag Base Vlan|100|20,G1"}));
 
     clickNamed(&page, "saveVlan");
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown().isEmpty(); }));
     page.waitUntilIdle();
     EXPECT_EQ(boxes.texts(), QStringList{"Save vlan ok!!"});
     EXPECT_EQ(boxes.shown()[0].caption, "Success");
-    EXPECT_EQ(reg(kCore, 0x0311), 0x1F01);                 // port 12 in the overlap entry 31
-    EXPECT_EQ(reg(kCore, 0x037A), 0xFFFF);                 // entry 31: ports 1-24
-    EXPECT_EQ((reg(kCore, 0x0006) >> 8) & 0x1F, 30);       // the boundary
-    EXPECT_EQ(reg(kCore, 0x0006) & 0x0002, 0x0002);        // the controller bit as it was
-    EXPECT_EQ(reg(kCore, 0x031E), 0x0200);                 // entry 0: G2, the one port in no VLAN
+    EXPECT_EQ(reg(kCore, 0x0311), 0x1F01);           // port 12 in the overlap entry 31
+    EXPECT_EQ(reg(kCore, 0x037A), 0xFFFF);           // entry 31: ports 1-24
+    EXPECT_EQ((reg(kCore, 0x0006) >> 8) & 0x1F, 30); // the boundary
+    EXPECT_EQ(reg(kCore, 0x0006) & 0x0002, 0x0002);  // the controller bit as it was
+    EXPECT_EQ(reg(kCore, 0x031E), 0x0200);           // entry 0: G2, the one port in no VLAN
 
     CPortTagCtrlDlg tags(activeSwitchForOperation());
     const QStringList listed = rowTexts(tags.portList());

@@ -378,7 +378,9 @@ std::optional<qint64> IniFile::parseWholeNumber(QStringView text) {
     text = text.trimmed();
     int base = 10;
     bool negative = false;
-    if (text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+    const bool hexPrefix =
+        text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
+    if (hexPrefix) {
         base = 16;
         text = text.sliced(2);
     } else if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {

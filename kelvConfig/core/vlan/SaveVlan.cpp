@@ -136,11 +136,11 @@ SaveVlanPlan planSaveVlan(const SaveVlanInput &input) {
 
 RegisterStatus writeSaveVlanPlan(SwitchRegisters &registers, const SaveVlanPlan &plan) {
     for (const VlanWrite &write : plan.writes) {
-        const RegisterStatus written =
-            write.bits == VlanWrite::WholeRegister
-                ? registers.write(write.reg, write.value)
-                : registers.modify(write.reg,
-                                   [&](int value) { return (value & ~write.bits) | (write.value & write.bits); });
+        const RegisterStatus written = write.bits == VlanWrite::WholeRegister
+                                           ? registers.write(write.reg, write.value)
+                                           : registers.modify(write.reg, [&](int value) {
+                                                 return (value & ~write.bits) | (write.value & write.bits);
+                                             });
         if (!written)
             return written;
     }

@@ -109,8 +109,7 @@ QString vlanMemberText(const PortSet &members, int portCount) {
 
 QStringList vlanRowTexts(const VlanEntry &entry, int variant, int portCount) {
     const bool tagBased = entry.vlanId != 0;
-    return {vlanEntryText(entry.number),
-            tagBased ? QStringLiteral("Tag Base Vlan") : QStringLiteral("Port Base Vlan"),
+    return {vlanEntryText(entry.number), tagBased ? QStringLiteral("Tag Base Vlan") : QStringLiteral("Port Base Vlan"),
             tagBased ? QString::number(entry.vlanId) : QStringLiteral("NA"),
             vlanMemberText(PortSet::fromChipBits(entry.members, variant, portCount), portCount)};
 }
@@ -147,8 +146,7 @@ PortSet firstPorts(int portCount) {
     return ports;
 }
 
-RegisterReading<VlanEntryShown> readVlanEntryShown(SwitchRegisters &registers, int entry, int variant,
-                                                   int portCount) {
+RegisterReading<VlanEntryShown> readVlanEntryShown(SwitchRegisters &registers, int entry, int variant, int portCount) {
     RegisterReading<VlanEntryShown> reading;
     const RegisterValue low = registers.read(memberLow(entry));
     if (!low)
@@ -174,9 +172,9 @@ RegisterReading<VlanEntryShown> readVlanEntryShown(SwitchRegisters &registers, i
 RegisterStatus writeVlanEntry(SwitchRegisters &registers, const VlanEntryChange &change) {
     const PortSet::RegisterPair members =
         (change.members & firstPorts(change.portCount)).registerPair(change.variant, change.portCount);
-    for (const auto &[reg, value] : {std::pair{vlanId(change.entry), change.vlanId},
-                                     std::pair{memberLow(change.entry), members.low},
-                                     std::pair{memberHigh(change.entry), members.high}})
+    for (const auto &[reg, value] :
+         {std::pair{vlanId(change.entry), change.vlanId}, std::pair{memberLow(change.entry), members.low},
+          std::pair{memberHigh(change.entry), members.high}})
         if (const RegisterStatus written = registers.write(reg, value); !written)
             return written;
     return registerDone();

@@ -71,8 +71,7 @@ struct VlanEntryShown {
     PortSet members;
     std::optional<int> vlanId;
 };
-RegisterReading<VlanEntryShown> readVlanEntryShown(SwitchRegisters &registers, int entry, int variant,
-                                                   int portCount);
+RegisterReading<VlanEntryShown> readVlanEntryShown(SwitchRegisters &registers, int entry, int variant, int portCount);
 
 // What the dialog's OK writes.
 struct VlanEntryChange {
@@ -91,5 +90,5 @@ RegisterStatus writeVlanEntry(SwitchRegisters &registers, const VlanEntryChange 
 std::optional<int> chosenVlanId(bool tagBased, const QString &vlanIdText);
 
 // The dialog's refusals.
-QString emptyPortListText();   // "port list can't be empty"
-QString badVlanIdText();       // "Please enter a vlan id 1~4095"
+QString emptyPortListText(); // "port list can't be empty"
+QString badVlanIdText();     // "Please enter a vlan id 1~4095"
