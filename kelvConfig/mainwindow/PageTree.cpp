@@ -4,6 +4,8 @@
 #include "pages/propConfig_Global.h"
 #include "pages/propConfig_Port.h"
 #include "pages/propConfig_QOS.h"
+#include "pages/propConfig_Vlan.h"
+#include "pages/propConfig_VlanConfig.h"
 #include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortCounter.h"
@@ -26,8 +28,8 @@ const std::vector<PageSpec> &pageTree() {
         {G::Configuration, QStringLiteral("Port Configuration"), [] { return new CpropConfig_Port; }},
         {G::Configuration, QStringLiteral("Global Configuration"), [] { return new CpropConfig_Global; }},
         {G::Configuration, QStringLiteral("QoS Configuration"), [] { return new CpropConfig_QOS; }},
-        {G::Configuration, QStringLiteral("Vlan Configuration"), nullptr},
-        {G::Configuration, QStringLiteral("Vlan Control"), nullptr},
+        {G::Configuration, QStringLiteral("Vlan Configuration"), [] { return new CpropConfig_Vlan; }},
+        {G::Configuration, QStringLiteral("Vlan Control"), [] { return new CpropConfig_VlanConfig; }},
         {G::Configuration, QStringLiteral("Device Features"), [] { return new CpropConfig_DeviceConfig; }},
         {G::Security, QStringLiteral("Device Security"), [] { return new CpropSecurity_Device; }},
         {G::Diagnostics, QStringLiteral("Fault Information"), nullptr},

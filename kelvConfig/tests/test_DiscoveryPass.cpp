@@ -53,9 +53,12 @@ public:
     RegisterStatus save(SwitchRegisters &, const IniFile &, Clock &) const override { return registerDone(); }
     RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         loads << QFileInfo(file.path()).fileName() + " into " + to.mac().text();
+        if (fails)
+            return RegisterError{RegisterOp::Write, 0x0608, 0, to.mac()};
         return registerDone();
     }
     mutable QStringList loads;
+    bool fails = false;
 };
 
 class DiscoveryPassTest : public ::testing::Test {
@@ -128,21 +131,25 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
         QStringList warnings;
         QStringList writes;
         QStringList loads;
+        bool loadFails = false;
     };
     const QString warning = "warning: 02:00:00:00:20:01 resetting flag is on";
+    const QString reload = "02_00_00_00_20_01.kcf into 02:00:00:00:20:01";
     const Case cases[] = {
         {0, true, {warning}, {}, {}},                                    // prompt: warn, write nothing
         {1, false, {}, {"write 0x0006 = 0x0001"}, {}},                   // ignore: acknowledge silently
         {7, false, {}, {"write 0x0006 = 0x0001"}, {}},                   // unknown modes ignore too
-        {2, true, {}, {"write 0x0006 = 0x0001"}, {"02_00_00_00_20_01.kcf into 02:00:00:00:20:01"}},
+        {2, true, {}, {"write 0x0006 = 0x0001"}, {reload}},
         {2, false, {}, {}, {}},                                          // no file: the switch stays flagged
+        {2, true, {}, {}, {reload}, true},                               // a failed reload: flagged too
     };
     const QString configPath = dir.file("02_00_00_00_20_01.kcf");
     RecordingSection section;
     configSections().clear();
     configSections().add(&section);
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.configFile ? " with file" : " without file"));
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.configFile ? " with file" : " without file")
+                                    << (c.loadFails ? ", its load fails" : ""));
         QFile::remove(configPath);
         if (c.configFile)
             ASSERT_TRUE(IniFile(configPath).createIfMissing());
@@ -150,6 +157,7 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
         ResetEventMode = c.mode;
         network.clearLog();
         section.loads.clear();
+        section.fails = c.loadFails;
         pass.events.clear();
 
         pass.run();

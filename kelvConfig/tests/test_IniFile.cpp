@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +104,26 @@ TEST(IniParseInt, Table) {
     };
     for (auto [text, expected] : cases)
         EXPECT_EQ(IniFile::parseInt(QByteArrayView(text)), expected) << text;
+}
+
+TEST(IniParseWholeNumber, TheWholeTextOrNothing) {
+    const std::pair<const char *, std::optional<qint64>> cases[] = {
+        {"0x1f", 31},     {"0X1F", 31},       {"31", 31},         {"  42  ", 42},   {"-5", -5},
+        {"+7", 7},        {"0xfffff", 0xfffff}, {"0xFFFFFFFF", 0xFFFFFFFFll}, {"0", 0},
+        {"", {}},         {"0x", {}},         {"0xzz", {}},       {"12ab", {}},     {"x12", {}},
+        {"0x-1", {}},     {"0x 1", {}},       {"0x0x10", {}},     {"1 2", {}},      {"-", {}},
+        {"1.5", {}},      {"99999999999999999999", {}},           {"0x10000000000000000", {}},
+    };
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(IniFile::parseWholeNumber(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST_F(IniFileTest, ReadValueTellsAMissingKeyFromAnEmptyOne) {
+    writeRaw("[S]\r\nempty=\r\nk = 0x10 \r\n");
+    EXPECT_EQ(ini().readValue("S", "k"), QStringLiteral("0x10"));
+    EXPECT_EQ(ini().readValue("s", "EMPTY"), QString());
+    EXPECT_EQ(ini().readValue("S", "missing"), std::nullopt);
+    EXPECT_EQ(ini().readValue("T", "k"), std::nullopt);
 }
 
 TEST_F(IniFileTest, WritesReplaceInPlaceAppendToSectionOrAppendSection) {

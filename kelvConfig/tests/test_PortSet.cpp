@@ -59,6 +59,10 @@ TEST(PortSet, ConvertsToAndFromChipBitsAndRegisterPairs) {
             EXPECT_EQ(text(PortSet::fromChipBits(c.chip, c.variant, c.portCount)), text(c.ports));
             EXPECT_EQ(text(PortSet::fromRegisterPair(c.low, c.high, c.variant, c.portCount)), text(c.ports));
         }
+        // Without a port map the pair and the chip bits are one another's
+        // form, bits of no chip port left out.
+        EXPECT_EQ(PortSet::chipBitsOfRegisterPair(c.low, c.high), c.chip & 0x3FFFFFF);
+        EXPECT_EQ(PortSet::registerPairOfChipBits(c.chip), (PortSet::RegisterPair{c.low & 0xFFFF, c.high & 0x3FF}));
     }
 }
 

@@ -187,6 +187,19 @@ TEST_F(ColorListRows, DeleteAllRowsDropsTheirColours) {
     EXPECT_EQ(list.cellTextColor(0, 1), CColorListCtrl::DEF_TEXT);
 }
 
+TEST_F(ColorListRows, DeleteRowTakesItsColoursAlong) {
+    for (const char *text : {"a", "b", "c"})
+        list.insertRow(rowTexts(text, 7), list.rowCount());
+    list.setCellTextColor(CColorListCtrl::RED, 1, 2);
+    list.setCellTextColor(CColorListCtrl::BLUE, 2, 2);
+    EXPECT_TRUE(list.deleteRow(1));
+    EXPECT_EQ(columnTexts(list, 0), (QStringList{"a", "c"}));
+    EXPECT_EQ(list.cellTextColor(1, 2), CColorListCtrl::BLUE);
+    for (int row : {2, -1})
+        EXPECT_FALSE(list.deleteRow(row)) << row;
+    EXPECT_EQ(list.rowCount(), 2);
+}
+
 // Paints a shown list into an image so tests can look at its pixels.
 class ColorListPainting : public ::testing::Test {
 protected:

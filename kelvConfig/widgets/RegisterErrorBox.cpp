@@ -45,7 +45,21 @@ void showRegisterError(const RegisterError &error, const RegisterMessageTable &m
     showMessageBox(request, parent);
 }
 
+void showUnreadableValues(const QString &path, const QList<UnreadableValue> &values) {
+    QStringList lines{QStringLiteral("File: ") + path};
+    for (const UnreadableValue &value : values)
+        lines << QStringLiteral("[%1] %2 = \"%3\"").arg(value.section, value.key, value.text);
+    MessageBoxRequest request;
+    request.text = QStringLiteral("Some values of the configuration file are not numbers. They were not loaded; the "
+                                  "switch keeps its own values for them.");
+    request.caption = QStringLiteral("warning");
+    request.icon = QMessageBox::Warning;
+    request.informativeText = lines.join(QLatin1Char('\n'));
+    showMessageBox(request);
+}
+
 void installSectionErrorReport() {
     setSectionErrorReporter(
         [](const RegisterError &error, const RegisterMessageTable &messages) { showRegisterError(error, messages); });
+    setUnreadableValueReporter(showUnreadableValues);
 }

@@ -4,6 +4,7 @@
 // user can do about it; this file is the one place that builds those lines.
 #pragma once
 
+#include "core/files/ConfigFileSection.h"
 #include "core/switch/RegisterMessages.h"
 
 class QWidget;
@@ -19,5 +20,11 @@ QString registerErrorDetails(const RegisterError &error);
 // Under the reset warning of a discovery pass: the switch and what to do.
 QString resetWarningDetails(const MacAddress &mac);
 
-// Makes configuration-file sections report their failures with showRegisterError.
+// The report of a load's values that are not numbers: which file, and each
+// section, key and text.
+void showUnreadableValues(const QString &path, const QList<UnreadableValue> &values);
+
+// Makes configuration-file sections report their failures with
+// showRegisterError, and loads their unreadable values with
+// showUnreadableValues.
 void installSectionErrorReport();

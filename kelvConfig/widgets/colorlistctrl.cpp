@@ -131,6 +131,15 @@ public:
         return position;
     }
 
+    bool removeRowAt(int row) {
+        if (row < 0 || row >= rows())
+            return false;
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        endRemoveRows();
+        return true;
+    }
+
     void clear() {
         beginResetModel();
         m_rows.clear();
@@ -260,6 +269,10 @@ int CColorListCtrl::insertRow(const QStringList &texts, int position) {
 
 void CColorListCtrl::deleteAllRows() {
     m_model->clear();
+}
+
+bool CColorListCtrl::deleteRow(int row) {
+    return m_model->removeRowAt(row);
 }
 
 int CColorListCtrl::rowCount() const {

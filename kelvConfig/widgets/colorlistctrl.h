@@ -62,6 +62,8 @@ public:
     // the new row's index, or -1 when the text count is not the column count.
     int insertRow(const QStringList &texts, int position);
     void deleteAllRows();
+    // Removes one row with its colours; false when there is no such row.
+    bool deleteRow(int row);
     int rowCount() const;
 
     // Returns 1 when done, 0 when the row or column does not exist.

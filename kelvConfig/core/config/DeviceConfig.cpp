@@ -46,9 +46,10 @@ RegisterStatus saveDeviceConfig(SwitchRegisters &from, const IniFile &file, Cloc
 }
 
 RegisterStatus loadDeviceConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
-    const int stored = file.readInt(kSection, DeviceConfig::IgmpKey, ConfigFileSection::AbsentValue);
-    if (stored == ConfigFileSection::AbsentValue)
+    const std::optional<int> loaded = readRegisterValue(file, kSection, DeviceConfig::IgmpKey);
+    if (!loaded)
         return registerDone();
+    const int stored = *loaded;
     return to.modify(DeviceConfig::IgmpControlRegister, [stored](int value) {
         return (value & ~DeviceConfig::IgmpSnoopingBit) | (stored & DeviceConfig::IgmpSnoopingBit);
     });

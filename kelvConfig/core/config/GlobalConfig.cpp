@@ -39,10 +39,10 @@ RegisterStatus saveGlobalConfig(SwitchRegisters &from, const IniFile &file, Cloc
 }
 
 RegisterStatus loadGlobalConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
-    const int stored = file.readInt(kSection, kValueKey, ConfigFileSection::AbsentValue);
-    if (stored == ConfigFileSection::AbsentValue)
+    const std::optional<int> stored = readRegisterValue(file, kSection, kValueKey);
+    if (!stored)
         return registerDone();
-    return updateGlobalSettings(to, GlobalSettings::fromRegister(stored));
+    return updateGlobalSettings(to, GlobalSettings::fromRegister(*stored));
 }
 
 const ConfigFileSection &globalConfigSection() {

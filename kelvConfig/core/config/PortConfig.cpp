@@ -285,9 +285,8 @@ RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock 
 
 RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {
     const auto loadKey = [&](const QString &key, int reg) {
-        const int value = file.readInt(kSection, key, ConfigFileSection::AbsentValue);
-        if (value != ConfigFileSection::AbsentValue)
-            (void)to.write(reg, value);
+        if (const std::optional<int> value = readRegisterValue(file, kSection, key))
+            (void)to.write(reg, *value);
     };
     for (const SectionKey &key : registerKeys()) {
         loadKey(key.key, key.reg);

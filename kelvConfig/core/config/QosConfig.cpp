@@ -93,11 +93,10 @@ RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &
 
 RegisterStatus loadQosConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
     for (const SectionKey &key : kSectionKeys) {
-        const int stored =
-            file.readInt(kSection, QString::fromLatin1(key.key), ConfigFileSection::AbsentValue);
-        if (stored == ConfigFileSection::AbsentValue)
+        const std::optional<int> stored = readRegisterValue(file, kSection, QString::fromLatin1(key.key));
+        if (!stored)
             continue;
-        if (const RegisterStatus written = to.write(key.reg, stored); !written)
+        if (const RegisterStatus written = to.write(key.reg, *stored); !written)
             return written;
     }
     return registerDone();

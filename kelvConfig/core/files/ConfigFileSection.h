@@ -25,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class Clock;
@@ -81,6 +82,31 @@ using SectionErrorReporter = std::function<void(const RegisterError &error, cons
 SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter);
 void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages);
 
+// A key of a loaded file whose text is not a value of its register: it is
+// not written (the register keeps its value), the rest of the load goes on,
+// and the load reports all such keys together at its end.
+struct UnreadableValue {
+    QString section;
+    QString key;
+    QString text;
+    friend bool operator==(const UnreadableValue &, const UnreadableValue &) = default;
+};
+
+// What a section's load writes for a key: nothing when the key is absent
+// (missing, or reading AbsentValue); the number when its text is a whole
+// number from 0 to maxValue (a register value has up to 32 bits; one above
+// 0x7FFFFFFF comes back as the int of the same 32 bits); otherwise nothing,
+// and the key is noted for the report (made at once when no
+// ConfigSections::loadAll runs on this thread).
+std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key,
+                                     qint64 maxValue = 0xFFFFFFFF);
+
+// Tells the user which keys of a file were not loaded. The GUI installs it
+// (callable from any thread); without one the report is dropped. Returns
+// the previous reporter.
+using UnreadableValueReporter = std::function<void(const QString &path, const QList<UnreadableValue> &values)>;
+UnreadableValueReporter setUnreadableValueReporter(UnreadableValueReporter reporter);
+
 class ConfigSections {
 public:
     // "Port Config", "Global Config", "QoS Config", "Vlan Config",
@@ -94,7 +120,9 @@ public:
     void clear();
 
     void saveAll(SwitchRegisters &from, const IniFile &file, Clock &clock) const;
-    void loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const;
+    // True when no section's load failed. Keys that were not numbers do not
+    // make it fail; they are reported once, after the last section.
+    bool loadAll(SwitchRegisters &to, const IniFile &file, Clock &clock) const;
 
     // The page that shows a section offers its refresh (run on the UI thread
     // after a load into the active switch); an empty function withdraws it.

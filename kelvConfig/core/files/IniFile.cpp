@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include <cstdint>
+#include <limits>
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -253,6 +254,14 @@ int IniFile::readInt(const QString &section, const QString &key, int defaultValu
     return snapshot().readInt(section, key, defaultValue);
 }
 
+std::optional<QString> IniFile::readValue(const QString &section, const QString &key) const {
+    const Snapshot file = snapshot();
+    const std::optional<QByteArrayView> value = file.rawValue(section, key);
+    if (!value)
+        return std::nullopt;
+    return decodeValue(*value);
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
     return writeStrings({{section, key, value}});
 }
@@ -363,4 +372,36 @@ int IniFile::parseInt(QByteArrayView text) {
         }
     }
     return int32_t(negative ? 0u - value : value);
+}
+
+std::optional<qint64> IniFile::parseWholeNumber(QStringView text) {
+    text = text.trimmed();
+    int base = 10;
+    bool negative = false;
+    const bool hexPrefix =
+        text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
+    if (hexPrefix) {
+        base = 16;
+        text = text.sliced(2);
+    } else if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {
+        negative = text[0] == QLatin1Char('-');
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const int digit = (u >= '0' && u <= '9')                ? u - '0'
+                          : (base == 16 && u >= 'a' && u <= 'f') ? u - 'a' + 10
+                          : (base == 16 && u >= 'A' && u <= 'F') ? u - 'A' + 10
+                                                                 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        constexpr quint64 Max = quint64(std::numeric_limits<qint64>::max());
+        if (value > (Max - quint64(digit)) / quint64(base))
+            return std::nullopt;
+        value = value * quint64(base) + quint64(digit);
+    }
+    return negative ? -qint64(value) : qint64(value);
 }

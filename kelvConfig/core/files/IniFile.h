@@ -64,6 +64,8 @@ public:
                        int maxChars = DefaultMaxChars) const;
     // defaultValue when the key is missing, else parseInt of its value.
     int readInt(const QString &section, const QString &key, int defaultValue) const;
+    // The value, or nothing when the file, the section or the key is missing.
+    std::optional<QString> readValue(const QString &section, const QString &key) const;
     // Returns false when the file could not be written, or when a name
     // would not read back (a line break, ']' in a section name, '=' in a key
     // name or '[' or ';' at its start): such a line would start a section or
@@ -105,6 +107,10 @@ public:
     // does not belong to the number; no leading digits read as 0. Values wrap
     // to 32 bits, so "0xFFFFFFFF" reads as -1.
     static int parseInt(QByteArrayView text);
+    // The same forms, strictly: the whole text (blanks around it aside) must
+    // be the number, decimal with an optional sign or hexadecimal after "0x"
+    // or "0X", and fit in 64 bits; anything else is nothing.
+    static std::optional<qint64> parseWholeNumber(QStringView text);
 
 private:
     // The reason a write failed, empty when it worked; neither logged nor reported.

@@ -43,11 +43,12 @@ ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, con
     return result;
 }
 
-void ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages) {
+bool ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages) {
     if (DiscoveredSwitchCount.load() == 0)
-        return;
+        return false;
     const auto target = switchRegisters(loadTarget);
-    configSections().loadAll(*target, IniFile(path), programClock());
+    const bool loaded = configSections().loadAll(*target, IniFile(path), programClock());
     if (refreshPages && target->mac() == activeSwitch().mac())
         runOnUiThread([] { configSections().refreshPages(); });
+    return loaded;
 }

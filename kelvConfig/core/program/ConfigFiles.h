@@ -33,5 +33,6 @@ SaveResult saveSwitchConfig(SwitchRegisters &from, const QString &path);
 // the active switch and refreshPages is set. The target is handed in, one
 // value per load, so a load by hand and the automatic reload of a reset
 // switch on the discovery worker never write into each other's switch.
-void loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages);
+// True when every section loaded (false when nothing was loaded).
+bool loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages);
 } // namespace ConfigFiles

@@ -5,9 +5,12 @@
 #include "core/config/GlobalConfig.h"
 #include "core/config/PortConfig.h"
 #include "core/config/QosConfig.h"
+#include "core/vlan/VlanConfigSection.h"
+#include "core/vlan/VlanControl.h"
 
 void addBuiltInSections(ConfigSections &sections) {
     for (const ConfigFileSection *section :
-         {&portConfigSection(), &globalConfigSection(), &qosConfigSection(), &deviceConfigSection()})
+         {&portConfigSection(), &globalConfigSection(), &qosConfigSection(), &vlanConfigSection(),
+          &vlanControlSection(), &deviceConfigSection()})
         sections.add(section);
 }

@@ -38,13 +38,15 @@ void acknowledgeReset(SwitchRegisters &registers, int value) {
 }
 
 // Loads the switch's configuration file from the working directory, if there
-// is one, and acknowledges the reset; without a file the switch stays flagged.
+// is one, and acknowledges the reset once the whole file was loaded; without
+// a file, or after a failed load, the switch stays flagged and the next pass
+// tries again.
 void reloadConfiguration(SwitchRegisters &registers, int value) {
     const QString path = AppPaths::inWorkingDirectory(registers.mac().configFileName());
     if (!QFileInfo(path).isFile())
         return;
-    ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false);
-    acknowledgeReset(registers, value);
+    if (ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false))
+        acknowledgeReset(registers, value);
 }
 
 // Rows found but not yet in the list.

@@ -63,10 +63,17 @@ PortSet PortSet::fromChipBits(int bits, int variant, int portCount) {
 }
 
 PortSet::RegisterPair PortSet::registerPair(int variant, int portCount) const {
-    const int bits = chipBits(variant, portCount);
-    return {bits & LowRegisterMask, (bits >> LowRegisterPorts) & HighRegisterMask};
+    return registerPairOfChipBits(chipBits(variant, portCount));
 }
 
 PortSet PortSet::fromRegisterPair(int low, int high, int variant, int portCount) {
-    return fromChipBits((low & LowRegisterMask) | ((high & HighRegisterMask) << LowRegisterPorts), variant, portCount);
+    return fromChipBits(chipBitsOfRegisterPair(low, high), variant, portCount);
+}
+
+int PortSet::chipBitsOfRegisterPair(int low, int high) {
+    return (low & LowRegisterMask) | ((high & HighRegisterMask) << LowRegisterPorts);
+}
+
+PortSet::RegisterPair PortSet::registerPairOfChipBits(int chipBits) {
+    return {chipBits & LowRegisterMask, (chipBits >> LowRegisterPorts) & HighRegisterMask};
 }

@@ -46,6 +46,11 @@ public:
     RegisterPair registerPair(int variant, int portCount) const;
     static PortSet fromRegisterPair(int low, int high, int variant, int portCount);
 
+    // The chip bits held in a register pair, and the pair that holds chip
+    // bits, for code that works on chip ports without a port map.
+    static int chipBitsOfRegisterPair(int low, int high);
+    static RegisterPair registerPairOfChipBits(int chipBits);
+
     friend PortSet operator|(PortSet a, PortSet b) { return PortSet(a.bits_ | b.bits_); }
     friend PortSet operator&(PortSet a, PortSet b) { return PortSet(a.bits_ & b.bits_); }
     friend PortSet operator-(PortSet a, PortSet b) { return PortSet(a.bits_ & ~b.bits_); }

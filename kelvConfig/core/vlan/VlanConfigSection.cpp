@@ -1,0 +1,96 @@
+#include "core/vlan/VlanConfigSection.h"
+
+#include "core/base/Clock.h"
+#include "core/vlan/VlanRegisters.h"
+
+#include <QList>
+
+using namespace VlanRegister;
+
+namespace {
+
+const QString kSection = QStringLiteral("Vlan Config");
+
+struct SectionKey {
+    QString key;
+    int reg;
+};
+
+// An entry's keys in the order the save writes them.
+QList<SectionKey> entrySaveKeys(int entry) {
+    const int n = entry + 1;
+    return {{QStringLiteral("PostList1_%1").arg(n), memberLow(entry)},
+            {QStringLiteral("PostList2_%1").arg(n), memberHigh(entry)},
+            {QStringLiteral("VlanId%1").arg(n), vlanId(entry)}};
+}
+
+SectionKey tagKey(int t) { return {QStringLiteral("PortTag%1").arg(t), TagModeBase + t}; }
+SectionKey pvidKey(int k) { return {QStringLiteral("PortVID%1").arg(k), PvidBase + k}; }
+
+QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
+
+RegisterStatus saveKey(SwitchRegisters &from, const IniFile &file, const SectionKey &key) {
+    const RegisterValue value = from.read(key.reg);
+    if (!value)
+        return value.error();
+    file.writeString(kSection, key.key, hexText(*value));
+    return registerDone();
+}
+
+// Writes a key's value to its register when the file holds one.
+RegisterStatus loadKey(SwitchRegisters &to, const SectionKey &key, const std::optional<int> &value) {
+    return value ? to.write(key.reg, *value) : registerDone();
+}
+
+RegisterStatus loadKey(SwitchRegisters &to, const IniFile &file, const SectionKey &key) {
+    return loadKey(to, key, readRegisterValue(file, kSection, key.key));
+}
+
+} // namespace
+
+RegisterStatus saveVlanConfig(SwitchRegisters &from, const IniFile &file, Clock &clock) {
+    for (int e = 0; e < Entries; ++e) {
+        for (const SectionKey &key : entrySaveKeys(e))
+            if (const RegisterStatus saved = saveKey(from, file, key); !saved)
+                return saved;
+        clock.yieldToUi();
+    }
+    for (int t = 0; t < TagModeRegisters; ++t)
+        if (const RegisterStatus saved = saveKey(from, file, tagKey(t)); !saved)
+            return saved;
+    for (int k = 0; k < PvidRegisters; ++k) {
+        if (const RegisterStatus saved = saveKey(from, file, pvidKey(k)); !saved)
+            return saved;
+        clock.yieldToUi();
+    }
+    return registerDone();
+}
+
+RegisterStatus loadVlanConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {
+    for (int e = 0; e < Entries; ++e) {
+        const QList<SectionKey> keys = entrySaveKeys(e);
+        const SectionKey &low = keys[0], &high = keys[1], &id = keys[2];
+        // All three keys are read before the first write, the VLAN ID first.
+        const std::optional<int> idValue = readRegisterValue(file, kSection, id.key);
+        const std::optional<int> lowValue = readRegisterValue(file, kSection, low.key);
+        const std::optional<int> highValue = readRegisterValue(file, kSection, high.key);
+        for (const auto &[key, value] : {std::pair{low, lowValue}, std::pair{high, highValue}, std::pair{id, idValue}})
+            if (const RegisterStatus loaded = loadKey(to, key, value); !loaded)
+                return loaded;
+        clock.yieldToUi();
+    }
+    for (int t = 0; t < TagModeRegisters; ++t)
+        if (const RegisterStatus loaded = loadKey(to, file, tagKey(t)); !loaded)
+            return loaded;
+    for (int k = 0; k < PvidRegisters; ++k) {
+        if (const RegisterStatus loaded = loadKey(to, file, pvidKey(k)); !loaded)
+            return loaded;
+        clock.yieldToUi();
+    }
+    return registerDone();
+}
+
+const ConfigFileSection &vlanConfigSection() {
+    static const RegisterSection section(kSection, saveVlanConfig, loadVlanConfig);
+    return section;
+}
