@@ -22,11 +22,14 @@ inline const QString TitleKey = QStringLiteral("title");
 inline const QString CopyrightKey = QStringLiteral("copyright");
 inline const QString EditMacKey = QStringLiteral("editMac");
 inline const QString AuthEditKey = QStringLiteral("auth");
+// The code that unlocks the script console.
+inline const QString ScriptUnlockKey = QStringLiteral("scriptUnlockCode");
 // The key every lookup of a switch's authentication key falls back to.
 inline const QString DefaultAuthKeyKey = QStringLiteral("defaultAuthKey");
 
 inline const QString NoName = QStringLiteral("NEW");
 inline const QString DefaultTitle = QStringLiteral("Harbinet");
+inline const QString DefaultScriptUnlockCode = QStringLiteral("gondola");
 inline const QString DefaultCopyright = QStringLiteral("Copyright (C) 2026 the kelv developers");
 } // namespace Ini
 
@@ -60,6 +63,9 @@ QString generatedSwitchName(int number);
 // As switchName, but a switch without a name gets generatedSwitchName(number),
 // which is written back at once. Only a missing key counts as no name.
 QString switchNameOrGenerate(const QString &macText, int number);
+
+// [APPLICATION] scriptUnlockCode, "gondola" when absent; read at each try.
+QString scriptUnlockCode();
 
 // Values the program reads once before its main window exists.
 struct StartupSettings {
