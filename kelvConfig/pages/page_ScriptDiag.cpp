@@ -1,0 +1,209 @@
+#include "pages/page_ScriptDiag.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ProgramState.h"
+#include "core/diag/ScriptConsole.h"
+#include "core/diag/ScriptFile.h"
+#include "core/diag/ScriptRun.h"
+#include "core/files/Settings.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/EnterEdit.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
+#include "widgets/NamedButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The list shows one line per command: a result text's closing line feed
+// belongs to the text, not to the list.
+QString listLine(QString text) {
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+// Every file, as "*.*" means on the platform the console came from.
+const QString ScriptFileFilter = QStringLiteral("ALL(*)");
+
+} // namespace
+
+Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
+    : SwitchPage(QStringLiteral("Script"), RefreshPolicy::WhenSwitchChanged, parent), command_(new CEnterEdit(this)),
+      run_(namedButton(QStringLiteral("Run"), QStringLiteral("runCommand"), this)),
+      runScript_(namedButton(QStringLiteral("Run Script"), QStringLiteral("runScript"), this)),
+      stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("stopScript"), this)),
+      progress_(new QProgressBar(this)), progressText_(new QLabel(this)), output_(new QListWidget(this)) {
+    setObjectName(QStringLiteral("scriptPage"));
+    command_->setObjectName(QStringLiteral("commandLine"));
+    command_->setMaxLength(ScriptConsoleState::MaxCommandLength);
+    auto *commandLabel = new QLabel(QStringLiteral("Command:"), this);
+    nameInputByLabel(command_, commandLabel);
+    stop_->setAccessibleName(QStringLiteral("Stop the script after its current line"));
+    progress_->setObjectName(QStringLiteral("scriptProgress"));
+    progress_->setAccessibleName(QStringLiteral("Script progress"));
+    progress_->setFormat(QStringLiteral("line %v of %m"));
+    progressText_->setObjectName(QStringLiteral("scriptProgressText"));
+    output_->setObjectName(QStringLiteral("scriptOutput"));
+    output_->setAccessibleName(QStringLiteral("Script output"));
+    output_->setSelectionMode(QAbstractItemView::NoSelection);
+    output_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    output_->setUniformItemSizes(true); // long scripts: the list keeps up
+
+    connect(command_, &CEnterEdit::editComplete, this, &Cpage_ScriptDiag::runCommandLine);
+    connect(run_, &QPushButton::clicked, this, &Cpage_ScriptDiag::runCommandLine);
+    connect(runScript_, &QPushButton::clicked, this, &Cpage_ScriptDiag::runScriptFile);
+    connect(stop_, &QPushButton::clicked, this, &Cpage_ScriptDiag::stopScript);
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(commandLabel);
+    commandRow->addWidget(command_, 1);
+    commandRow->addWidget(run_);
+    commandRow->addWidget(runScript_);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(progressText_);
+    progressRow->addWidget(stop_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(commandRow);
+    layout->addWidget(output_, 1);
+    layout->addLayout(progressRow);
+    progress_->hide();
+    updateButtons();
+}
+
+Cpage_ScriptDiag::~Cpage_ScriptDiag() {
+    *alive_ = false;
+    *stopRequested_ = true;
+}
+
+void Cpage_ScriptDiag::updateButtons() {
+    const bool unlocked = scriptConsole().isUnlocked();
+    run_->setEnabled(unlocked && running_ == Running::Nothing);
+    runScript_->setEnabled(unlocked && running_ == Running::Nothing);
+    stop_->setEnabled(running_ == Running::Script && !*stopRequested_);
+    stop_->setVisible(running_ == Running::Script);
+}
+
+template <typename Work, typename Show>
+bool Cpage_ScriptDiag::start(Running what, Work work, Show show) {
+    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    if (!sw)
+        return false;
+    // The previous run has shown its result; its worker may still be ending.
+    if (isBusy())
+        waitUntilIdle();
+    running_ = what;
+    *stopRequested_ = false;
+    if (!startOnWorker(std::move(*sw), std::move(work), std::move(show))) {
+        running_ = Running::Nothing;
+        return false;
+    }
+    updateButtons();
+    return true;
+}
+
+void Cpage_ScriptDiag::finished() {
+    running_ = Running::Nothing;
+    updateButtons();
+}
+
+void Cpage_ScriptDiag::runCommandLine() {
+    const QString line = command_->text().left(ScriptConsoleState::MaxCommandLength);
+    if (!scriptConsole().isUnlocked()) {
+        // A wrong code is not told.
+        if (scriptConsole().tryUnlock(line, scriptUnlockCode())) {
+            command_->clear();
+            updateButtons();
+        }
+        return;
+    }
+    if (running_ != Running::Nothing)
+        return;
+    const QByteArray bytes = line.toUtf8();
+    start(
+        Running::Command,
+        [bytes](const SwitchContext &sw, const std::atomic<bool> &) {
+            ScriptInterpreter interpreter(sw.registers(), programClock());
+            return commandLineOutput(interpreter.run(bytes));
+        },
+        [this](const QString &output) {
+            appendOutput(output); // the command line keeps its text
+            finished();
+        });
+}
+
+void Cpage_ScriptDiag::runScriptFile() {
+    if (!scriptConsole().isUnlocked() || running_ != Running::Nothing || DiscoveredSwitchCount.load() == 0)
+        return;
+    const QString path = chooseOpenFileName(this, QStringLiteral("Run Script"), scriptConsole().lastScriptFile(),
+                                            ScriptFileFilter);
+    if (path.isEmpty())
+        return;
+    scriptConsole().setLastScriptFile(path);
+    const std::optional<QList<QByteArray>> lines = readScriptFile(path);
+    if (!lines) {
+        showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"), QMessageBox::Warning,
+                       QMessageBox::Ok, this);
+        return;
+    }
+    showProgress(0, int(lines->size()));
+    progress_->show();
+    progressText_->setText(QStringLiteral("Running %1").arg(path));
+    const auto alive = alive_;
+    const auto stopAsked = stopRequested_;
+    const bool started = start(
+        Running::Script,
+        [this, lines = *lines, alive, stopAsked](const SwitchContext &sw, const std::atomic<bool> &stop) {
+            ScriptInterpreter interpreter(sw.registers(), programClock());
+            int done = 0;
+            const ScriptRunEnd end = runScript(
+                interpreter, programClock(), lines,
+                [&](const ScriptLineDone &line) {
+                    done = line.index + 1;
+                    // Each line is shown before the next one runs.
+                    runOnUiThread([&] {
+                        if (!*alive)
+                            return;
+                        appendOutput(line.output);
+                        showProgress(done, line.lineCount);
+                    });
+                },
+                [&] { return stop.load() || stopAsked->load(); });
+            return std::make_pair(end, done);
+        },
+        [this, total = int(lines->size())](const std::pair<ScriptRunEnd, int> &result) {
+            progressText_->setText(result.first == ScriptRunEnd::Stopped
+                                       ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
+                                       : QStringLiteral("Script done: %1 lines").arg(total));
+            finished();
+        });
+    if (!started)
+        progress_->hide();
+}
+
+void Cpage_ScriptDiag::stopScript() {
+    if (running_ != Running::Script)
+        return;
+    *stopRequested_ = true;
+    progressText_->setText(QStringLiteral("Stopping after the current line..."));
+    updateButtons();
+}
+
+void Cpage_ScriptDiag::appendOutput(const QString &text) {
+    auto *item = new QListWidgetItem(listLine(text));
+    item->setData(Qt::UserRole, text); // the result text as the interpreter gave it
+    output_->addItem(item);
+    output_->scrollToBottom();
+}
+
+void Cpage_ScriptDiag::showProgress(int done, int total) {
+    progress_->setMaximum(std::max(total, 1));
+    progress_->setValue(done);
+}
