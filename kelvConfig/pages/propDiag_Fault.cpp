@@ -6,6 +6,7 @@
 #include "widgets/PortCheckGrid.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,24 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Keeps the user's clicks and keys from check boxes that show a finding.
+class ShowOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return true;
+        default: return QObject::eventFilter(watched, event);
+        }
+    }
+};
 
 QLineEdit *resultField(const QString &objectName, QWidget *parent) {
     auto *field = new QLineEdit(parent);
@@ -49,8 +68,9 @@ CpropDiag_Fault::CpropDiag_Fault(QWidget *parent)
     loopPorts_ = new PortCheckGrid(loops, this);
     loopPorts_->setObjectName(QStringLiteral("loopPorts"));
     // What the switch found, not a choice: the boxes only show it.
+    auto *showOnly = new ShowOnly(loopPorts_);
     for (int u = 0; u < PortSet::MaxPorts; ++u) {
-        loopPorts_->box(u)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        loopPorts_->box(u)->installEventFilter(showOnly);
         loopPorts_->box(u)->setFocusPolicy(Qt::NoFocus);
     }
 
