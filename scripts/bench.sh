@@ -2,8 +2,9 @@
 # Builds in Release and runs the benchmarks on test benches: against the
 # simulated `scale` network (128 switches) the library's register round trips
 # and the program's discovery pass; against `demo` the program's page
-# operations (Port Configuration, Port Status, Save configuration) and the
-# MIB counter polling pass. Prints figures; needs root.
+# operations (Port Configuration, Port Status, Save configuration), the
+# MIB counter polling pass and a script of 1,000 lines run by the script
+# console. Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -12,7 +13,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvCounterBench kelvSim
+cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvCounterBench \
+  kelvScriptBench kelvSim
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
@@ -22,3 +24,4 @@ run scale kelvBench
 run scale kelvDiscoveryBench
 run demo kelvPageBench
 run demo kelvCounterBench
+run demo kelvScriptBench

@@ -17,7 +17,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace {
 
@@ -29,17 +32,28 @@ QString listLine(QString text) {
     return text;
 }
 
+constexpr qint64 OutputIntervalMs = 20;
+
 // Every file, as "*.*" means on the platform the console came from.
 const QString ScriptFileFilter = QStringLiteral("ALL(*)");
 
 } // namespace
+
+struct Cpage_ScriptDiag::PendingOutput {
+    std::mutex mutex;
+    QStringList lines;
+    int done = 0;
+    int total = 0;
+    bool showPosted = false; // a call of showPendingOutput() is on its way
+};
 
 Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     : SwitchPage(QStringLiteral("Script"), RefreshPolicy::WhenSwitchChanged, parent), command_(new CEnterEdit(this)),
       run_(namedButton(QStringLiteral("Run"), QStringLiteral("runCommand"), this)),
       runScript_(namedButton(QStringLiteral("Run Script"), QStringLiteral("runScript"), this)),
       stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("stopScript"), this)),
-      progress_(new QProgressBar(this)), progressText_(new QLabel(this)), output_(new QListWidget(this)) {
+      progress_(new QProgressBar(this)), progressText_(new QLabel(this)), output_(new QListWidget(this)),
+      pending_(std::make_shared<PendingOutput>()) {
     setObjectName(QStringLiteral("scriptPage"));
     command_->setObjectName(QStringLiteral("commandLine"));
     command_->setMaxLength(ScriptConsoleState::MaxCommandLength);
@@ -153,36 +167,53 @@ void Cpage_ScriptDiag::runScriptFile() {
                        QMessageBox::Ok, this);
         return;
     }
+    {
+        std::lock_guard lock(pending_->mutex);
+        pending_->lines.clear();
+        pending_->done = 0;
+        pending_->total = int(lines->size());
+    }
     showProgress(0, int(lines->size()));
     progress_->show();
     progressText_->setText(QStringLiteral("Running %1").arg(path));
     const auto alive = alive_;
     const auto stopAsked = stopRequested_;
+    const auto pending = pending_;
     const bool started = start(
         Running::Script,
-        [this, lines = *lines, alive, stopAsked](const SwitchContext &sw, const std::atomic<bool> &stop) {
+        [this, lines = *lines, alive, stopAsked, pending](const SwitchContext &sw, const std::atomic<bool> &stop) {
             ScriptInterpreter interpreter(sw.registers(), programClock());
-            int done = 0;
             const ScriptRunEnd end = runScript(
                 interpreter, programClock(), lines,
                 [&](const ScriptLineDone &line) {
-                    done = line.index + 1;
-                    // Each line is shown before the next one runs.
-                    runOnUiThread([&] {
-                        if (!*alive)
-                            return;
-                        appendOutput(line.output);
-                        showProgress(done, line.lineCount);
-                    });
+                    bool post = false;
+                    {
+                        std::lock_guard lock(pending->mutex);
+                        pending->lines << line.output;
+                        pending->done = line.index + 1;
+                        pending->total = line.lineCount;
+                        post = !std::exchange(pending->showPosted, true);
+                    }
+                    if (post)
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, alive] {
+                                if (*alive)
+                                    showPendingOutputSoon();
+                            },
+                            Qt::QueuedConnection);
                 },
                 [&] { return stop.load() || stopAsked->load(); });
-            return std::make_pair(end, done);
+            std::lock_guard lock(pending->mutex);
+            return std::make_pair(end, pending->done);
         },
         [this, total = int(lines->size())](const std::pair<ScriptRunEnd, int> &result) {
+            showPendingOutput();
             progressText_->setText(result.first == ScriptRunEnd::Stopped
                                        ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
                                        : QStringLiteral("Script done: %1 lines").arg(total));
             finished();
+            emit scriptFinished();
         });
     if (!started)
         progress_->hide();
@@ -196,11 +227,48 @@ void Cpage_ScriptDiag::stopScript() {
     updateButtons();
 }
 
-void Cpage_ScriptDiag::appendOutput(const QString &text) {
+void Cpage_ScriptDiag::addOutputLine(const QString &text) {
     auto *item = new QListWidgetItem(listLine(text));
     item->setData(Qt::UserRole, text); // the result text as the interpreter gave it
     output_->addItem(item);
+}
+
+void Cpage_ScriptDiag::appendOutput(const QString &text) {
+    addOutputLine(text);
     output_->scrollToBottom();
+}
+
+// The list is updated at most every OutputIntervalMs, so a fast script
+// leaves the UI thread (and the machine) to the script; what a slow line
+// hands over is shown at once.
+void Cpage_ScriptDiag::showPendingOutputSoon() {
+    const qint64 since = outputShown_.isValid() ? outputShown_.elapsed() : OutputIntervalMs;
+    if (since >= OutputIntervalMs)
+        return showPendingOutput();
+    QTimer::singleShot(int(OutputIntervalMs - since), this, [this, alive = alive_] {
+        if (*alive)
+            showPendingOutput();
+    });
+}
+
+void Cpage_ScriptDiag::showPendingOutput() {
+    QStringList lines;
+    int done = 0;
+    int total = 0;
+    {
+        std::lock_guard lock(pending_->mutex);
+        lines.swap(pending_->lines);
+        done = pending_->done;
+        total = pending_->total;
+        pending_->showPosted = false;
+    }
+    outputShown_.start();
+    if (lines.isEmpty())
+        return;
+    for (const QString &line : lines)
+        addOutputLine(line);
+    output_->scrollToBottom();
+    showProgress(done, total);
 }
 
 void Cpage_ScriptDiag::showProgress(int done, int total) {

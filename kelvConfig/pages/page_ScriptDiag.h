@@ -13,6 +13,8 @@
 
 #include "pages/SwitchPage.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 class CEnterEdit;
@@ -35,15 +37,26 @@ public:
     void stopScript();
     bool isScriptRunning() const { return running_ == Running::Script; }
 
+signals:
+    // A script run ended (done or stopped); its last line is shown.
+    void scriptFinished();
+
 private:
     enum class Running { Nothing, Command, Script };
+    // Output lines a running script has handed over and the page has not
+    // shown yet: the worker never waits for the list, and the list takes
+    // every line that came in since it last looked in one go.
+    struct PendingOutput;
 
     // Starts work on the worker once the previous run has handed over its
     // last result.
     template <typename Work, typename Show>
     bool start(Running what, Work work, Show show);
     void finished();
+    void addOutputLine(const QString &text);
     void appendOutput(const QString &text);
+    void showPendingOutputSoon();
+    void showPendingOutput();
     void showProgress(int done, int total);
     void updateButtons();
 
@@ -58,4 +71,6 @@ private:
     // Set while the page lives: a line's hand-over from the worker is dropped after.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> stopRequested_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<PendingOutput> pending_;
+    QElapsedTimer outputShown_;
 };
