@@ -5,6 +5,9 @@
 // the save before it, and the texts of its failures.
 #include "core/base/ProgramState.h"
 #include "core/switch/ActiveSwitch.h"
+#include "mainwindow/PageTree.h"
+#include "pages/EditMac.h"
+#include "pages/page_ScriptDiag.h"
 #include "pages/propDiag_DeviceReset.h"
 #include "pages/propDiag_Fault.h"
 #include "support/FakeSwitch.h"
@@ -52,6 +55,28 @@ struct PageFixture {
         return lines;
     }
 };
+
+// ---- The Diagnostics tab -----------------------------------------------------
+
+TEST(DiagnosticsPages, ThePageTreeBuildsAllFourTheLastOnlyWithEditMac) {
+    ProgramStateGuard state;
+    QStringList built;
+    for (const PageSpec &spec : pageTree()) {
+        if (spec.group != PageSpec::Diagnostics)
+            continue;
+        std::unique_ptr<PropertyPage> page(createPage(spec));
+        EXPECT_EQ(page->caption(), spec.caption);
+        const bool rightClass = spec.caption == "Fault Information"  ? bool(dynamic_cast<CpropDiag_Fault *>(page.get()))
+                                : spec.caption == "Device Reset"     ? bool(dynamic_cast<CpropDiag_DeviceReset *>(page.get()))
+                                : spec.caption == "Script"           ? bool(dynamic_cast<Cpage_ScriptDiag *>(page.get()))
+                                : spec.caption == "Edit MAC address" ? bool(dynamic_cast<CEditMac *>(page.get()))
+                                                                     : false;
+        EXPECT_TRUE(rightClass) << spec.caption.toStdString();
+        EXPECT_EQ(spec.onlyWithEditMac, spec.caption == "Edit MAC address");
+        built << spec.caption;
+    }
+    EXPECT_EQ(built, (QStringList{"Fault Information", "Device Reset", "Script", "Edit MAC address"}));
+}
 
 // ---- Fault Information ------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include "core/diag/ScriptConsole.h"
 #include "core/files/Settings.h"
 #include "core/switch/ActiveSwitch.h"
-#include "mainwindow/PageTree.h"
 #include "pages/page_ScriptDiag.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
@@ -250,15 +249,6 @@ TEST(ScriptPage, ARunningScriptShowsProgressAndStopsAfterTheCurrentLine) {
     EXPECT_FALSE(f.page->isScriptRunning());
     EXPECT_TRUE(f.button("runScript")->isEnabled());
     EXPECT_EQ(namedChild<QLabel>(f.page.get(), "scriptProgressText")->text(), "Script stopped after 2 of 4 lines");
-}
-
-TEST(ScriptPage, ThePageTreeBuildsTheConsole) {
-    ProgramStateGuard state;
-    for (const PageSpec &spec : pageTree())
-        if (spec.caption == "Script") {
-            std::unique_ptr<PropertyPage> page(createPage(spec));
-            EXPECT_NE(dynamic_cast<Cpage_ScriptDiag *>(page.get()), nullptr);
-        }
 }
 
 } // namespace
