@@ -23,11 +23,6 @@ namespace {
 constexpr int ByteCount = 6;
 constexpr int MaxChars = 2;
 
-bool isHexDigit(QChar c) {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
 void say(const QString &text, const QString &caption, QMessageBox::Icon icon, QWidget *parent) {
     showMessageBox(text, caption, icon, QMessageBox::Ok, parent);
 }
@@ -109,7 +104,7 @@ MacByteTexts CEditMac::byteTexts() const {
 void CEditMac::moveFocusOnTyping(int byte, const QString &text) {
     if (text.size() != MaxChars || byte + 1 >= ByteCount)
         return;
-    if (byte == 0 && !(isHexDigit(text[0]) && isHexDigit(text[1])))
+    if (byte == 0 && !isMacByteText(text))
         return;
     bytes_[size_t(byte + 1)]->setFocus();
 }

@@ -34,7 +34,7 @@ QString listLine(QString text) {
 
 constexpr qint64 OutputIntervalMs = 20;
 
-// Every file, as "*.*" means on the platform the console came from.
+// Every file: "*.*" would hide the names without a dot.
 const QString ScriptFileFilter = QStringLiteral("ALL(*)");
 
 } // namespace
@@ -59,6 +59,7 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     command_->setMaxLength(ScriptConsoleState::MaxCommandLength);
     auto *commandLabel = new QLabel(QStringLiteral("Command:"), this);
     nameInputByLabel(command_, commandLabel);
+    run_->setAccessibleName(QStringLiteral("Run the command line"));
     stop_->setAccessibleName(QStringLiteral("Stop the script after its current line"));
     progress_->setObjectName(QStringLiteral("scriptProgress"));
     progress_->setAccessibleName(QStringLiteral("Script progress"));
@@ -141,7 +142,7 @@ void Cpage_ScriptDiag::runCommandLine() {
     if (running_ != Running::Nothing)
         return;
     const QByteArray bytes = line.toUtf8();
-    start(
+    const bool started = start(
         Running::Command,
         [bytes](const SwitchContext &sw, const std::atomic<bool> &) {
             ScriptInterpreter interpreter(sw.registers(), programClock());
@@ -149,8 +150,13 @@ void Cpage_ScriptDiag::runCommandLine() {
         },
         [this](const QString &output) {
             appendOutput(output); // the command line keeps its text
+            progressText_->clear();
             finished();
         });
+    if (started) { // shown until the result comes: a PHY command takes a second
+        progress_->hide();
+        progressText_->setText(QStringLiteral("Running %1").arg(line.trimmed()));
+    }
 }
 
 void Cpage_ScriptDiag::runScriptFile() {

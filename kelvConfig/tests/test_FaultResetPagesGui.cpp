@@ -249,7 +249,10 @@ TEST(DeviceResetPage, RestartsAfterTheAnswerWithTheValueReadPlusTheRestartBit) {
         {"controller, Escape", 0x0002, "escape", kSaveQuestion, {"read 0x0006 -> 0x0002"}, {}},
         {"no controller, Yes", 0x0001, "yesButton", kFactoryQuestion,
          {"read 0x0006 -> 0x0001", "write 0x0000 = 0x0003", "wait 5000 ms"}, {"Restart OK!!"}},
-        {"no controller, No", 0x0000, "noButton", kFactoryQuestion, {"read 0x0006 -> 0x0000"}, {}},
+        {"no controller, No", 0x0001, "noButton", kFactoryQuestion, {"read 0x0006 -> 0x0001"}, {}},
+        {"nothing set, Yes", 0x0000, "yesButton", kFactoryQuestion,
+         {"read 0x0006 -> 0x0000", "write 0x0000 = 0x0002", "wait 5000 ms"}, {"Restart OK!!"}},
+        {"nothing set, No", 0x0000, "noButton", kFactoryQuestion, {"read 0x0006 -> 0x0000"}, {}},
         {"no controller, close box", 0x0000, "close", kFactoryQuestion, {"read 0x0006 -> 0x0000"}, {}},
     };
     for (const Case &c : cases) {

@@ -17,10 +17,6 @@ bool isHexDigit(QChar c) {
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-bool isByteText(const QString &text) {
-    return (text.size() == 1 || text.size() == 2) && std::all_of(text.begin(), text.end(), isHexDigit);
-}
-
 int byteValue(const QString &text) { return text.toInt(nullptr, 16); }
 
 // The leading decimal digits of the increment; no digits read as 0.
@@ -48,9 +44,13 @@ QString macAddressText(const MacByteTexts &bytes) {
     return parts.join(QLatin1Char(':'));
 }
 
+bool isMacByteText(const QString &text) {
+    return (text.size() == 1 || text.size() == 2) && std::all_of(text.begin(), text.end(), isHexDigit);
+}
+
 std::optional<int> firstBadMacByte(const MacByteTexts &bytes) {
     for (int i = 0; i < Bytes; ++i)
-        if (!isByteText(bytes[size_t(i)]))
+        if (!isMacByteText(bytes[size_t(i)]))
             return i;
     return std::nullopt;
 }

@@ -30,6 +30,8 @@ using MacByteTexts = std::array<QString, 6>;
 // "02:10:2a:30:40:01": the texts as typed, joined by ':', a one-character
 // text padded to two with '0'.
 QString macAddressText(const MacByteTexts &bytes);
+// One or two hexadecimal digits (0-9, a-f, A-F).
+bool isMacByteText(const QString &text);
 // The first byte whose text is not one or two hexadecimal digits.
 std::optional<int> firstBadMacByte(const MacByteTexts &bytes);
 
