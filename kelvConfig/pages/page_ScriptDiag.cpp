@@ -215,9 +215,11 @@ void Cpage_ScriptDiag::runScriptFile() {
         },
         [this, total = int(lines->size())](const std::pair<ScriptRunEnd, int> &result) {
             showPendingOutput();
-            progressText_->setText(result.first == ScriptRunEnd::Stopped
-                                       ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
-                                       : QStringLiteral("Script done: %1 lines").arg(total));
+            const bool stopped = result.first == ScriptRunEnd::Stopped;
+            progressText_->setText(stopped ? QStringLiteral("Script stopped after %1 of %2 lines")
+                                                 .arg(result.second)
+                                                 .arg(total)
+                                           : QStringLiteral("Script done: %1 lines").arg(total));
             finished();
             emit scriptFinished();
         });

@@ -55,7 +55,8 @@ CpropDiag_Fault::CpropDiag_Fault(QWidget *parent)
     : SwitchPage(QStringLiteral("Fault Information"), RefreshPolicy::WhenSwitchChanged, parent),
       trunkTest_(resultField(QStringLiteral("trunkPortFaultTest"), this)),
       loopTest_(resultField(QStringLiteral("networkLoopFaultTest"), this)),
-      gigaPhy1_(resultField(QStringLiteral("gigaPhy1"), this)), gigaPhy2_(resultField(QStringLiteral("gigaPhy2"), this)),
+      gigaPhy1_(resultField(QStringLiteral("gigaPhy1"), this)),
+      gigaPhy2_(resultField(QStringLiteral("gigaPhy2"), this)),
       warnings_(new QListWidget(this)) {
     setObjectName(QStringLiteral("faultInformationPage"));
     warnings_->setObjectName(QStringLiteral("trunkGroupWarnings"));

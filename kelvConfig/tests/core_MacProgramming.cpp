@@ -146,7 +146,8 @@ TEST(MacProgramming, MessagesOfTheFailures) {
     };
     EXPECT_EQ(macFailureMessage(result(MacProgramOutcome::NoController)),
               (MacMessage{"Because 8051 does'nt exist!! Can'nt change MAC address", "error"}));
-    EXPECT_EQ(macFailureMessage(result(MacProgramOutcome::TimedOut, 3)), (MacMessage{"Get register error", "time out"}));
+    EXPECT_EQ(macFailureMessage(result(MacProgramOutcome::TimedOut, 3)),
+              (MacMessage{"Get register error", "time out"}));
     EXPECT_EQ(macFailureMessage(result(MacProgramOutcome::BadByte, 1)),
               (MacMessage{"Byte 2 of the new MAC address must be one or two hexadecimal digits (0-9, a-f or A-F). "
                           "Nothing was written.",

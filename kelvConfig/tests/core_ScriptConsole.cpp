@@ -109,11 +109,27 @@ TEST(ScriptInterpreter, EveryCommandWithItsResultAndItsRegisterTraffic) {
 
 TEST(ScriptInterpreter, NumbersReadLikeTheCLibraryWithA32BitLong) {
     const std::pair<const char *, long> cases[] = {
-        {"0x1f", 31},        {"0x1F", 31},         {"0X1f", 0},         {"31", 31},          {"031", 31},
-        {"12abc", 12},       {"0xfg", 15},         {"0x", 0},           {"0xg", 0},          {"x1", 0},
-        {"", 0},             {"-5", -5},           {"+7", 7},           {"-0x10", 0},        {"0x-5", 0},
-        {"0x7FFFFFFF", 0x7FFFFFFF},                {"0x80000000", 0x7FFFFFFF},               {"0xFFFFFFFFFF", 0x7FFFFFFF},
-        {"2147483648", 0x7FFFFFFF},                {"-2147483648", -2147483647L - 1},        {"-9999999999", -2147483647L - 1},
+        {"0x1f", 31},
+        {"0x1F", 31},
+        {"0X1f", 0},
+        {"31", 31},
+        {"031", 31},
+        {"12abc", 12},
+        {"0xfg", 15},
+        {"0x", 0},
+        {"0xg", 0},
+        {"x1", 0},
+        {"", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {"-0x10", 0},
+        {"0x-5", 0},
+        {"0x7FFFFFFF", 0x7FFFFFFF},
+        {"0x80000000", 0x7FFFFFFF},
+        {"0xFFFFFFFFFF", 0x7FFFFFFF},
+        {"2147483648", 0x7FFFFFFF},
+        {"-2147483648", -2147483647L - 1},
+        {"-9999999999", -2147483647L - 1},
     };
     for (const auto &[word, value] : cases)
         EXPECT_EQ(scriptNumber(QByteArrayView(word)), value) << word;

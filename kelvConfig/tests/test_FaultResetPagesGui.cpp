@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -60,18 +61,20 @@ struct PageFixture {
 
 TEST(DiagnosticsPages, ThePageTreeBuildsAllFourTheLastOnlyWithEditMac) {
     ProgramStateGuard state;
+    const std::map<QString, std::function<bool(PropertyPage *)>> classOf{
+        {"Fault Information", [](PropertyPage *p) { return dynamic_cast<CpropDiag_Fault *>(p) != nullptr; }},
+        {"Device Reset", [](PropertyPage *p) { return dynamic_cast<CpropDiag_DeviceReset *>(p) != nullptr; }},
+        {"Script", [](PropertyPage *p) { return dynamic_cast<Cpage_ScriptDiag *>(p) != nullptr; }},
+        {"Edit MAC address", [](PropertyPage *p) { return dynamic_cast<CEditMac *>(p) != nullptr; }},
+    };
     QStringList built;
     for (const PageSpec &spec : pageTree()) {
         if (spec.group != PageSpec::Diagnostics)
             continue;
         std::unique_ptr<PropertyPage> page(createPage(spec));
         EXPECT_EQ(page->caption(), spec.caption);
-        const bool rightClass = spec.caption == "Fault Information"  ? bool(dynamic_cast<CpropDiag_Fault *>(page.get()))
-                                : spec.caption == "Device Reset"     ? bool(dynamic_cast<CpropDiag_DeviceReset *>(page.get()))
-                                : spec.caption == "Script"           ? bool(dynamic_cast<Cpage_ScriptDiag *>(page.get()))
-                                : spec.caption == "Edit MAC address" ? bool(dynamic_cast<CEditMac *>(page.get()))
-                                                                     : false;
-        EXPECT_TRUE(rightClass) << spec.caption.toStdString();
+        ASSERT_TRUE(classOf.count(spec.caption)) << spec.caption.toStdString();
+        EXPECT_TRUE(classOf.at(spec.caption)(page.get())) << spec.caption.toStdString();
         EXPECT_EQ(spec.onlyWithEditMac, spec.caption == "Edit MAC address");
         built << spec.caption;
     }

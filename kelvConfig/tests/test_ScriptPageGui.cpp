@@ -181,7 +181,8 @@ TEST(ScriptPage, ScriptFilesRunEveryLineEndedByACarriageReturn) {
         {"CR LF, the last line without one", "get 0x100\r\nbogus\r\nget 0x30b\r\nset phy 1 2 3\r\nget 0x6",
          {"get address: 0x100 value: 0x1234 ", "bad command", "get address: 0x30b error",
           "set phy address: 0x1 0x2 value: 0x3 "}},
-        {"CR only", "get 0x100\rset 0x30b 0x1f\r", {"get address: 0x100 value: 0x1234 ", "set address: 0x30b value: 0x1f "}},
+        {"CR only", "get 0x100\rset 0x30b 0x1f\r",
+         {"get address: 0x100 value: 0x1234 ", "set address: 0x30b value: 0x1f "}},
         {"LF only", "get 0x100\nset 0x30b 0x1f\n", {}},
     };
     for (const Case &c : cases) {

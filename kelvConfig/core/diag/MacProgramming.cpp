@@ -106,8 +106,8 @@ MacMessage macFailureMessage(const MacProgramResult &result) {
     case MacProgramOutcome::TimedOut: return {QStringLiteral("Get register error"), QStringLiteral("time out")};
     case MacProgramOutcome::BadByte: {
         const int number = result.byteIndex + 1;
-        return {QStringLiteral("Byte %1 of the new MAC address must be one or two hexadecimal digits (0-9, a-f or A-F). "
-                               "Nothing was written.")
+        return {QStringLiteral("Byte %1 of the new MAC address must be one or two hexadecimal digits "
+                               "(0-9, a-f or A-F). Nothing was written.")
                     .arg(number),
                 QStringLiteral("set MAC error")};
     }
