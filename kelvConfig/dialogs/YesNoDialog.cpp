@@ -15,6 +15,8 @@ YesNoDialog::YesNoDialog(const QString &caption, const QString &question, QWidge
     auto *text = new QLabel(question, this);
     text->setObjectName(QStringLiteral("question"));
     yes_->setDefault(true);
+    yes_->setAccessibleDescription(question);
+    no_->setAccessibleDescription(question);
     connect(yes_, &QPushButton::clicked, this, [this] {
         // The buttons wait while Yes does its work, so it runs once.
         yes_->setEnabled(false);
