@@ -8,7 +8,9 @@
 // enabled for the rest of the run. Commands run on the page's worker, so
 // the window stays responsive through a PHY command's second and a switch
 // that does not answer; a running script shows its progress and "Stop"
-// ends it after the current line.
+// ends it after the current line. Every command adds one line to the
+// output, an empty one for a command without a result text (no words, or
+// "get" alone), so a script's output lines pair with its lines.
 #pragma once
 
 #include "pages/SwitchPage.h"
