@@ -1,6 +1,6 @@
 #include "dialogs/RestartSWSure.h"
 
-CRestartSWSure::CRestartSWSure(std::function<void()> saveToHardware, QWidget *parent)
+CRestartSWSure::CRestartSWSure(std::function<void(QWidget *owner)> saveToHardware, QWidget *parent)
     : YesNoDialog(QStringLiteral("Device Reset"), QStringLiteral("Save to hardware before restart your switch?"),
                   parent),
       saveToHardware_(std::move(saveToHardware)) {
@@ -9,5 +9,5 @@ CRestartSWSure::CRestartSWSure(std::function<void()> saveToHardware, QWidget *pa
 
 void CRestartSWSure::onYes() {
     if (saveToHardware_)
-        saveToHardware_();
+        saveToHardware_(this);
 }

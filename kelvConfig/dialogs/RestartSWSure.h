@@ -12,11 +12,12 @@
 class CRestartSWSure : public YesNoDialog {
     Q_OBJECT
 public:
-    CRestartSWSure(std::function<void()> saveToHardware, QWidget *parent = nullptr);
+    // saveToHardware gets the dialog, which owns what the save shows.
+    CRestartSWSure(std::function<void(QWidget *owner)> saveToHardware, QWidget *parent = nullptr);
 
 protected:
     void onYes() override;
 
 private:
-    std::function<void()> saveToHardware_;
+    std::function<void(QWidget *owner)> saveToHardware_;
 };

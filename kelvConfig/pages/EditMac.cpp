@@ -110,8 +110,10 @@ void CEditMac::moveFocusOnTyping(int byte, const QString &text) {
 }
 
 void CEditMac::setMac() {
+    // The controls wait during an attempt; what can still be running here is
+    // the end of the last one's worker, after it showed its result.
     if (isBusy())
-        return;
+        waitUntilIdle();
     const MacByteTexts bytes = byteTexts();
     const int offset = offset_->currentIndex();
     const QString increment = increment_->text();

@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,7 +52,7 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
       run_(namedButton(QStringLiteral("Run"), QStringLiteral("runCommand"), this)),
       runScript_(namedButton(QStringLiteral("Run Script"), QStringLiteral("runScript"), this)),
       stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("stopScript"), this)),
-      progress_(new QProgressBar(this)), progressText_(new QLabel(this)), output_(new QListWidget(this)),
+      progress_(new QLabel(this)), output_(new QListWidget(this)),
       pending_(std::make_shared<PendingOutput>()) {
     setObjectName(QStringLiteral("scriptPage"));
     command_->setObjectName(QStringLiteral("commandLine"));
@@ -61,10 +61,10 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     nameInputByLabel(command_, commandLabel);
     run_->setAccessibleName(QStringLiteral("Run the command line"));
     stop_->setAccessibleName(QStringLiteral("Stop the script after its current line"));
+    // A text, not a progress bar: a bar repaints at once on every change,
+    // which would cost a long script more than its register traffic.
     progress_->setObjectName(QStringLiteral("scriptProgress"));
     progress_->setAccessibleName(QStringLiteral("Script progress"));
-    progress_->setFormat(QStringLiteral("line %v of %m"));
-    progressText_->setObjectName(QStringLiteral("scriptProgressText"));
     output_->setObjectName(QStringLiteral("scriptOutput"));
     output_->setAccessibleName(QStringLiteral("Script output"));
     output_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -83,13 +83,11 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     commandRow->addWidget(runScript_);
     auto *progressRow = new QHBoxLayout;
     progressRow->addWidget(progress_, 1);
-    progressRow->addWidget(progressText_);
     progressRow->addWidget(stop_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(commandRow);
     layout->addWidget(output_, 1);
     layout->addLayout(progressRow);
-    progress_->hide();
     updateButtons();
 }
 
@@ -150,13 +148,11 @@ void Cpage_ScriptDiag::runCommandLine() {
         },
         [this](const QString &output) {
             appendOutput(output); // the command line keeps its text
-            progressText_->clear();
+            progress_->clear();
             finished();
         });
-    if (started) { // shown until the result comes: a PHY command takes a second
-        progress_->hide();
-        progressText_->setText(QStringLiteral("Running %1").arg(line.trimmed()));
-    }
+    if (started) // shown until the result comes: a PHY command takes a second
+        progress_->setText(QStringLiteral("Running %1").arg(line.trimmed()));
 }
 
 void Cpage_ScriptDiag::runScriptFile() {
@@ -179,9 +175,8 @@ void Cpage_ScriptDiag::runScriptFile() {
         pending_->done = 0;
         pending_->total = int(lines->size());
     }
+    runningScript_ = QFileInfo(path).fileName();
     showProgress(0, int(lines->size()));
-    progress_->show();
-    progressText_->setText(QStringLiteral("Running %1").arg(path));
     const auto alive = alive_;
     const auto stopAsked = stopRequested_;
     const auto pending = pending_;
@@ -216,22 +211,20 @@ void Cpage_ScriptDiag::runScriptFile() {
         [this, total = int(lines->size())](const std::pair<ScriptRunEnd, int> &result) {
             showPendingOutput();
             const bool stopped = result.first == ScriptRunEnd::Stopped;
-            progressText_->setText(stopped ? QStringLiteral("Script stopped after %1 of %2 lines")
-                                                 .arg(result.second)
-                                                 .arg(total)
-                                           : QStringLiteral("Script done: %1 lines").arg(total));
+            progress_->setText(stopped ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
+                                       : QStringLiteral("Script done: %1 lines").arg(total));
             finished();
             emit scriptFinished();
         });
     if (!started)
-        progress_->hide();
+        progress_->clear();
 }
 
 void Cpage_ScriptDiag::stopScript() {
     if (running_ != Running::Script)
         return;
     *stopRequested_ = true;
-    progressText_->setText(QStringLiteral("Stopping after the current line..."));
+    progress_->setText(QStringLiteral("Stopping after the current line..."));
     updateButtons();
 }
 
@@ -280,6 +273,5 @@ void Cpage_ScriptDiag::showPendingOutput() {
 }
 
 void Cpage_ScriptDiag::showProgress(int done, int total) {
-    progress_->setMaximum(std::max(total, 1));
-    progress_->setValue(done);
+    progress_->setText(QStringLiteral("Running %1: line %2 of %3").arg(runningScript_).arg(done).arg(total));
 }

@@ -22,7 +22,6 @@
 class CEnterEdit;
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 
 class Cpage_ScriptDiag : public SwitchPage {
@@ -66,10 +65,10 @@ private:
     QPushButton *run_;
     QPushButton *runScript_;
     QPushButton *stop_;
-    QProgressBar *progress_;
-    QLabel *progressText_;
+    QLabel *progress_;
     QListWidget *output_;
     Running running_ = Running::Nothing;
+    QString runningScript_; // its file name, for the progress
     // Set while the page lives: a line's hand-over from the worker is dropped after.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> stopRequested_ = std::make_shared<std::atomic<bool>>(false);

@@ -29,7 +29,7 @@ CpropDiag_DeviceReset::CpropDiag_DeviceReset(QWidget *parent)
 
 bool CpropDiag_DeviceReset::confirmRestart(bool hasController) {
     if (hasController) {
-        CRestartSWSure ask([this] { runSaveToHardware(this); }, this);
+        CRestartSWSure ask([](QWidget *owner) { runSaveToHardware(owner); }, this);
         return ask.exec() == QDialog::Accepted;
     }
     CSureDlg ask(this);

@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -196,8 +195,8 @@ TEST(ScriptPage, ScriptFilesRunEveryLineEndedByACarriageReturn) {
         EXPECT_EQ(f.filters, QStringList{"ALL(*)"});
         EXPECT_TRUE(f.boxes.shown().isEmpty());
         EXPECT_TRUE(f.button("runScript")->isEnabled());
-        auto *progress = namedChild<QProgressBar>(f.page.get(), "scriptProgress");
-        EXPECT_EQ(progress->value(), c.shown.size());
+        EXPECT_EQ(namedChild<QLabel>(f.page.get(), "scriptProgress")->text(),
+                  QString("Script done: %1 lines").arg(c.shown.size()));
     }
 }
 
@@ -231,8 +230,7 @@ TEST(ScriptPage, ARunningScriptShowsProgressAndStopsAfterTheCurrentLine) {
             return;
         stopped = true;
         runOnUiThread([&] {
-            auto *progress = namedChild<QProgressBar>(f.page.get(), "scriptProgress");
-            during << QString("%1/%2").arg(progress->value()).arg(progress->maximum());
+            during << namedChild<QLabel>(f.page.get(), "scriptProgress")->text();
             during << f.output();
             EXPECT_TRUE(f.page->isScriptRunning());
             EXPECT_FALSE(f.button("runCommand")->isEnabled());
@@ -242,14 +240,14 @@ TEST(ScriptPage, ARunningScriptShowsProgressAndStopsAfterTheCurrentLine) {
         });
     };
     f.runScript(path);
-    EXPECT_EQ(during, (QStringList{"1/4", "get address: 0x100 value: 0x1234 "}));
+    EXPECT_EQ(during, (QStringList{"Running script.txt: line 1 of 4", "get address: 0x100 value: 0x1234 "}));
     EXPECT_EQ(f.output(),
               (QStringList{"get address: 0x100 value: 0x1234 ", "set phy address: 0x1 0x2 value: 0x3 "}));
     EXPECT_EQ(f.network.log(), (QStringList{"read 0x0100 -> 0x1234", "read 0x0500 -> 0x0000", "write 0x0501 = 0x0003",
                                             "wait 1000 ms", "write 0x0500 = 0x4022"}));
     EXPECT_FALSE(f.page->isScriptRunning());
     EXPECT_TRUE(f.button("runScript")->isEnabled());
-    EXPECT_EQ(namedChild<QLabel>(f.page.get(), "scriptProgressText")->text(), "Script stopped after 2 of 4 lines");
+    EXPECT_EQ(namedChild<QLabel>(f.page.get(), "scriptProgress")->text(), "Script stopped after 2 of 4 lines");
 }
 
 } // namespace
