@@ -3,8 +3,9 @@
 # simulated `scale` network (128 switches) the library's register round trips
 # and the program's discovery pass; against `demo` the program's page
 # operations (Port Configuration, Port Status, Save configuration), the VLAN
-# list refresh and Save Vlan, and the MIB counter polling pass; against
-# `scale` kelvctl config save --all. Prints figures; needs root.
+# list refresh and Save Vlan, the MIB counter polling pass and a script of
+# 1,000 lines run by the script console; against `scale` kelvctl config save
+# --all. Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -13,8 +14,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$(nproc)" \
-  --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench kelvCounterBench kelvctlBench kelvSim
+cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench \
+  kelvCounterBench kelvScriptBench kelvctlBench kelvSim
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
@@ -26,3 +27,4 @@ run demo kelvPageBench
 run demo kelvVlanBench
 run demo kelvCounterBench
 run scale kelvctlBench
+run demo kelvScriptBench

@@ -1,11 +1,15 @@
 #include "mainwindow/PageTree.h"
 
+#include "pages/EditMac.h"
+#include "pages/page_ScriptDiag.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "pages/propConfig_Global.h"
 #include "pages/propConfig_Port.h"
 #include "pages/propConfig_QOS.h"
 #include "pages/propConfig_Vlan.h"
 #include "pages/propConfig_VlanConfig.h"
+#include "pages/propDiag_DeviceReset.h"
+#include "pages/propDiag_Fault.h"
 #include "pages/propSecurity_Device.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_PortCounter.h"
@@ -32,10 +36,10 @@ const std::vector<PageSpec> &pageTree() {
         {G::Configuration, QStringLiteral("Vlan Control"), [] { return new CpropConfig_VlanConfig; }},
         {G::Configuration, QStringLiteral("Device Features"), [] { return new CpropConfig_DeviceConfig; }},
         {G::Security, QStringLiteral("Device Security"), [] { return new CpropSecurity_Device; }},
-        {G::Diagnostics, QStringLiteral("Fault Information"), nullptr},
-        {G::Diagnostics, QStringLiteral("Device Reset"), nullptr},
-        {G::Diagnostics, QStringLiteral("Script"), nullptr},
-        {G::Diagnostics, QStringLiteral("Edit MAC address"), nullptr, true},
+        {G::Diagnostics, QStringLiteral("Fault Information"), [] { return new CpropDiag_Fault; }},
+        {G::Diagnostics, QStringLiteral("Device Reset"), [] { return new CpropDiag_DeviceReset; }},
+        {G::Diagnostics, QStringLiteral("Script"), [] { return new Cpage_ScriptDiag; }},
+        {G::Diagnostics, QStringLiteral("Edit MAC address"), [] { return new CEditMac; }, true},
     };
     return tree;
 }

@@ -24,14 +24,7 @@ SimSwitch::SimSwitch(SwitchProfile profile, const SimSettings &settings, Millis 
 
 void SimSwitch::loadFactory(Millis now) {
   registers_ = Registers(profile_.registers.begin(), profile_.registers.end());
-  // PHYs report a plausible identity and a link-up status word.
-  for (auto &phy : phys_) {
-    phy.fill(0);
-    phy[0] = 0x3100;
-    phy[1] = 0x786D;
-    phy[2] = 0x0022;
-    phy[3] = 0x1619;
-  }
+  phys_.reset();
   counters_.restartAll(now);
 }
 
@@ -129,10 +122,26 @@ std::optional<MacAddress> SimSwitch::programmedMac() const {
 void SimSwitch::accessPhy(std::uint32_t control) {
   const unsigned phyRegister = control & 0x1F;
   const unsigned address = control >> 5 & 0x1F;
+  const PhyPort port = phyPort(address);
   if (control & bits::PhyWrite)
-    phys_[address][phyRegister] = static_cast<std::uint16_t>(peek(reg::PhyWriteData));
+    phys_.write(address, phyRegister, static_cast<std::uint16_t>(peek(reg::PhyWriteData)), port);
   else
-    registers_[reg::PhyReadData] = phys_[address][phyRegister];
+    registers_[reg::PhyReadData] = phys_.read(address, phyRegister, port);
+}
+
+// PHY address a belongs to chip port a; the gigabit PHYs can be reported
+// absent (0x0102 bits 3 and 4), and the link is the port's link bit in its
+// status pair register (0x0619 + a / 2, bit 4 of the port's half).
+PhyPort SimSwitch::phyPort(unsigned address) const {
+  constexpr std::uint32_t kGigaPhy1Absent = 1u << 3, kGigaPhy2Absent = 1u << 4;
+  const std::uint32_t faultBits = peek(0x0102);
+  PhyPort port;
+  const bool gigabitAbsent =
+      (address == 24 && (faultBits & kGigaPhy1Absent)) || (address == 25 && (faultBits & kGigaPhy2Absent));
+  port.fitted = address < static_cast<unsigned>(profile_.portCount) && !gigabitAbsent;
+  const std::uint32_t status = peek(static_cast<std::uint16_t>(0x0619 + address / 2));
+  port.linkUp = port.fitted && (status >> (8 * (address % 2) + 4) & 1);
+  return port;
 }
 
 void SimSwitch::startRestart(Millis now) {

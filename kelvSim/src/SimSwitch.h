@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CounterBank.h"
+#include "PhyBank.h"
 #include "Profile.h"
 
 #include <unordered_map>
@@ -64,7 +65,6 @@ public:
 
 private:
   using Registers = std::unordered_map<std::uint16_t, std::uint32_t>;
-  using PhyFile = std::array<std::array<std::uint16_t, 32>, 32>;
 
   void loadFactory(Millis now);
   void startRestart(Millis now);
@@ -73,11 +73,12 @@ private:
   void writeMailbox(std::uint32_t value, Millis now);
   void takeMailboxByte();
   void accessPhy(std::uint32_t control);
+  PhyPort phyPort(unsigned address) const;
 
   SwitchProfile profile_;
   const SimSettings &settings_;
   Registers registers_;
-  PhyFile phys_{};
+  PhyBank phys_;
   CounterBank counters_;
 
   std::optional<Registers> snapshot_; // what the controller saved

@@ -107,6 +107,69 @@ TEST_F(SwitchTest, PhyWriteAndReadGoThroughTheAccessRegisters) {
   EXPECT_EQ(sw->read(reg::PhyReadData, 0), 0xBEEFu);
 }
 
+// PHY accesses as the program makes them: 0x0500 names PHY and register
+// (bit 14 set for a write), 0x0501 carries the data, 0x0502 the answer.
+std::uint32_t phyRead(SimSwitch &sw, unsigned phy, unsigned reg) {
+  sw.write(reg::PhyControl, 0x8000 | phy << 5 | reg, 0); // bit 15 is kept as written
+  return sw.read(reg::PhyReadData, 0);
+}
+
+void phyWrite(SimSwitch &sw, unsigned phy, unsigned reg, std::uint32_t value) {
+  sw.write(reg::PhyWriteData, value, 0);
+  sw.write(reg::PhyControl, bits::PhyWrite | phy << 5 | reg, 0);
+}
+
+TEST_F(SwitchTest, PhysAnswerWithTheirIdentityLinkAndStorage) {
+  SimSwitch &s = make("controller = yes\nfaults = gphy2_absent\n"); // ports 0-3 have link
+  EXPECT_EQ(phyRead(s, 3, 2), 0x0022u);
+  EXPECT_EQ(phyRead(s, 3, 3), 0x1619u);
+  EXPECT_EQ(s.peek(reg::PhyControl), 0x8000u | 3 << 5 | 3) << "the access register keeps what was written";
+  EXPECT_EQ(phyRead(s, 2, 1), 0x786Du) << "link up";
+  EXPECT_EQ(phyRead(s, 5, 1), 0x7869u) << "no link";
+  EXPECT_EQ(phyRead(s, 24, 1), 0x7869u) << "G1 is fitted";
+
+  phyWrite(s, 4, 4, 0x01E1);
+  EXPECT_EQ(phyRead(s, 4, 4), 0x01E1u);
+  EXPECT_EQ(phyRead(s, 5, 4), 0u) << "another PHY keeps its own registers";
+  phyWrite(s, 2, 1, 0);
+  phyWrite(s, 2, 2, 0x1234);
+  EXPECT_EQ(phyRead(s, 2, 1), 0x786Du) << "status is read only";
+  EXPECT_EQ(phyRead(s, 2, 2), 0x0022u) << "the identifier is read only";
+}
+
+TEST_F(SwitchTest, APhyResetRestoresPowerOnValuesAndClearsItself) {
+  SimSwitch &s = make();
+  phyWrite(s, 4, 0, 0x1000);
+  phyWrite(s, 4, 4, 0x01E1);
+  EXPECT_EQ(phyRead(s, 4, 0), 0x1000u);
+  phyWrite(s, 4, 0, 0x8000);
+  EXPECT_EQ(phyRead(s, 4, 0), 0x3100u);
+  EXPECT_EQ(phyRead(s, 4, 4), 0u);
+}
+
+TEST_F(SwitchTest, AddressesWithoutAPhyReadAllOnesAndIgnoreWrites) {
+  SimSwitch &s = make("controller = yes\nfaults = gphy1_absent\n");
+  EXPECT_EQ(phyRead(s, 24, 2), 0xFFFFu) << "G1 reported absent";
+  EXPECT_EQ(phyRead(s, 25, 2), 0x0022u);
+  EXPECT_EQ(phyRead(s, 26, 2), 0xFFFFu) << "no chip port 26";
+  phyWrite(s, 24, 4, 0x5555);
+  phyWrite(s, 31, 4, 0x5555);
+  EXPECT_EQ(phyRead(s, 24, 4), 0xFFFFu);
+  EXPECT_EQ(phyRead(s, 31, 4), 0xFFFFu);
+
+  SimSwitch &narrow = make("ports = 24\n");
+  EXPECT_EQ(phyRead(narrow, 23, 2), 0x0022u);
+  EXPECT_EQ(phyRead(narrow, 24, 2), 0xFFFFu) << "a 24-port switch has no gigabit PHYs";
+}
+
+TEST_F(SwitchTest, PhysComeBackWithPowerOnValuesAfterARestart) {
+  SimSwitch &s = make();
+  phyWrite(s, 4, 4, 0x01E1);
+  s.write(reg::ResetControl, bits::Restart, 0);
+  s.advance(2000);
+  EXPECT_EQ(phyRead(s, 4, 4), 0u);
+}
+
 TEST_F(SwitchTest, CountersGrowByTheirKindAndWrap) {
   make("traffic.1 = 10240 2048 3 4 5\nframe_size = 1024\ncounter_start = 0xFFFFF000\n");
   // Port 1 is the odd half of pair 0: its kinds sit in bits 6-11.

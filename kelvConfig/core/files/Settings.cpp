@@ -64,6 +64,10 @@ QString switchNameOrGenerate(const QString &macText, int number) {
     return name;
 }
 
+QString scriptUnlockCode() {
+    return settingsFile().readString(Ini::Application, Ini::ScriptUnlockKey, Ini::DefaultScriptUnlockCode);
+}
+
 StartupSettings readStartupSettings(const IniFile &settings) {
     StartupSettings s;
     s.counterInterval = settings.readInt(Ini::Interval, Ini::CounterKey, 20);

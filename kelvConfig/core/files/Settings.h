@@ -29,11 +29,14 @@ inline const QString TitleKey = QStringLiteral("title");
 inline const QString CopyrightKey = QStringLiteral("copyright");
 inline const QString EditMacKey = QStringLiteral("editMac");
 inline const QString AuthEditKey = QStringLiteral("auth");
+// The code that unlocks the script console.
+inline const QString ScriptUnlockKey = QStringLiteral("scriptUnlockCode");
 // The key every lookup of a switch's authentication key falls back to.
 inline const QString DefaultAuthKeyKey = QStringLiteral("defaultAuthKey");
 
 inline const QString NoName = QStringLiteral("NEW");
 inline const QString DefaultTitle = QStringLiteral("Harbinet");
+inline const QString DefaultScriptUnlockCode = QStringLiteral("gondola");
 inline const QString DefaultCopyright = QStringLiteral("Copyright (C) 2026 the kelv developers");
 } // namespace Ini
 
@@ -79,6 +82,8 @@ void saveWindowSize(const QSize &size);
 // [WINDOW] counterSplit "list,plot" heights; empty when not saved or unreadable.
 QList<int> savedCounterSplit();
 void saveCounterSplit(const QList<int> &heights);
+// [APPLICATION] scriptUnlockCode, "gondola" when absent; read at each try.
+QString scriptUnlockCode();
 
 // Values the program reads once before its main window exists.
 struct StartupSettings {

@@ -2,6 +2,7 @@
 
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
+#include "core/diag/ScriptConsole.h"
 
 void resetProgramState(int authKey) {
     DiscoveredSwitchCount = 0;
@@ -14,4 +15,5 @@ void resetProgramState(int authKey) {
     }
     DiscoveredPortMaps.clear();
     activeSwitch().reset(authKey);
+    scriptConsole().reset();
 }
