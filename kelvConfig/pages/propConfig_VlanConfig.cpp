@@ -4,6 +4,7 @@
 #include "widgets/AccessibleNames.h"
 #include "widgets/NamedButton.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -75,6 +76,7 @@ CpropConfig_VlanConfig::CpropConfig_VlanConfig(QWidget *parent)
     layout->addLayout(refreshUpdateRow(
         QStringLiteral("vlanControl"), this, [this] { refresh(); }, [this] { updateSwitchOptions(); }));
     showsConfigSection(vlanControlSection().name());
+    tracksSettings(findChild<QAbstractButton *>(QStringLiteral("vlanControlUpdate")));
 }
 
 VlanControlOptions CpropConfig_VlanConfig::choices() const {

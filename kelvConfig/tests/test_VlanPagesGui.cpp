@@ -656,6 +656,19 @@ TEST(VlanControlPage, ShowsAndUpdatesTheSevenOptionsSilently) {
     EXPECT_TRUE(f.boxes.shown().isEmpty());
 }
 
+TEST(VlanControlPage, AChangedOptionMarksThePageUntilItsUpdateWritesIt) {
+    VlanFixture f;
+    f.sw.setReg(0x030B, 0x0000);
+    auto page = shownPage<CpropConfig_VlanConfig>();
+    EXPECT_FALSE(page->hasUnappliedChanges());
+    clickNamed(page.get(), "taggedFramesOnly");
+    EXPECT_TRUE(page->hasUnappliedChanges());
+    EXPECT_TRUE(namedChild<QPushButton>(page.get(), "vlanControlUpdate")->font().bold());
+    clickNamed(page.get(), "vlanControlUpdate");
+    EXPECT_FALSE(page->hasUnappliedChanges());
+    EXPECT_FALSE(namedChild<QPushButton>(page.get(), "vlanControlUpdate")->font().bold());
+}
+
 // ---- Loading values that are not numbers ------------------------------------
 
 TEST(ConfigLoadReport, ValuesThatAreNoNumbersAreShownOnceForTheWholeLoad) {
