@@ -104,6 +104,16 @@ TEST_F(VlanTableTest, AnUntouchedTableIsSetUpOnceAndListedEmpty) {
         EXPECT_TRUE(line.startsWith("read")) << line.toStdString();
 }
 
+TEST_F(VlanTableTest, AReadingAsItIsOnlyReadsAnUntouchedTable) {
+    sw.setReg(0x0006, 0x1E81); // boundary 30, not set up
+    setEntry(4, 0x00FF, 0x0000, 0x0000);
+    const VlanListReading reading = readVlanListAsItIs(*registers, noStop);
+    ASSERT_TRUE(reading.ok());
+    ASSERT_EQ(reading.value.size(), 1);
+    EXPECT_EQ(reading.value[0], (VlanEntry{4, 0x00FF, 0}));
+    EXPECT_EQ(network.log(), QStringList{"read 0x0006 -> 0x1E81"} + entryReads(1, 30));
+}
+
 TEST_F(VlanTableTest, AFailureEndsTheRefreshKeepingTheEntriesReadBefore) {
     struct Case {
         const char *name;

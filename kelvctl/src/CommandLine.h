@@ -20,7 +20,7 @@ enum class Command {
     ConfigSave,
     ConfigLoad,
     ConfigDiff,
-    // "vlan SWITCH" joins here once the VLAN table has its core.
+    Vlan,
 };
 
 enum class CounterFormat { Text, Json, Prometheus };

@@ -19,7 +19,7 @@ int runCounters(Session &session);
 int runConfigSave(Session &session);
 int runConfigLoad(Session &session);
 int runConfigDiff(Session &session);
-// runVlan(Session &) joins here with the VLAN table's core.
+int runVlan(Session &session);
 
 // {"mac": "02:00:00:00:10:01", "name": "core"}; the name is null when the
 // settings file has none.

@@ -26,6 +26,7 @@ int runKelvctl(const QStringList &arguments, Output &output) {
         case Command::Get: return runGet(session);
         case Command::Set: return runSet(session);
         case Command::Ports: return runPorts(session);
+        case Command::Vlan: return runVlan(session);
         case Command::Counters: return runCounters(session);
         case Command::ConfigSave: return runConfigSave(session);
         case Command::ConfigLoad: return runConfigLoad(session);

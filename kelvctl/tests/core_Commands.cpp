@@ -243,6 +243,24 @@ TEST_F(Kelvctl, DiscoverAsDotIsTheMapsGraphWithEachSwitchsOwnPortsAndNames) {
     EXPECT_EQ(run("discover --dot --json").code, 2);
 }
 
+TEST_F(Kelvctl, VlanListsTheTableAndEachPortsTaggingAndWritesNothingEvenToAnUntouchedTable) {
+    network.add(kCore).with(0x0006, 0x0000).with(0x0206, 0x0000); // table never set up: left so
+    network.at(kCore).with(0x031D + 3 * 2, 0x0003).with(0x031F + 3 * 2, 0x0000); // Vlan2: ports 1, 2
+    network.at(kCore).with(0x031D + 3 * 5, 0x0000).with(0x031E + 3 * 5, 0x0300).with(0x031F + 3 * 5, 0x0064);
+    const RunResult result = run("vlan core --json");
+    ASSERT_EQ(result.code, 0) << result.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(document["vlans"].toArray(),
+              (QJsonArray{QJsonObject{{"entry", "Vlan2"}, {"kind", "Port Base Vlan"}, {"vlanId", "NA"}, {"members", "1,2"}},
+                          QJsonObject{{"entry", "Vlan5"}, {"kind", "Tag Base Vlan"}, {"vlanId", "100"},
+                                      {"members", "G1,G2"}}}));
+    EXPECT_EQ(document["ports"].toArray().size(), 26);
+    EXPECT_EQ(document["ports"].toArray()[0].toObject()["port"], "1");
+    for (const RegisterAccess &access : network.accesses())
+        EXPECT_EQ(access.op, RegisterOp::Read);
+    EXPECT_EQ(run("vlan").code, 2) << "SWITCH is required";
+}
+
 TEST_F(Kelvctl, DiscoverInTextEndsWithExitOneWhenASwitchDoesNotAnswerItsRegisters) {
     network.add(kCore).with(0x0006, 0x2);
     network.add(kEdge).setSilent(true);

@@ -47,15 +47,18 @@ RegisterResult<VlanEntry> readVlanEntry(SwitchRegisters &registers, int entry) {
     return VlanEntry{entry, *members, *id & VlanIdMask};
 }
 
-VlanListReading readVlanList(SwitchRegisters &registers, const std::atomic<bool> &stopRequested) {
+namespace {
+enum class SetUp { WhenUntouched, Never };
+
+VlanListReading readUserEntries(SwitchRegisters &registers, const std::atomic<bool> &stopRequested, SetUp setUp) {
     VlanListReading reading;
     const RegisterValue system = registers.read(System);
     if (!system)
         return {{}, system.error()};
     int boundary = boundaryOf(*system);
-    if (needsSetUp(*system)) {
-        if (const RegisterStatus setUp = setUpTable(registers, *system); !setUp)
-            return {{}, setUp.error()};
+    if (setUp == SetUp::WhenUntouched && needsSetUp(*system)) {
+        if (const RegisterStatus done = setUpTable(registers, *system); !done)
+            return {{}, done.error()};
         boundary = 0;
     }
     for (int e = FirstUserEntry; e <= lastUserEntry(boundary) && !stopRequested; ++e) {
@@ -74,6 +77,15 @@ VlanListReading readVlanList(SwitchRegisters &registers, const std::atomic<bool>
         reading.value.append({e, *members, *id & VlanIdMask});
     }
     return reading;
+}
+} // namespace
+
+VlanListReading readVlanList(SwitchRegisters &registers, const std::atomic<bool> &stopRequested) {
+    return readUserEntries(registers, stopRequested, SetUp::WhenUntouched);
+}
+
+VlanListReading readVlanListAsItIs(SwitchRegisters &registers, const std::atomic<bool> &stopRequested) {
+    return readUserEntries(registers, stopRequested, SetUp::Never);
 }
 
 const QStringList &vlanListHeaders() {

@@ -37,6 +37,9 @@ RegisterResult<VlanEntry> readVlanEntry(SwitchRegisters &registers, int entry);
 // entries.
 using VlanListReading = RegisterReading<QList<VlanEntry>>;
 VlanListReading readVlanList(SwitchRegisters &registers, const std::atomic<bool> &stopRequested);
+// The same list as the registers hold it, setting nothing up: for a tool
+// that only looks (an untouched table lists what its registers hold).
+VlanListReading readVlanListAsItIs(SwitchRegisters &registers, const std::atomic<bool> &stopRequested);
 
 namespace VlanListColumn {
 enum : int { Number = 0, Kind, VlanId, Members, Count };
