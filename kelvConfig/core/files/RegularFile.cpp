@@ -1,10 +1,13 @@
 #include "core/files/RegularFile.h"
 
+#include "core/files/TemporaryFiles.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,15 +147,22 @@ Contents read(const QString &path) {
     return contents;
 }
 
-Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
+namespace {
+
+// One attempt of replace(); retry: the temporary file vanished before the
+// rename (the leftover cleanup of a starting instance took it), so another
+// attempt can work.
+Replaced replaceOnce(const QByteArray &target, const QByteArray &content, const Ownership *keep, bool &retry) {
     Replaced result;
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
+    QByteArray temp = TemporaryFiles::templateFor(target);
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         result.problem = systemError("cannot create a temporary file beside it", errno);
         return result;
     }
+    // Held until the descriptor closes: the leftover cleanup keeps a
+    // temporary file that a writer still holds.
+    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
     auto fail = [&](const char *what) {
         result.problem = systemError(what, errno);
         ::unlink(temp.constData());
@@ -165,12 +175,28 @@ Replaced replace(const QString &path, const QByteArray &content, const Ownership
         return fail("cannot set the permissions of the temporary file");
     if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0)
         return fail("cannot write the temporary file");
-    if (::rename(temp.constData(), target.constData()) != 0)
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        retry = errno == ENOENT;
         return fail("cannot replace the file");
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0)
         result.identity = identityOf(st);
     result.ok = true;
+    return result;
+}
+
+} // namespace
+
+Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
+    const QByteArray target = QFile::encodeName(path);
+    Replaced result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool retry = false;
+        result = replaceOnce(target, content, keep, retry);
+        if (!retry)
+            break;
+    }
     return result;
 }
 

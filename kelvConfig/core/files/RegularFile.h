@@ -58,7 +58,8 @@ struct Replaced {
     Identity identity;
 };
 
-// Writes content to a temporary file beside path and renames it over path.
+// Writes content to a temporary file beside path (named and locked as
+// TemporaryFiles describes) and renames it over path.
 // keep: the ownership of the file being replaced, or nullptr for a new
 // file, which is readable and writable by its owner only.
 Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep);
