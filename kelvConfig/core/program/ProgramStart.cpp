@@ -1,6 +1,7 @@
 #include "core/program/ProgramStart.h"
 
 #include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
 #include "core/files/TemporaryFiles.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
@@ -19,6 +20,7 @@ bool isConfigFileName(QStringView name) {
 
 void removeLeftoverTemporaryFiles(const QString &settingsPath) {
     TemporaryFiles::removeLeftoversOf(settingsPath);
+    TemporaryFiles::removeLeftoversOf(AppPaths::macLogPath());
     TemporaryFiles::removeLeftovers(AppPaths::workingDirectory(), isConfigFileName);
 }
 

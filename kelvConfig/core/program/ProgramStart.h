@@ -19,6 +19,6 @@ StartupSettings startProgram(const QString &currentDirectory, const QString &set
 void applyStartupSettings(const StartupSettings &settings);
 
 // Removes the temporary files that writers killed before their rename left
-// behind: those of the settings file at settingsPath, and those of the
-// configuration files in the working directory. Nothing else is touched.
+// behind: those of the settings file at settingsPath, of "maclog.ini" and of
+// the configuration files in the working directory. Nothing else is touched.
 void removeLeftoverTemporaryFiles(const QString &settingsPath);
