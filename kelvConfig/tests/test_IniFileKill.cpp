@@ -4,6 +4,8 @@
 // empty file where there was none.
 #include "core/diag/MacLog.h"
 #include "core/files/IniFile.h"
+#include "core/files/Settings.h"
+#include "core/files/SwitchList.h"
 #include "core/program/ConfigFiles.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
@@ -118,72 +120,42 @@ TEST(IniFileKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewValue) {
     expectOnlyTemporaryFilesBeside(dir.path(), "kelv.ini");
 }
 
-// A whole "Save configuration" of all six sections from a fake switch whose
-// every register changes from one save to the next: after a kill the file
-// holds exactly one save's text, the one before or the one after; where
-// there was no file there is none or a whole one, never an empty one.
-class ConfigSaveKill : public ::testing::Test {
-protected:
-    ConfigSaveKill() {
-        network.add(kSwitch);
-        registers = switchRegisters({kSwitch, 0x1234});
-        // The registers a save reads; each gets a value of its own per generation.
-        (void)savedText(0);
-        for (const RegisterAccess &access : network.accesses())
-            if (access.op == RegisterOp::Read)
-                readRegisters.insert(access.reg);
-        network.clearLog();
-    }
-
-    void setGeneration(int generation) {
-        for (int reg : readRegisters)
-            network.at(kSwitch).setReg(reg, (generation * 0x101 + reg) & 0xFFFF);
-    }
-
-    bool save(int generation, const QString &path) {
-        setGeneration(generation);
-        network.clearLog(); // the log would grow with every save
-        return ConfigFiles::saveSwitchConfig(*registers, path).problem.isEmpty();
-    }
-
-    // The text a save of the generation writes, from a save into a new file.
-    const QByteArray &savedText(int generation) {
-        auto known = texts.find(generation);
-        if (known != texts.end())
-            return known->second;
-        const QString reference = dir.filePath("reference.kcf");
-        QFile::remove(reference);
-        EXPECT_TRUE(save(generation, reference));
-        return texts[generation] = readAll(reference).value_or("(missing)");
-    }
-
-    static std::optional<QByteArray> readAll(const QString &path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
-    }
-
-    const MacAddress kSwitch = testMac(QStringLiteral("0A:1B:2C:3D:4E:5F"));
-    ProgramStateGuard state;
-    QTemporaryDir dir;
-    FakeNetwork network;
-    FakeClock clock;
-    std::unique_ptr<SwitchRegisters> registers;
-    std::set<int> readRegisters;
-    std::map<int, QByteArray> texts;
+// Saves that write several keys of a file in one go, each numbered by a
+// generation whose text differs from the one before. A kill leaves exactly
+// one save's text, the one before or the one after; where there was no file
+// there is none or a whole one, never an empty one.
+struct WholeSave {
+    const char *name;
+    const char *fileName;
+    std::function<bool(int generation, const QString &path)> save;
+    int maxDelayMicroseconds; // a debug build's save time and more
 };
 
-TEST_F(ConfigSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
-    ASSERT_GT(readRegisters.size(), 20u) << "a save of all six sections reads many registers";
+void expectWholeSavesAfterKills(const WholeSave &saves, unsigned seed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(saves.fileName);
+    std::map<int, QByteArray> texts;
+    auto readAll = [](const QString &file) -> std::optional<QByteArray> {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    };
+    // The text a save of the generation writes, from a save into a new file.
+    auto savedText = [&](int generation) -> const QByteArray & {
+        if (auto known = texts.find(generation); known != texts.end())
+            return known->second;
+        const QString reference = dir.filePath("reference");
+        QFile::remove(reference);
+        EXPECT_TRUE(saves.save(generation, reference));
+        return texts[generation] = readAll(reference).value_or("(missing)");
+    };
     ASSERT_NE(savedText(1), savedText(2));
-    const QString path = dir.filePath("0A_1B_2C_3D_4E_5F.kcf");
-    std::mt19937 random(20260102);
-    // A save takes some milliseconds (a debug build's the most): about half
-    // the kills come during the first save, the others later.
-    std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
+
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicroseconds(0, saves.maxDelayMicroseconds);
     int inFile = 0;
-    ASSERT_TRUE(save(inFile, path));
+    ASSERT_TRUE(saves.save(inFile, path));
     int advanced = 0;
     int created = 0;
     for (int round = 0; round < 80; ++round) {
@@ -195,7 +167,7 @@ TEST_F(ConfigSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
         const int first = inFile + 1;
         const std::optional<int> lastDone =
             killWriter(first, std::chrono::microseconds(delayMicroseconds(random)),
-                       [&](int generation) { return save(generation, path); });
+                       [&](int generation) { return saves.save(generation, path); });
         ASSERT_TRUE(lastDone) << "the writer stopped by itself";
 
         const std::optional<QByteArray> text = readAll(path);
@@ -222,7 +194,82 @@ TEST_F(ConfigSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
     }
     EXPECT_GT(advanced, 0) << "no round got a save through: the kills came too early to test anything";
     EXPECT_GT(created, 0) << "no first save into a file got through";
-    expectOnlyTemporaryFilesBeside(dir.path(), "0A_1B_2C_3D_4E_5F.kcf", {"reference.kcf"});
+    expectOnlyTemporaryFilesBeside(dir.path(), saves.fileName, {"reference"});
+}
+
+// A whole "Save configuration" of all six sections from a fake switch whose
+// every register changes from one save to the next.
+class ConfigSaveKill : public ::testing::Test {
+protected:
+    ConfigSaveKill() {
+        network.add(kSwitch);
+        registers = switchRegisters({kSwitch, 0x1234});
+        // The registers a save reads; each gets a value of its own per generation.
+        QTemporaryDir dir;
+        save(0, dir.filePath("first.kcf"));
+        for (const RegisterAccess &access : network.accesses())
+            if (access.op == RegisterOp::Read)
+                readRegisters.insert(access.reg);
+    }
+
+    bool save(int generation, const QString &path) {
+        for (int reg : readRegisters)
+            network.at(kSwitch).setReg(reg, (generation * 0x101 + reg) & 0xFFFF);
+        network.clearLog(); // the log would grow with every save
+        return ConfigFiles::saveSwitchConfig(*registers, path).problem.isEmpty();
+    }
+
+    const MacAddress kSwitch = testMac(QStringLiteral("0A:1B:2C:3D:4E:5F"));
+    ProgramStateGuard state;
+    FakeNetwork network;
+    FakeClock clock;
+    std::unique_ptr<SwitchRegisters> registers;
+    std::set<int> readRegisters;
+};
+
+TEST_F(ConfigSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
+    ASSERT_GT(readRegisters.size(), 20u) << "a save of all six sections reads many registers";
+    // A save takes some milliseconds (a debug build's the most): about half
+    // the kills come during the first save, the others later.
+    expectWholeSavesAfterKills({"configuration", "0A_1B_2C_3D_4E_5F.kcf",
+                                [&](int generation, const QString &path) { return save(generation, path); }, 40000},
+                               20260102);
+}
+
+// The settings file's writes of several keys: the switch list of the switch
+// database (entries, names, keys and count) and the window's size.
+TEST(SettingsSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
+    ProgramStateGuard state;
+    auto inSettings = [](const QString &path, const std::function<void()> &write) {
+        AppPaths::setSettingsFilePath(path);
+        write();
+        AppPaths::setSettingsFilePath({});
+        return QFile::exists(path);
+    };
+    const WholeSave cases[] = {
+        {"switch list", "kelv.ini",
+         [&](int generation, const QString &path) {
+             QList<SwitchList::Row> rows;
+             for (int i = 0; i < 40; ++i)
+                 rows.append({QStringLiteral("switch %1 of list %2").arg(i).arg(generation),
+                              QStringLiteral("02:00:00:00:%1:%2")
+                                  .arg(i, 2, 10, QLatin1Char('0'))
+                                  .arg(generation % 100, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("0x%1").arg(generation + i, 0, 16)});
+             return inSettings(path, [&] { SwitchList::write(rows); });
+         },
+         20000},
+        {"window size", "kelv.ini",
+         [&](int generation, const QString &path) {
+             return inSettings(path, [&] { saveWindowSize(QSize(600 + generation, 400 + generation)); });
+         },
+         4000},
+    };
+    unsigned seed = 20260104;
+    for (const WholeSave &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWholeSavesAfterKills(c, seed++);
+    }
 }
 
 // The MAC programming log is appended to, never rewritten: a killed writer
