@@ -33,12 +33,13 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELV_FUZZ=ON -DKELV
 cmake --build build-fuzz -j "$jobs" --target kelvLib_fuzz_receive
 ctest --test-dir build-fuzz --output-on-failure -L fuzz
 
-# The program's initialisation files under libFuzzer (clang; needs Qt Core, so
-# a build of the program), a short deterministic run.
+# The program's initialisation files, configuration files and script files
+# under libFuzzer (clang; needs Qt Core, so a build of the program), short
+# deterministic runs.
 cmake -S . -B build-fuzz-ini -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELV_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz-ini -j "$jobs" --target kelvConfig_fuzz_ini
-ctest --test-dir build-fuzz-ini --output-on-failure -R '^kelvConfig_fuzz_ini$'
+cmake --build build-fuzz-ini -j "$jobs" --target kelvConfig_fuzz_ini kelvConfig_fuzz_config kelvConfig_fuzz_script
+ctest --test-dir build-fuzz-ini --output-on-failure -R '^kelvConfig_fuzz_(ini|config|script)$'
 
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=thread -DKELV_BUILD_GUI=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

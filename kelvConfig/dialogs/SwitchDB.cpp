@@ -96,9 +96,8 @@ void CSwitchDB::OnDelete() {
     if (row < 0)
         return;
     const QString macText = list_->topLevelItem(row)->text(MacColumn);
-    const IniFile settings = settingsFile();
-    settings.writeString(Ini::System, macText, QString());
-    settings.writeString(Ini::Auth, macText, QString());
+    // The name and the key go together, in one rewrite.
+    settingsFile().writeStrings({{Ini::System, macText, QString()}, {Ini::Auth, macText, QString()}});
     delete list_->takeTopLevelItem(row);
 
     list_->setFocus();

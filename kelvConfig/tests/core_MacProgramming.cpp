@@ -3,6 +3,7 @@
 // failed access, a controller that is slow or never takes a byte), the log
 // texts and messages, the address advance, and the log file's lines.
 #include "core/diag/MacLog.h"
+#include "core/files/RegularFile.h"
 #include "core/diag/MacProgramming.h"
 #include "support/FakeSwitch.h"
 #include "support/ScopedWorkingDirectory.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -209,6 +212,28 @@ TEST(MacLog, LinesAreAppendedWithTheLocalDateAndTime) {
     EXPECT_FALSE(appendMacLog(dir.file("no/such/folder/maclog.ini"), QDateTime::currentDateTime(), "x"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     EXPECT_FALSE(appendMacLog(dir.file("folder"), QDateTime::currentDateTime(), "x"));
+}
+
+// An append goes through a copy and a rename: the log keeps its permission
+// bits, and a log larger than any file the program reads still grows.
+TEST(MacLog, AppendKeepsPermissionsAndAnySize) {
+    ScopedWorkingDirectory dir;
+    const QString path = dir.file("maclog.ini");
+    const QByteArray earlier = QByteArray(RegularFile::MaxSize + 10, 'x') + '\n';
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(appendMacLog(path, QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), "next"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier + "2026/03/05 14:07:09 next\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"maclog.ini"});
 }
 
 } // namespace

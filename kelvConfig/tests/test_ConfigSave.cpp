@@ -77,8 +77,8 @@ TEST(SaveConfiguration, EveryFailedSaveReturnsTheFileAndTheReason) {
         {"the file becomes a directory while the registers are read",
          [](SaveFixture &f) {
              f.section.duringSave = [](const QString &path) {
-                 if (QFile::remove(path))
-                     QDir().mkdir(path);
+                 QFile::remove(path); // a file of an earlier save, if any
+                 QDir().mkdir(path);
              };
          },
          QStringLiteral("not a regular file but a directory")},

@@ -148,8 +148,9 @@ RegisterStatus applyDisable(SwitchRegisters &registers, const PortConfigChange &
     const PortSet::RegisterPair chosen = change.ports.registerPair(change.variant, change.portCount);
     const bool disable = *change.disable;
     for (const auto &[reg, bits] : {std::pair{PortDisableLow, chosen.low}, std::pair{PortDisableHigh, chosen.high}}) {
-        const RegisterStatus status =
-            registers.modify(reg, [&](int value) { return disable ? value | bits : value & ~bits; });
+        // A copy: clang before 16 cannot capture a structured binding.
+        const RegisterStatus status = registers.modify(
+            reg, [&, changed = bits](int value) { return disable ? value | changed : value & ~changed; });
         if (!status)
             return status;
     }

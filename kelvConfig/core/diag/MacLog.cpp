@@ -2,8 +2,6 @@
 
 #include "core/files/RegularFile.h"
 
-#include <QFile>
-
 QString macLogLine(const QDateTime &when, const QString &text) {
     const QDate date = when.date();
     const QTime time = when.time();
@@ -13,12 +11,7 @@ QString macLogLine(const QDateTime &when, const QString &text) {
 }
 
 bool appendMacLog(const QString &path, const QDateTime &when, const QString &text) {
-    // A FIFO or a directory in the log's place would block or fail the open.
-    if (RegularFile::probe(path).state == RegularFile::State::Refused)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray line = macLogLine(when, text).toLocal8Bit();
-    return file.write(line) == line.size();
+    // Through a copy and a rename: an append in place cut short by a crash
+    // would leave half a line.
+    return RegularFile::append(path, macLogLine(when, text).toLocal8Bit()).ok;
 }

@@ -1,5 +1,7 @@
 // The MAC programming log "maclog.ini" in the working directory: a plain
-// text file, one line per attempt, appended and never rewritten.
+// text file, one line per attempt, appended and never rewritten: every
+// append leaves the old log or the old log and the whole new line, whatever
+// stops the program meanwhile.
 #pragma once
 
 #include <QDateTime>

@@ -1,10 +1,14 @@
 #include "core/files/RegularFile.h"
 
+#include "core/files/TemporaryFiles.h"
+
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,15 +148,40 @@ Contents read(const QString &path) {
     return contents;
 }
 
-Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
+namespace {
+
+// Copies everything from `from` (at its start) to `to`.
+bool copyAll(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(to, QByteArray::fromRawData(buffer, qsizetype(n))))
+            return false;
+    }
+}
+
+// One attempt of replacing target by what fill writes into a temporary file
+// beside it; retry: the temporary file vanished before the rename (the
+// leftover cleanup of a starting instance took it), so another attempt can
+// work.
+Replaced replaceOnce(const QByteArray &target, const std::function<bool(int fd)> &fill, const Ownership *keep,
+                     bool &retry) {
     Replaced result;
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
+    QByteArray temp = TemporaryFiles::templateFor(target);
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         result.problem = systemError("cannot create a temporary file beside it", errno);
         return result;
     }
+    // Held until the descriptor closes: the leftover cleanup keeps a
+    // temporary file that a writer still holds.
+    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
     auto fail = [&](const char *what) {
         result.problem = systemError(what, errno);
         ::unlink(temp.constData());
@@ -163,15 +192,73 @@ Replaced replace(const QString &path, const QByteArray &content, const Ownership
     // Read and write bits only: a rewrite never makes anything executable or setuid.
     if (::fchmod(fd.get(), keep ? (keep->mode & 0666) : 0600) != 0)
         return fail("cannot set the permissions of the temporary file");
-    if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0)
+    if (!fill(fd.get()) || ::fsync(fd.get()) != 0)
         return fail("cannot write the temporary file");
-    if (::rename(temp.constData(), target.constData()) != 0)
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        retry = errno == ENOENT;
         return fail("cannot replace the file");
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0)
         result.identity = identityOf(st);
     result.ok = true;
     return result;
+}
+
+Replaced replaceWith(const QByteArray &target, const std::function<bool(int fd)> &fill, const Ownership *keep) {
+    Replaced result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool retry = false;
+        result = replaceOnce(target, fill, keep, retry);
+        if (!retry)
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
+    return replaceWith(QFile::encodeName(path), [&](int fd) { return writeAll(fd, content); }, keep);
+}
+
+Replaced append(const QString &path, const QByteArray &tail) {
+    const QByteArray target = QFile::encodeName(path);
+    for (;;) {
+        // Non-blocking, in case a FIFO took the file's place since a probe.
+        Descriptor old(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (old.get() < 0 && errno != ENOENT) {
+            Replaced result;
+            result.problem = systemError("cannot be read", errno);
+            return result;
+        }
+        if (old.get() < 0)
+            return replace(path, tail, nullptr);
+        struct stat st {};
+        if (::fstat(old.get(), &st) != 0) {
+            Replaced result;
+            result.problem = systemError("cannot be read", errno);
+            return result;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            Replaced result;
+            result.problem = statusOf(st).problem;
+            return result;
+        }
+        // Appends of other processes wait here; the one that waited goes on
+        // from the file as the other left it.
+        if (::flock(old.get(), LOCK_EX) != 0) {
+            Replaced result;
+            result.problem = systemError("cannot be locked", errno);
+            return result;
+        }
+        struct stat now {};
+        if (::stat(target.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+            continue; // replaced meanwhile: append to the new file
+        const Ownership keep{st.st_uid, st.st_gid, st.st_mode};
+        return replaceWith(
+            target, [&](int fd) { return copyAll(old.get(), fd) && writeAll(fd, tail); }, &keep);
+    }
 }
 
 } // namespace RegularFile

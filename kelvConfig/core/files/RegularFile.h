@@ -58,9 +58,19 @@ struct Replaced {
     Identity identity;
 };
 
-// Writes content to a temporary file beside path and renames it over path.
+// Writes content to a temporary file beside path (named and locked as
+// TemporaryFiles describes) and renames it over path.
 // keep: the ownership of the file being replaced, or nullptr for a new
 // file, which is readable and writable by its owner only.
 Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep);
+
+// The file with tail added at its end, written the same way: a copy of the
+// file and the tail in a temporary file, renamed over it, keeping its
+// ownership (a missing file is created with tail alone). A write appended in
+// place could be cut short by a kill at any page boundary and leave half
+// its text; this leaves the old file or the new one. Appends by several
+// processes are serialised by a lock on the file, so none is lost. Any size
+// of file (no MaxSize); anything but a regular file is refused.
+Replaced append(const QString &path, const QByteArray &tail);
 
 } // namespace RegularFile

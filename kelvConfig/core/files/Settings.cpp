@@ -84,9 +84,9 @@ QSize savedWindowSize() {
 }
 
 void saveWindowSize(const QSize &size) {
-    const IniFile settings = settingsFile();
-    settings.writeString(Ini::Window, Ini::WidthKey, QString::number(size.width()));
-    settings.writeString(Ini::Window, Ini::HeightKey, QString::number(size.height()));
+    // Both in one rewrite: never the width of one size with the height of another.
+    settingsFile().writeStrings({{Ini::Window, Ini::WidthKey, QString::number(size.width())},
+                                 {Ini::Window, Ini::HeightKey, QString::number(size.height())}});
 }
 
 QList<int> savedCounterSplit() {

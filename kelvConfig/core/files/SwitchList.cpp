@@ -80,14 +80,17 @@ bool SwitchList::appendIfMissing(const QString &macText) {
 }
 
 void SwitchList::write(const QList<Row> &rows) {
-    const IniFile settings = settingsFile();
+    // One rewrite of the file: a crash in between cannot leave the list half
+    // rewritten, with entries and count of different lists.
+    QList<IniFile::Entry> writes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
-        settings.writeString(Ini::SwitchDb, entryKey(int(i) + 1), row.macText.left(MacTextMaxChars));
-        settings.writeString(Ini::System, row.macText, row.name);
-        settings.writeString(Ini::Auth, row.macText, row.keyText);
+        writes.append({Ini::SwitchDb, entryKey(int(i) + 1), row.macText.left(MacTextMaxChars)});
+        writes.append({Ini::System, row.macText, row.name});
+        writes.append({Ini::Auth, row.macText, row.keyText});
     }
-    settings.writeString(Ini::SwitchDb, CountKey, QString::number(rows.size()));
+    writes.append({Ini::SwitchDb, CountKey, QString::number(rows.size())});
+    settingsFile().writeStrings(writes);
 }
 
 QList<UnicastTarget> SwitchList::unicastTargets(const IniFile::Snapshot &settings) {

@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/program/ConfigSectionList.h"
 #include "core/base/ProgramState.h"
+#include "core/files/RegularFile.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
 #include "core/base/UiThread.h"
@@ -34,12 +35,16 @@ ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {
 }
 
 ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, const QString &path) {
-    SaveResult result{path, IniFile(path).createIfMissingWithReason()};
-    if (result.problem.isEmpty()) {
-        const IniFile file = IniFile::deferred(path); // the whole save in one write
-        configSections().saveAll(from, file, programClock());
-        result.problem = file.commitWithReason();
-    }
+    // Something in the file's place that is no file: no register is read for nothing.
+    if (const RegularFile::Status status = RegularFile::probe(path); status.state == RegularFile::State::Refused)
+        return {path, status.problem};
+    // The whole save in one write, which also creates a missing file: an
+    // empty file created first would be all a crash during the save leaves.
+    const IniFile file = IniFile::deferred(path);
+    configSections().saveAll(from, file, programClock());
+    SaveResult result{path, file.commitWithReason()};
+    if (result.problem.isEmpty())
+        result.problem = IniFile(path).createIfMissingWithReason(); // no section wrote a key
     return result;
 }
 

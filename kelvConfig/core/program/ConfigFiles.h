@@ -20,8 +20,10 @@ struct SaveResult {
     QString problem; // why the file could not be written; empty when it was
 };
 // Creates the file when missing (an existing one keeps its content) and
-// saves every section from the active switch into it. Sections save nothing
-// while no switch is discovered, nor when the file cannot be created. A
+// saves every section from the active switch into it, in one rewrite of the
+// file (a crash during the save leaves the old file, or no file where there
+// was none). Sections save nothing while no switch is discovered, nor when
+// what is in the file's place is no regular file. A
 // failure is the caller's to tell, every time: it is not handed to the
 // first-failure reporter of the settings writes.
 SaveResult saveActiveSwitchConfig();

@@ -1,14 +1,33 @@
 #include "core/program/ProgramStart.h"
 
 #include "core/base/ProgramState.h"
+#include "core/files/Settings.h"
+#include "core/files/TemporaryFiles.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+
+namespace {
+// "0A_1B_2C_3D_4E_5F.kcf", as MacAddress::configFileName() makes them.
+bool isConfigFileName(QStringView name) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F]{2}(_[0-9A-F]{2}){5}\\.kcf$"));
+    return pattern.match(name.toString()).hasMatch();
+}
+} // namespace
+
+void removeLeftoverTemporaryFiles(const QString &settingsPath) {
+    TemporaryFiles::removeLeftoversOf(settingsPath);
+    TemporaryFiles::removeLeftoversOf(AppPaths::macLogPath());
+    TemporaryFiles::removeLeftovers(AppPaths::workingDirectory(), isConfigFileName);
+}
 
 StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath) {
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(currentDirectory));
     AppPaths::setSettingsFilePath(settingsPath);
+    removeLeftoverTemporaryFiles(AppPaths::settingsFilePath());
     const StartupSettings settings = readStartupSettings(settingsFile());
     applyStartupSettings(settings);
     return settings;

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-// The working directory from the current directory, then the start-up
+// The working directory from the current directory, then the leftover
+// temporary files removed (removeLeftoverTemporaryFiles), then the start-up
 // settings read from its settings file (or from `settingsPath` when one is
 // named) and handed over (applyStartupSettings). Returns what was read.
 StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath = {});
@@ -16,3 +17,8 @@ StartupSettings startProgram(const QString &currentDirectory, const QString &set
 // and the default key (as the broadcast hello's key) to the library; the
 // active switch starts without a switch, with the default key.
 void applyStartupSettings(const StartupSettings &settings);
+
+// Removes the temporary files that writers killed before their rename left
+// behind: those of the settings file at settingsPath, of "maclog.ini" and of
+// the configuration files in the working directory. Nothing else is touched.
+void removeLeftoverTemporaryFiles(const QString &settingsPath);
