@@ -1,13 +1,20 @@
 #include "core/program/ProgramStart.h"
 
+#include "core/base/InstalledProgram.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
 
 #include <algorithm>
 
-StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath) {
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath, bool installed) {
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(currentDirectory));
+    const AppPaths::FileLocations locations = AppPaths::chooseFileLocations(AppPaths::workingDirectory(), installed);
+    // Made at once: the settings file is written from the first discovery on,
+    // and a write needs its folder.
+    if (!locations.filesFolder.isEmpty() && !AppPaths::makePrivateFolder(locations.filesFolder))
+        qWarning("cannot create the folder %s for the settings file", qPrintable(locations.filesFolder));
+    AppPaths::setFileLocations(locations);
     AppPaths::setSettingsFilePath(settingsPath);
     const StartupSettings settings = readStartupSettings(settingsFile());
     applyStartupSettings(settings);

@@ -2,14 +2,18 @@
 // command-line tool on the core starts the same way.
 #pragma once
 
+#include "core/base/InstalledProgram.h"
 #include "core/files/Settings.h"
 
 #include <QString>
 
-// The working directory from the current directory, then the start-up
-// settings read from its settings file (or from `settingsPath` when one is
-// named) and handed over (applyStartupSettings). Returns what was read.
-StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath = {});
+// The working directory from the current directory and the places of the
+// user's files (AppPaths::chooseFileLocations; the user's configuration
+// folder is created when chosen), then the start-up settings read from the
+// settings file (or from `settingsPath` when one is named) and handed over
+// (applyStartupSettings). Returns what was read.
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath = {},
+                             bool installed = runsInstalled());
 
 // Hands the start-up settings over: the counter interval, the reset-event
 // mode and the default key to the program-wide values, the hello interval
