@@ -9,7 +9,7 @@ set(CPACK_PACKAGE_NAME kelv)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "the kelv developers <kelv@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "manage small Ethernet switches over their Layer-2 protocol")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "kelvConfig (Qt 6) and kelvctl configure and watch the small Ethernet switches of a network segment\n"
     "without IP, over their raw Layer-2 protocol (EtherType 0x8899). The members of the group kelv may\n"
     "capture with them without root. Also the protocol library libkelvLib and a Wireshark dissector.")

@@ -115,7 +115,7 @@ check "group kelv exists" in_root getent group kelv
 gid=$(in_root getent group kelv | cut -d: -f3)
 check "kelv is a system group (gid $gid)" test "$gid" -lt 1000
 for program in /usr/bin/kelvConfig /usr/bin/kelvctl; do
-  got=$(stat -c '%U:%G %a' "$root$program")
+  got=$(in_root stat -c '%U:%G %a' "$program")
   check "$program is root:kelv 754 ($got)" test "$got" = "root:kelv 754"
   caps=$(in_root getcap "$program")
   check "$program has cap_net_raw=ep only (${caps#* })" test "${caps#* }" = "cap_net_raw=ep"
@@ -155,9 +155,10 @@ check "no kelv.ini in the current directory" test ! -e "$member_home/kelv.ini"
 # choice on the offscreen platform, with CAP_NET_RAW in effect.
 as_user kelvmember "QT_QPA_PLATFORM=offscreen exec kelvConfig" >"$work/gui.log" 2>&1 &
 gui=$!
+member_uid=$(in_root id -u kelvmember)
 started=
 for _ in $(seq 100); do
-  pid=$(pgrep -n -u kelvmember -x kelvConfig || true)
+  pid=$(pgrep -n -u "$member_uid" -x kelvConfig || true)
   if [[ -n $pid ]] && grep -q '^CapEff:.*00002000$' "/proc/$pid/status" 2>/dev/null; then started=$pid; break; fi
   kill -0 "$gui" 2>/dev/null || break
   sleep 0.1
@@ -168,11 +169,12 @@ if [[ -n $started ]]; then
 else
   bad "kelvConfig starts for a member, with CAP_NET_RAW in effect"
   sed 's/^/         /' "$work/gui.log"
+  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
 fi
 wait "$gui" 2>/dev/null || true
 
 set +e
-as_user kelvother "kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
+as_user kelvother "/usr/bin/kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
 code=$?
 set -e
 check "a user outside kelv may not run kelvctl (exit $code)" test "$code" -eq 126
