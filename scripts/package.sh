@@ -2,13 +2,13 @@
 # Builds the Debian package of kelv: a RelWithDebInfo build (stripped in the
 # package) installed under /usr, packed by CPack. Prints the .deb's path.
 #
-#   scripts/package.sh [BUILD_DIR]     (default: build)
+#   scripts/package.sh [BUILD_DIR]     (default: build-package; ccache makes it quick)
 #
 # Install it with `sudo apt install ./kelv_*.deb` (or dpkg -i), then add the
 # users who may capture to the group kelv.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
+dir=${1:-build-package}
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
