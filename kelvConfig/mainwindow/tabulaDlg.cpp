@@ -490,7 +490,7 @@ void CTabulaDlg::OnSaveConfiguration() {
 
 void CTabulaDlg::OnLoadConfiguration() {
     const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"),
-                                            lastLoadedFile_.isEmpty() ? AppPaths::dialogFolder() : lastLoadedFile_,
+                                            AppPaths::openDialogStart(lastLoadedFile_),
                                             QStringLiteral("Osprel(*.kcf);;ALL(*.*)"));
     if (path.isEmpty())
         return;

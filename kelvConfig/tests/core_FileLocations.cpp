@@ -126,6 +126,9 @@ TEST_F(FileLocations, SettingsFileSwitchFilesAndDialogsFollowTheRule) {
         EXPECT_EQ(AppPaths::settingsFilePath(), files + "/kelv.ini");
         EXPECT_EQ(read.helloInterval, c.workingDirectoryHasSettings ? 9 : 100) << "read from the chosen file";
         EXPECT_EQ(AppPaths::dialogFolder(), folderOf(c.dialog));
+        EXPECT_EQ(AppPaths::openDialogStart({}), c.installed ? folderOf(c.dialog) : QString())
+            << "a build-tree run leaves the start to the dialog";
+        EXPECT_EQ(AppPaths::openDialogStart("/x/last.kcf"), "/x/last.kcf");
         EXPECT_EQ(AppPaths::macLogPath(), files + "/maclog.ini");
 
         // The switches' own files sit beside the settings file.

@@ -63,6 +63,10 @@ QString AppPaths::dialogFolder() {
     return g_locations.dialogFolder.isEmpty() ? g_workingDirectory : g_locations.dialogFolder;
 }
 
+QString AppPaths::openDialogStart(const QString &previousChoice) {
+    return previousChoice.isEmpty() ? g_locations.dialogFolder : previousChoice;
+}
+
 bool AppPaths::makePrivateFolder(const QString &folder) {
     const QString path = QDir::cleanPath(folder);
     if (QFileInfo(path).isDir())

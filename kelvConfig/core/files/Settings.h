@@ -76,6 +76,10 @@ QString filesFolder();
 QString inFilesFolder(const QString &fileName);
 // Where a file dialog starts when there is no previous choice.
 QString dialogFolder();
+// Where an open-file dialog starts: the previous choice, else the folder
+// chosen for dialogs (an installed program's documents folder), else empty
+// (the dialog's own start, the current directory).
+QString openDialogStart(const QString &previousChoice);
 // Creates the folder and its missing parents, each readable by the owner
 // only (they hold authentication keys); true when it exists afterwards.
 bool makePrivateFolder(const QString &folder);
