@@ -13,6 +13,7 @@ packages=(
   iproute2 procps
   xvfb xauth
   tshark
+  dpkg-dev libcap2-bin adduser
 )
 
 missing=()

@@ -20,7 +20,8 @@ build() { # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Installed under /usr, as the Debian package (test-package.sh) packs it.
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Sanitizer runs of the library's own tests (unit and over the wire).
@@ -44,3 +45,8 @@ ctest --test-dir build-fuzz-ini --output-on-failure -R '^kelvConfig_fuzz_(ini|co
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=thread -DKELV_BUILD_GUI=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L lib
+
+# The Debian package from the main build: installed with dpkg into a
+# throw-away root, its files, group, modes and capabilities checked, and
+# capture without root tried on a test bench.
+bash scripts/test-package.sh build

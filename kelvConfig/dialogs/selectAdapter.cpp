@@ -23,9 +23,10 @@ QList<AdapterChoice> sortedAdapters(const QStringList &namesInLibraryOrder) {
 
 QString adapterOpenFailureText(const QString &name, AdapterOpenError error) {
     const QString head = QStringLiteral("The adapter %1 could not be opened: ").arg(name);
-    const QString howToCapture = QStringLiteral(
-        "\n\nNo switch can be found without it. Run kelvConfig with the right to capture (as root, or with the "
-        "capability CAP_NET_RAW).");
+    const QString howToCapture =
+        QStringLiteral("\n\nNo switch can be found without it. Run kelvConfig with the right to capture (as root, or "
+                       "with the capability CAP_NET_RAW): %1.")
+            .arg(captureGroupAdvice(QStringLiteral("kelvConfig")));
     switch (error) {
     case AdapterOpenError::None: return {};
     case AdapterOpenError::NoSuchAdapter: return head + QStringLiteral("the library does not offer it.");

@@ -489,7 +489,8 @@ void CTabulaDlg::OnSaveConfiguration() {
 }
 
 void CTabulaDlg::OnLoadConfiguration() {
-    const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"), lastLoadedFile_,
+    const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"),
+                                            AppPaths::openDialogStart(lastLoadedFile_),
                                             QStringLiteral("Osprel(*.kcf);;ALL(*.*)"));
     if (path.isEmpty())
         return;

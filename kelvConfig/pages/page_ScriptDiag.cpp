@@ -158,7 +158,8 @@ void Cpage_ScriptDiag::runCommandLine() {
 void Cpage_ScriptDiag::runScriptFile() {
     if (!scriptConsole().isUnlocked() || running_ != Running::Nothing || DiscoveredSwitchCount.load() == 0)
         return;
-    const QString path = chooseOpenFileName(this, QStringLiteral("Run Script"), scriptConsole().lastScriptFile(),
+    const QString path = chooseOpenFileName(this, QStringLiteral("Run Script"),
+                                            AppPaths::openDialogStart(scriptConsole().lastScriptFile()),
                                             ScriptFileFilter);
     if (path.isEmpty())
         return;

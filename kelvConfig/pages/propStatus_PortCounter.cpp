@@ -413,7 +413,7 @@ QList<QStringList> CpropStatus_PortCounter::listRows() const {
 void CpropStatus_PortCounter::OnExport() {
     const MacAddress mac = activeSwitch().mac();
     const QString startPath =
-        QDir(AppPaths::workingDirectory()).filePath(exportFileName(switchLabel(mac), mac, QDateTime::currentDateTime()));
+        QDir(AppPaths::dialogFolder()).filePath(exportFileName(switchLabel(mac), mac, QDateTime::currentDateTime()));
     const QString path = chooseSaveFileName(this, QStringLiteral("Export"), startPath,
                                             QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())

@@ -74,7 +74,7 @@ void CpropStatus_TopologyMap::OnUpdate() {
 
 void CpropStatus_TopologyMap::OnSavePicture() {
     const QString start =
-        lastPicture_.isEmpty() ? AppPaths::inWorkingDirectory(QStringLiteral("topology.png")) : lastPicture_;
+        lastPicture_.isEmpty() ? QDir(AppPaths::dialogFolder()).filePath(QStringLiteral("topology.png")) : lastPicture_;
     QString path = chooseSaveFileName(this, QStringLiteral("Save picture"), start,
                                       QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
     if (path.isEmpty())

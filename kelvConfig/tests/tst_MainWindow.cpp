@@ -217,7 +217,9 @@ void MainWindowTest::adapterFailureIsReportedWithItsReason_data() {
     QTest::addColumn<QString>("text");
     const QString head = "The adapter kn-bench could not be opened: ";
     const QString howToCapture = "\n\nNo switch can be found without it. Run kelvConfig with the right to capture "
-                                 "(as root, or with the capability CAP_NET_RAW).";
+                                 "(as root, or with the capability CAP_NET_RAW): an installed kelvConfig has it for "
+                                 "the members of the group kelv: join it with \"sudo adduser $USER kelv\", then log "
+                                 "out and in.";
     QTest::newRow("no right to capture")
         << int(AdapterOpenError::NoCaptureRight) << head + "this program has no right to capture packets." + howToCapture;
     QTest::newRow("cannot open")

@@ -20,7 +20,8 @@ QCommandLineOption optionOf(Option option) {
     case Option::Settings:
         return QCommandLineOption{QStringLiteral("settings"),
                 QStringLiteral("The settings file with the switches' names and keys (default: kelv.ini of the "
-                               "current directory)."),
+                               "current directory; an installed kelvctl without one there uses "
+                               "~/.config/kelv/kelv.ini)."),
                 QStringLiteral("PATH")};
     case Option::KeyFile:
         return QCommandLineOption{QStringLiteral("key-file"),

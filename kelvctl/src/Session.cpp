@@ -34,8 +34,9 @@ QString operationText(const RegisterError &error) {
 } // namespace
 
 QString captureRightHint() {
-    return QStringLiteral("capturing needs root or the capabilities CAP_NET_RAW and CAP_NET_ADMIN: run kelvctl with "
-                          "sudo, or once: sudo setcap cap_net_raw,cap_net_admin+ep \"$(command -v kelvctl)\"");
+    return QStringLiteral("capturing needs root or the capability CAP_NET_RAW: %1; a kelvctl of a build gets it once "
+                          "with: sudo setcap cap_net_raw+ep \"$(command -v kelvctl)\"")
+        .arg(captureGroupAdvice(QStringLiteral("kelvctl")));
 }
 
 Session::Session(const Invocation &invocation, Output &output)

@@ -123,8 +123,9 @@ TEST(KelvctlAdapter, TheAdapterIsNamedOrTheOnlyOneAndAFailedOpenSaysWhyAndHow) {
         {{}, AdapterOpenError::None, "", 3, "kelvctl: the library offers no adapter; capturing needs root", {}},
         {{"kn-b1"}, AdapterOpenError::NoCaptureRight, "", 3,
          "kelvctl: cannot open adapter kn-b1: this process may not capture frames; capturing needs root or the "
-         "capabilities CAP_NET_RAW and CAP_NET_ADMIN: run kelvctl with sudo, or once: sudo setcap "
-         "cap_net_raw,cap_net_admin+ep \"$(command -v kelvctl)\"\n",
+         "capability CAP_NET_RAW: an installed kelvctl has it for the members of the group kelv: join it with "
+         "\"sudo adduser $USER kelv\", then log out and in; a kelvctl of a build gets it once with: sudo setcap "
+         "cap_net_raw+ep \"$(command -v kelvctl)\"\n",
          {"open adapter 0"}},
         {{"kn-b1"}, AdapterOpenError::CannotOpen, "", 3,
          "kelvctl: cannot open adapter kn-b1 for capture or read its address (the library's reason is above); "

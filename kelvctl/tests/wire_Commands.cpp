@@ -306,7 +306,8 @@ TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) 
     EXPECT_TRUE(err.contains("kelvctl: cannot open adapter " + qEnvironmentVariable("KELV_BENCH_ADAPTER") +
                              ": this process may not capture frames; capturing needs root"))
         << err.toStdString();
-    EXPECT_TRUE(err.contains("setcap cap_net_raw,cap_net_admin+ep")) << err.toStdString();
+    EXPECT_TRUE(err.contains("setcap cap_net_raw+ep")) << err.toStdString();
+    EXPECT_TRUE(err.contains("sudo adduser $USER kelv")) << err.toStdString();
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 
 #include "core/switch/SwitchIdentity.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <atomic>
 
 namespace {
 QString g_workingDirectory;
-QString g_settingsFilePath; // empty: kelv.ini in the working directory
+AppPaths::FileLocations g_locations;
+QString g_settingsFilePath; // empty: kelv.ini in the files folder
 std::atomic<int> g_defaultAuthKey{LibraryDefaultAuthKey};
 } // namespace
 
@@ -19,7 +23,10 @@ QString AppPaths::workingDirectoryFrom(const QString &currentDirectory) {
     return directory;
 }
 
-void AppPaths::setWorkingDirectory(const QString &directory) { g_workingDirectory = directory; }
+void AppPaths::setWorkingDirectory(const QString &directory) {
+    g_workingDirectory = directory;
+    g_locations = {};
+}
 
 QString AppPaths::workingDirectory() { return g_workingDirectory; }
 
@@ -27,13 +34,56 @@ QString AppPaths::inWorkingDirectory(const QString &fileName) {
     return g_workingDirectory + QLatin1Char('/') + fileName;
 }
 
+QString AppPaths::userConfigFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kelv");
+}
+
+QString AppPaths::userDocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+AppPaths::FileLocations AppPaths::chooseFileLocations(const QString &workingDirectory, bool installed) {
+    if (!installed)
+        return {};
+    const bool workingDirectoryHasSettings =
+        QFileInfo::exists(workingDirectory + QLatin1Char('/') + QStringLiteral("kelv.ini"));
+    return {workingDirectoryHasSettings ? QString() : userConfigFolder(), userDocumentsFolder()};
+}
+
+void AppPaths::setFileLocations(const FileLocations &locations) { g_locations = locations; }
+
+QString AppPaths::filesFolder() {
+    return g_locations.filesFolder.isEmpty() ? g_workingDirectory : g_locations.filesFolder;
+}
+
+QString AppPaths::inFilesFolder(const QString &fileName) { return filesFolder() + QLatin1Char('/') + fileName; }
+
+QString AppPaths::dialogFolder() {
+    return g_locations.dialogFolder.isEmpty() ? g_workingDirectory : g_locations.dialogFolder;
+}
+
+QString AppPaths::openDialogStart(const QString &previousChoice) {
+    return previousChoice.isEmpty() ? g_locations.dialogFolder : previousChoice;
+}
+
+bool AppPaths::makePrivateFolder(const QString &folder) {
+    const QString path = QDir::cleanPath(folder);
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !makePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(path).isDir();
+}
+
 QString AppPaths::settingsFilePath() {
-    return g_settingsFilePath.isEmpty() ? inWorkingDirectory(QStringLiteral("kelv.ini")) : g_settingsFilePath;
+    return g_settingsFilePath.isEmpty() ? inFilesFolder(QStringLiteral("kelv.ini")) : g_settingsFilePath;
 }
 
 void AppPaths::setSettingsFilePath(const QString &path) { g_settingsFilePath = path; }
 
-QString AppPaths::macLogPath() { return inWorkingDirectory(QStringLiteral("maclog.ini")); }
+QString AppPaths::macLogPath() { return inFilesFolder(QStringLiteral("maclog.ini")); }
 
 IniFile settingsFile() { return IniFile(AppPaths::settingsFilePath()); }
 

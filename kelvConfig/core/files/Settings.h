@@ -1,4 +1,4 @@
-// The program's settings file kelv.ini in the working directory: its paths,
+// The program's settings file kelv.ini (AppPaths says where): its paths,
 // section and key names, and the lookups that several windows share.
 // Each lookup looks at the file when called, so hand edits take effect at
 // the next use (only the start-up values are read once).
@@ -44,15 +44,51 @@ namespace AppPaths {
 // The current directory without one trailing separator ("/" becomes "").
 QString workingDirectoryFrom(const QString &currentDirectory);
 // Set once at start-up, before any other thread runs; read everywhere after.
+// Setting it also puts the user's files back into it (setFileLocations({})).
 void setWorkingDirectory(const QString &directory);
 QString workingDirectory();
 // A file name placed in the working directory.
 QString inWorkingDirectory(const QString &fileName);
-// kelv.ini in the working directory, unless another settings file was named
-// (a command-line tool's option).
+
+// Where the program keeps the user's files; an empty folder means the
+// working directory.
+struct FileLocations {
+    QString filesFolder;  // kelv.ini, the switches' configuration files, the MAC log
+    QString dialogFolder; // where file dialogs start
+    friend bool operator==(const FileLocations &, const FileLocations &) = default;
+};
+// The user's configuration folder of this program: $XDG_CONFIG_HOME/kelv, or
+// ~/.config/kelv without it.
+QString userConfigFolder();
+// The user's documents folder, or the home folder when there is none.
+QString userDocumentsFolder();
+// A kelv.ini in the working directory always wins, so the files of a
+// working directory keep working; a build-tree run keeps everything in the
+// working directory too. An installed program without one keeps its files
+// in userConfigFolder(). An installed program's file dialogs start in the
+// user's documents folder.
+FileLocations chooseFileLocations(const QString &workingDirectory, bool installed);
+// Set at start-up, after the working directory.
+void setFileLocations(const FileLocations &locations);
+// The folder of kelv.ini and the switches' own files.
+QString filesFolder();
+// A file name placed in filesFolder(): a switch's configuration file.
+QString inFilesFolder(const QString &fileName);
+// Where a file dialog starts when there is no previous choice.
+QString dialogFolder();
+// Where an open-file dialog starts: the previous choice, else the folder
+// chosen for dialogs (an installed program's documents folder), else empty
+// (the dialog's own start, the current directory).
+QString openDialogStart(const QString &previousChoice);
+// Creates the folder and its missing parents, each readable by the owner
+// only (they hold authentication keys); true when it exists afterwards.
+bool makePrivateFolder(const QString &folder);
+
+// kelv.ini in filesFolder(), unless another settings file was named (a
+// command-line tool's option).
 QString settingsFilePath();
-// Names the settings file; an empty path goes back to kelv.ini in the
-// working directory. Set at start-up, like the working directory.
+// Names the settings file; an empty path goes back to kelv.ini in
+// filesFolder(). Set at start-up, like the working directory.
 void setSettingsFilePath(const QString &path);
 QString macLogPath();
 } // namespace AppPaths

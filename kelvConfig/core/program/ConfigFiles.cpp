@@ -24,7 +24,7 @@ void restoreBuiltInSections() {
 }
 
 QString ConfigFiles::activeSwitchConfigPath() {
-    return AppPaths::inWorkingDirectory(activeSwitch().mac().configFileName());
+    return AppPaths::inFilesFolder(activeSwitch().mac().configFileName());
 }
 
 ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {

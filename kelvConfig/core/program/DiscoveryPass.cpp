@@ -37,12 +37,12 @@ void acknowledgeReset(SwitchRegisters &registers, int value) {
     registers.write(SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
 }
 
-// Loads the switch's configuration file from the working directory, if there
+// Loads the switch's configuration file from the files folder, if there
 // is one, and acknowledges the reset once the whole file was loaded; without
 // a file, or after a failed load, the switch stays flagged and the next pass
 // tries again.
 void reloadConfiguration(SwitchRegisters &registers, int value) {
-    const QString path = AppPaths::inWorkingDirectory(registers.mac().configFileName());
+    const QString path = AppPaths::inFilesFolder(registers.mac().configFileName());
     if (!QFileInfo(path).isFile())
         return;
     if (ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false))

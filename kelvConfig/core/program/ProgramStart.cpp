@@ -1,5 +1,6 @@
 #include "core/program/ProgramStart.h"
 
+#include "core/base/InstalledProgram.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "core/files/TemporaryFiles.h"
@@ -21,11 +22,17 @@ bool isConfigFileName(QStringView name) {
 void removeLeftoverTemporaryFiles(const QString &settingsPath) {
     TemporaryFiles::removeLeftoversOf(settingsPath);
     TemporaryFiles::removeLeftoversOf(AppPaths::macLogPath());
-    TemporaryFiles::removeLeftovers(AppPaths::workingDirectory(), isConfigFileName);
+    TemporaryFiles::removeLeftovers(AppPaths::filesFolder(), isConfigFileName);
 }
 
-StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath) {
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath, bool installed) {
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(currentDirectory));
+    const AppPaths::FileLocations locations = AppPaths::chooseFileLocations(AppPaths::workingDirectory(), installed);
+    // Made at once: the settings file is written from the first discovery on,
+    // and a write needs its folder.
+    if (!locations.filesFolder.isEmpty() && !AppPaths::makePrivateFolder(locations.filesFolder))
+        qWarning("cannot create the folder %s for the settings file", qPrintable(locations.filesFolder));
+    AppPaths::setFileLocations(locations);
     AppPaths::setSettingsFilePath(settingsPath);
     removeLeftoverTemporaryFiles(AppPaths::settingsFilePath());
     const StartupSettings settings = readStartupSettings(settingsFile());

@@ -50,6 +50,13 @@ enum class AdapterOpenError {
     CannotOpen,     // it could not be opened for capture or its address not read
 };
 
+// The group whose members an installed program lets capture (the package
+// gives the programs CAP_NET_RAW, runnable by that group only).
+inline const QString CaptureGroup = QStringLiteral("kelv");
+// How a user of an installed `program` gets the right to capture, for the
+// message after NoCaptureRight: the group and the command that joins it.
+QString captureGroupAdvice(const QString &program);
+
 class SwitchLibrary {
 public:
     virtual ~SwitchLibrary() = default;

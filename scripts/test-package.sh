@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Tests the Debian package: builds it with CPack from a configured build,
+# installs it with dpkg into a throw-away root (an overlay over / whose
+# changes live in a tmpfs) and checks every file, the group kelv, the modes
+# and the capabilities; then, on a test bench, a member of the group runs
+# kelvctl discover without root, and a user outside the group is refused and
+# told how to join. Everything it mounts, the bench and the overlay go away on
+# exit. Needs root.
+#
+#   scripts/test-package.sh [BUILD_DIR]    (default: build, already built)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+build=$(realpath "${1:-build}")
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "test-package.sh: run as root: it mounts a throw-away root and builds a test bench" >&2
+  exit 1
+fi
+
+failures=0
+step() { printf '\n== %s\n' "$*"; }
+ok() { printf '   ok    %s\n' "$*"; }
+bad() { printf '   FAIL  %s\n' "$*"; failures=$((failures + 1)); }
+check() { # description, command...
+  local what=$1; shift
+  if "$@" >/dev/null 2>&1; then ok "$what"; else bad "$what"; fi
+}
+
+work=$(mktemp -d /tmp/kelv-package-test.XXXXXX)
+root=$work/root
+bench=
+mounts=()
+cleanup() {
+  local status=$?
+  set +e
+  trap - EXIT INT TERM HUP
+  [[ -n $bench ]] && "$repo/scripts/netns.sh" down "$bench"
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"; done
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+step "package"
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[[ $prefix == /usr ]] || { echo "test-package.sh: $build is configured for $prefix, not /usr" >&2; exit 1; }
+rm -f "$build"/package/kelv_*.deb
+(cd "$build" && cpack -G DEB -B package >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(ls "$build"/package/kelv_*.deb)
+echo "   $deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "   Depends: $depends"
+for wanted in libcap2-bin adduser libpcap0.8 libqt6widgets6 libc6; do
+  check "depends on $wanted" grep -q "\\b$wanted\\b" <<<"$depends"
+done
+check "nothing of the tests, the benchmarks or kelvSim is packed" \
+  bash -c "! dpkg-deb -c '$deb' | grep -Ei 'kelvSim|_test_|_wire_|bench|gtest'"
+
+step "install into a throw-away root"
+mkdir -p "$work/rw" "$root"
+mount -t tmpfs -o mode=0755 kelv-package-test "$work/rw"
+mounts+=("$work/rw")
+mkdir "$work/rw/upper" "$work/rw/work"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$work/rw/upper,workdir=$work/rw/work" "$root"
+mounts+=("$root")
+mount -t proc proc "$root/proc"
+mounts+=("$root/proc")
+mount --bind /dev "$root/dev"
+mounts+=("$root/dev")
+in_root() { chroot "$root" "$@"; }
+in_root dpkg --purge kelv >/dev/null 2>&1 || true # a kelv installed on this machine is not the one tested
+cp "$deb" "$root/tmp/kelv.deb"
+if ! in_root dpkg -i /tmp/kelv.deb >"$work/dpkg.log" 2>&1; then
+  cat "$work/dpkg.log" >&2
+  bad "dpkg -i"
+  exit 1
+fi
+ok "dpkg -i $(basename "$deb")"
+
+step "files"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib=/usr/lib/$multiarch
+files=(
+  /usr/bin/kelvConfig /usr/bin/kelvctl
+  "$lib/libkelvLib.so.1" "$lib/libkelvLib.so" /usr/include/kelvLib.h "$lib/pkgconfig/kelvLib.pc"
+  "$lib/wireshark/plugins/osprel.lua"
+  /usr/share/applications/kelvConfig.desktop /usr/share/icons/hicolor/scalable/apps/kelvConfig.svg
+  /usr/share/man/man1/kelvConfig.1.gz /usr/share/man/man1/kelvctl.1.gz
+)
+for size in 16 32 48 64 128 256; do files+=("/usr/share/icons/hicolor/${size}x$size/apps/kelvConfig.png"); done
+for file in "${files[@]}"; do check "$file" test -e "$root$file"; done
+check "the library's SONAME is libkelvLib.so.1" \
+  bash -c "readelf -d '$root$lib/libkelvLib.so' | grep -q 'SONAME.*\\[libkelvLib.so.1\\]'"
+check "a C program builds and links with pkg-config kelvLib" in_root sh -c \
+  'printf "#include <kelvLib.h>\nint main(void) { return getAdapterNum() < 0; }\n" > /tmp/k.c &&
+   cc /tmp/k.c -o /tmp/k $(pkg-config --cflags --libs kelvLib) && /tmp/k'
+desktop=$root/usr/share/applications/kelvConfig.desktop
+for line in "Name=kelvConfig" "Exec=kelvConfig" "Categories=Network;System;" "Icon=kelvConfig"; do
+  check "menu entry: $line" grep -qx "$line" "$desktop"
+done
+for page in kelvConfig kelvctl; do
+  check "manual page $page reads" bash -c "zcat '$root/usr/share/man/man1/$page.1.gz' | grep -q '^\\.SH NAME'"
+done
+check "kelvctl's manual page names the group" bash -c "zcat '$root/usr/share/man/man1/kelvctl.1.gz' | grep -q 'adduser \$USER kelv'"
+check "tshark loads the dissector from the global plugin folder" \
+  bash -c "chroot '$root' tshark -G protocols 2>/dev/null | grep -qw osprel"
+
+step "group, modes, capabilities"
+check "group kelv exists" in_root getent group kelv
+gid=$(in_root getent group kelv | cut -d: -f3)
+check "kelv is a system group (gid $gid)" test "$gid" -lt 1000
+for program in /usr/bin/kelvConfig /usr/bin/kelvctl; do
+  got=$(in_root stat -c '%U:%G %a' "$program")
+  check "$program is root:kelv 754 ($got)" test "$got" = "root:kelv 754"
+  caps=$(in_root getcap "$program")
+  check "$program has cap_net_raw=ep only (${caps#* })" test "${caps#* }" = "cap_net_raw=ep"
+done
+
+step "capture on a test bench"
+in_root useradd --create-home --shell /bin/sh kelvmember
+in_root useradd --create-home --shell /bin/sh kelvother
+in_root adduser --quiet kelvmember kelv
+bench=p$(printf '%x' $$)
+eval "$(KELV_SIM=$build/kelvSim/kelvSim "$repo/scripts/netns.sh" up "$bench" demo)"
+# Runs a shell command as USER in the throw-away root inside the bench's
+# namespace, which holds only the bench's adapter (sysfs shows that
+# namespace's adapters); the process starts without any capability of root.
+as_user() { # user, command
+  ip netns exec "$KELV_BENCH_NETNS" sh -c 'mount -t sysfs sysfs "$1/sys" && exec chroot "$1" \
+    setpriv --reuid="$2" --regid="$2" --init-groups --reset-env sh -c "cd \"\$HOME\" && $3"' \
+    sh "$root" "$1" "$2"
+}
+set +e
+out=$(as_user kelvmember "kelvctl discover -i $KELV_BENCH_ADAPTER" 2>"$work/member.err")
+code=$?
+set -e
+if [[ $code -eq 0 && $out == *02:00:00:00:10:01* ]]; then
+  ok "a member of kelv runs kelvctl discover without root"
+else
+  bad "a member of kelv runs kelvctl discover without root (exit $code)"
+  sed 's/^/         /' "$work/member.err"
+fi
+member_home=$root/home/kelvmember
+check "its settings file is ~/.config/kelv/kelv.ini, naming the switches" \
+  grep -q '02:00:00:00:10:01=SWITCH' "$member_home/.config/kelv/kelv.ini"
+check "~/.config/kelv is readable by its owner only" test "$(stat -c %a "$member_home/.config/kelv")" = 700
+check "no kelv.ini in the current directory" test ! -e "$member_home/kelv.ini"
+
+# kelvConfig (Qt) starts with the file capability: it waits in its adapter
+# choice on the offscreen platform, with CAP_NET_RAW in effect.
+as_user kelvmember "QT_QPA_PLATFORM=offscreen exec kelvConfig" >"$work/gui.log" 2>&1 &
+gui=$!
+member_uid=$(in_root id -u kelvmember)
+started=
+for _ in $(seq 100); do
+  pid=$(pgrep -n -u "$member_uid" -x kelvConfig || true)
+  if [[ -n $pid ]] && grep -q '^CapEff:.*00002000$' "/proc/$pid/status" 2>/dev/null; then started=$pid; break; fi
+  kill -0 "$gui" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ -n $started ]]; then
+  ok "kelvConfig starts for a member, with CAP_NET_RAW in effect"
+  kill "$started"
+else
+  bad "kelvConfig starts for a member, with CAP_NET_RAW in effect"
+  sed 's/^/         /' "$work/gui.log"
+  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+fi
+wait "$gui" 2>/dev/null || true
+
+set +e
+as_user kelvother "/usr/bin/kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
+code=$?
+set -e
+check "a user outside kelv may not run kelvctl (exit $code)" test "$code" -eq 126
+set +e
+as_user kelvother "cp /usr/bin/kelvctl . && ./kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
+code=$?
+set -e
+if [[ $code -eq 3 ]] && grep -q 'members of the group kelv' "$work/other.err" &&
+  grep -qF 'sudo adduser $USER kelv' "$work/other.err"; then
+  ok "its own copy cannot capture and names the group and how to join it"
+else
+  bad "its own copy cannot capture and names the group and how to join it (exit $code)"
+  sed 's/^/         /' "$work/other.err"
+fi
+
+step "remove and purge"
+in_root deluser --quiet kelvmember kelv
+check "dpkg -r" in_root dpkg -r kelv
+check "the programs are gone" test ! -e "$root/usr/bin/kelvctl"
+check "the group stays after remove" in_root getent group kelv
+check "no override of modes is left" bash -c "! chroot '$root' dpkg-statoverride --list | grep -q kelv"
+check "dpkg --purge" in_root dpkg --purge kelv
+check "purge deletes the group nobody is in" bash -c "! chroot '$root' getent group kelv"
+
+echo
+if ((failures)); then
+  echo "test-package.sh: $failures check(s) failed"
+  exit 1
+fi
+echo "test-package.sh: all checks passed"
