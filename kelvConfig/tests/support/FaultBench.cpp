@@ -56,6 +56,13 @@ FaultPlan faultPlan(std::uint32_t defaultSeed) {
     return plan;
 }
 
+FaultPlan longReadingPlan(std::uint32_t defaultSeed) {
+    FaultPlan plan = faultPlan(defaultSeed);
+    plan.dropPercent = 2;
+    plan.latePercent = 1;
+    return plan;
+}
+
 void FaultsMet::add(const std::vector<kelvsim::RequestRecord> &log) {
     for (const auto &record : log) {
         const QString result = QString::fromStdString(record.result);

@@ -42,6 +42,10 @@ struct FaultPlan {
     int malformedPercent = 5;
 };
 FaultPlan faultPlan(std::uint32_t defaultSeed);
+// The same with fewer lost replies, for operations of 30 to 100 reads: each
+// lost reply costs a 3-second time-out and ends the operation, and at 5 %
+// nearly none would get through to show what it read.
+FaultPlan longReadingPlan(std::uint32_t defaultSeed);
 
 // The kinds of fault the simulator's log shows it did to get replies.
 struct FaultsMet {
