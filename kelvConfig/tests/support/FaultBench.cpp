@@ -160,10 +160,15 @@ void FaultBench::begin() { sim_.clearRequestLog(); }
 
 void FaultBench::endUnreferenced(const SwitchIdentity &identity, const CheckedRegisters &wire, bool ok,
                                  const char *what) {
+    EXPECT_EQ(wire.wrongValues, QStringList()) << what << " (seed " << plan_.seed << ")";
+    endUnreferenced(identity, wire.writes, ok, what);
+}
+
+void FaultBench::endUnreferenced(const SwitchIdentity &identity, const QList<Write> &writes, bool ok,
+                                 const char *what) {
     const auto log = sim_.requestLog();
     met_.add(log);
-    EXPECT_EQ(wire.wrongValues, QStringList()) << what << " (seed " << plan_.seed << ")";
-    EXPECT_EQ(writesText(appliedSets(log, identity.mac)), writesText(wire.writes)) << what;
+    EXPECT_EQ(writesText(appliedSets(log, identity.mac)), writesText(writes)) << what << " (seed " << plan_.seed << ")";
     count(ok);
 }
 

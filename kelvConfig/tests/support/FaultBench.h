@@ -133,6 +133,8 @@ public:
     // the applied sets equal to the writes made. Clears the log first.
     void begin();
     void endUnreferenced(const SwitchIdentity &identity, const CheckedRegisters &wire, bool ok, const char *what);
+    // The same for an operation that made its own registers: only the writes.
+    void endUnreferenced(const SwitchIdentity &identity, const QList<Write> &writes, bool ok, const char *what);
 
     const FaultsMet &met() const { return met_; }
     int succeeded() const { return succeeded_; }
