@@ -68,15 +68,28 @@ TEST_F(VlanPagesUnderFaults, ListSaveVlanControlAndTaggingShowTheSwitchsValuesAn
         }, "VLAN control Update");
 
         const int chipPort = (round * 5) % ChipPorts;
+        if (round % 3 == 0) {
+            bench.run<QList<PortTag>>(sw, [layout](SwitchRegisters &r) {
+                const PortTagReading reading = readPortTags(r, layout.variant, layout.portCount);
+                return Outcome<QList<PortTag>>{reading.ok(), reading.value};
+            }, "Port tagging list");
+        }
         bench.run<PortTag>(sw, [chipPort](SwitchRegisters &r) {
             const auto tag = readPortTag(r, chipPort);
             return Outcome<PortTag>{tag.ok(), tag.ok() ? *tag : PortTag{}};
-        }, "Port tag refresh");
+        }, "Port tag row refresh");
+        // The tag dialog reports nothing: what it shows must be the switch's
+        // (a value it could not read stays empty).
+        bench.run<TagDialogValues>(sw, [chipPort](SwitchRegisters &r) {
+            const TagDialogValues values = readTagDialogValues(r, chipPort);
+            return Outcome<TagDialogValues>{values.mode && values.pvidByte, values};
+        }, "Tag dialog", [](const TagDialogValues &shown, const TagDialogValues &held) {
+            return (!shown.mode || shown.mode == held.mode) && (!shown.pvidByte || shown.pvidByte == held.pvidByte);
+        });
         bench.run<int>(sw, [chipPort, round](SwitchRegisters &r) {
             return Outcome<int>{writeTagMode(r, chipPort, round % 4).ok()};
         }, "Port tag mode OK");
     }
-    (void)layout;
     bench.expectEveryFaultMet();
 }
 

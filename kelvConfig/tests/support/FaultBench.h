@@ -112,16 +112,19 @@ public:
     // then over the faulty wire, and checks the second run against the first
     // and the simulator (see the top of this file). True when the faulty run
     // reported success.
+    // `shows` decides whether what the faulty run showed is what the switch
+    // holds; by default it is equal to the fault-free run's result whenever
+    // the faulty run reported success.
     template <typename T>
     bool run(const SwitchIdentity &identity, const std::function<Outcome<T>(SwitchRegisters &)> &operation,
-             const char *what) {
+             const char *what, const std::function<bool(const T &shown, const T &held)> &shows = {}) {
         ReferenceRegisters reference(sim_, identity);
         const Outcome<T> expected = operation(reference);
         EXPECT_TRUE(expected.ok) << what << ": the run without faults failed";
         sim_.clearRequestLog();
         CheckedRegisters wire(sim_, identity);
         const Outcome<T> got = operation(wire);
-        const bool shownRight = !got.ok || got.shown == expected.shown;
+        const bool shownRight = shows ? shows(got.shown, expected.shown) : !got.ok || got.shown == expected.shown;
         EXPECT_TRUE(shownRight) << what << " showed values the switch does not hold (seed " << plan_.seed << ")";
         checkWrites(identity, wire, reference, got.ok, what);
         count(got.ok);
