@@ -34,7 +34,7 @@ TEST_F(CounterPollingUnderFaults, SumsGrowOnlyByWhatTheCountersCounted) {
     ASSERT_NO_FATAL_FAILURE(makeActive(kCore));
     const int variant = activeSwitch().layout().variant;
     const SwitchIdentity sw = identityOf(kCore);
-    PollingState state;
+    PollingState polling;
     PortRates rates;
     const std::atomic<bool> stop{false};
     const Counters start = counters(variant);
@@ -46,9 +46,9 @@ TEST_F(CounterPollingUnderFaults, SumsGrowOnlyByWhatTheCountersCounted) {
         std::optional<CounterPass> shown;
         CounterPollingHooks hooks;
         hooks.showPass = [&](const CounterPass &pass) { shown = pass; };
-        const CounterPollingSetup setup{state.token(), sw, kPorts, variant, false, true, true};
+        const CounterPollingSetup setup{polling.token(), sw, kPorts, variant, false, true, true};
         bench.begin();
-        EXPECT_EQ(runCounterPolling(state, setup, rates, clock, stop, hooks), PollingEnd::OnePassDone);
+        EXPECT_EQ(runCounterPolling(polling, setup, rates, clock, stop, hooks), PollingEnd::OnePassDone);
         const Counters after = counters(variant);
         ASSERT_TRUE(shown);
         bool anyRead = false;
@@ -63,10 +63,10 @@ TEST_F(CounterPollingUnderFaults, SumsGrowOnlyByWhatTheCountersCounted) {
                     continue;
                 }
                 anyRead = true;
-                const std::uint32_t reading = state.lastReading(u, CounterSlot(slot));
+                const std::uint32_t reading = polling.lastReading(u, CounterSlot(slot));
                 EXPECT_GE(reading, before[u][slot]);
                 EXPECT_LE(reading, after[u][slot]);
-                EXPECT_EQ(cell->sum, state.sum(u, CounterSlot(slot)));
+                EXPECT_EQ(cell->sum, polling.sum(u, CounterSlot(slot)));
                 EXPECT_LE(cell->sum, std::uint64_t(after[u][slot] - start[u][slot]));
                 EXPECT_GE(cell->sum, lastSum[u][slot]);
                 lastSum[u][slot] = cell->sum;
