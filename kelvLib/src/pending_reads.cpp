@@ -10,14 +10,24 @@ PendingReads::TimePoint PendingReads::quietUntil(const Mac &mac, int reg, TimePo
     return until;
 }
 
-void PendingReads::makeQuiet(const Mac &mac, int reg, TimePoint until) {
-    for (Quiet &q : quiet_) {
+void PendingReads::addUntil(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint until) {
+    for (Quiet &q : list) {
         if (q.reg == reg && q.mac == mac) {
             if (until > q.until) q.until = until;
             return;
         }
     }
-    quiet_.push_back({mac, reg, until});
+    list.push_back({mac, reg, until});
+}
+
+void PendingReads::makeQuiet(const Mac &mac, int reg, TimePoint until) { addUntil(quiet_, mac, reg, until); }
+
+void PendingReads::noteWrite(const Mac &mac, int reg) {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = std::chrono::steady_clock::now();
+    copyMayFollow_.remove_if([now](const Quiet &q) { return q.until <= now; });
+    for (const Quiet &q : copyMayFollow_)
+        if (q.reg == (reg & 0xFFFF) && q.mac == mac) makeQuiet(mac, q.reg, q.until);
 }
 
 void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
@@ -56,7 +66,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
                 ++taken;
             }
         }
-        if (taken) makeQuiet(mac, reg, now + copyWindow_);
+        if (taken) addUntil(copyMayFollow_, mac, reg, now + copyWindow_);
     }
     if (taken) replied_.notify_all();
     return taken;

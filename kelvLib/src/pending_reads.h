@@ -7,11 +7,12 @@
 // The protocol carries no request number, so a reply to an earlier get of the
 // same register cannot be told from the reply to the current one. Such replies
 // are kept out by time: after a read timed out its register stays quiet for
-// the late window (a late reply may still come), and after a reply for a
-// few milliseconds (a copy of it may follow). Replies for a quiet register
-// are dropped, and a read of one waits until it is quiet no longer before its
-// request goes out. A reply later than the time-out plus the late window is
-// taken as lost.
+// the late window (a late reply may still come), and a register written
+// within a few milliseconds of a reply stays quiet until then (a copy of
+// that reply, now an old value, may follow; a copy of an unchanged value is
+// harmless). Replies for a quiet register are dropped, and a read of one
+// waits until it is quiet no longer before its request goes out. A reply
+// later than the time-out plus the late window is taken as lost.
 #pragma once
 
 #include "wire.h"
@@ -39,6 +40,8 @@ public:
     // Blocks while replies for the switch and register are not trusted
     // (at most the late window).
     void waitUntilTrusted(const Mac &mac, int reg);
+    // A set of the register is being sent.
+    void noteWrite(const Mac &mac, int reg);
 
     // Registers a read before its request is sent; it takes no reply yet.
     Read *enlist(const Mac &mac, int reg);
@@ -70,6 +73,7 @@ private:
     // When replies for the register are trusted again; now or earlier if they are.
     TimePoint quietUntil(const Mac &mac, int reg, TimePoint now);
     void makeQuiet(const Mac &mac, int reg, TimePoint until);
+    static void addUntil(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint until);
 
     const std::chrono::milliseconds lateWindow_;
     const std::chrono::milliseconds copyWindow_;
@@ -77,6 +81,7 @@ private:
     std::condition_variable replied_;
     std::list<Read> reads_;
     std::list<Quiet> quiet_;
+    std::list<Quiet> copyMayFollow_;  // registers replied to within the copy window
 };
 
 }  // namespace kelv

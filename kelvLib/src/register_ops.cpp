@@ -17,7 +17,8 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     return 0;
 }
 
-void setRegister(Driver &driver, const Mac &mac, int authKey, int reg, int value) {
+void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int value) {
+    pending.noteWrite(mac, reg);
     driver.send(buildSet(mac, driver.station(), authKey, reg, value));
     std::this_thread::yield();
 }

@@ -133,16 +133,29 @@ TEST(PendingReads, AReadWaitsForTheEndOfTheQuietTimeBeforeItsRequestGoesOut) {
     EXPECT_EQ(pending.wait(next, 0ms), 8u);
 }
 
-TEST(PendingReads, ACopyOfAReplyDoesNotAnswerTheNextReadOfTheRegister) {
+TEST(PendingReads, ACopyOfAReplyDoesNotAnswerAReadAfterAWriteOfTheRegister) {
     PendingReads pending(0ms, 10s);
     auto *first = pending.enlist(kA, 0x0100);
     pending.arm(first);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1);
     EXPECT_EQ(pending.wait(first, 0ms), 4u);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy";
-    EXPECT_EQ(pending.wait(next, 1ms), std::nullopt);
+
+    auto *unchanged = pending.enlist(kA, 0x0100);
+    pending.arm(unchanged);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1) << "a copy of a value the switch still holds";
+    EXPECT_EQ(pending.wait(unchanged, 0ms), 4u);
+
+    pending.noteWrite(kA, 0x0101);
+    auto *other = pending.enlist(kA, 0x0101);
+    pending.arm(other);
+    EXPECT_EQ(pending.deliver(kA, 0x0101, 2), 1) << "no reply of that register to copy";
+    EXPECT_EQ(pending.wait(other, 0ms), 2u);
+
+    pending.noteWrite(kA, 0x0100);
+    auto *afterWrite = pending.enlist(kA, 0x0100);
+    pending.arm(afterWrite);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of the value before the write";
+    EXPECT_EQ(pending.wait(afterWrite, 1ms), std::nullopt);
 }
 
 TEST(PendingReads, AnUnsentReadLeavesNoQuietTime) {
