@@ -25,7 +25,8 @@ protected:
         Counters held{};
         for (int u = 0; u < kPorts; ++u)
             for (int slot = 0; slot < CounterSlotCount; ++slot)
-                held[u][slot] = std::uint32_t(reg(kCore, counterRegister(CounterSlot(slot), PortMap::userToChip(variant, u))));
+                held[u][slot] =
+                    std::uint32_t(reg(kCore, counterRegister(CounterSlot(slot), PortMap::userToChip(variant, u))));
         return held;
     }
 };

@@ -59,7 +59,8 @@ TEST_F(DiagnosticsUnderFaults, FaultInformationAndPhyAccessShowTheSwitchsValuesO
             ScriptInterpreter(wire, clock).run(QStringLiteral("get phy %1 20").arg(phy).toLatin1());
         const bool failed = read.text.endsWith(QLatin1String("error \n"));
         if (!failed && phyValue.count(phy)) {
-            EXPECT_EQ(read.text, QStringLiteral("get address: 0x%1 0x14 value: 0x%2 \n").arg(phy).arg(phyValue[phy], 0, 16))
+            EXPECT_EQ(read.text,
+                      QStringLiteral("get address: 0x%1 0x14 value: 0x%2 \n").arg(phy).arg(phyValue[phy], 0, 16))
                 << "seed " << bench.plan().seed;
         }
         bench.endUnreferenced(sw, wire, !failed, "Script get phy");

@@ -4,9 +4,7 @@
 
 #include "core/switch/SwitchLibrary.h"
 
-#include <QDebug>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace faultbench {
@@ -74,7 +72,11 @@ void FaultsMet::add(const std::vector<kelvsim::RequestRecord> &log) {
 }
 
 QString FaultsMet::text() const {
-    return QStringLiteral("dropped %1, late %2, duplicated %3, malformed %4").arg(dropped).arg(late).arg(duplicated).arg(malformed);
+    return QStringLiteral("dropped %1, late %2, duplicated %3, malformed %4")
+        .arg(dropped)
+        .arg(late)
+        .arg(duplicated)
+        .arg(malformed);
 }
 
 bool isCounterRegister(int reg) { return reg >= 0x070D && reg <= 0x075A; }
@@ -100,7 +102,8 @@ RegisterValue CheckedRegisters::read(int reg) {
                                    .arg(hex(std::uint32_t(reg)), hex(got), hex(before), hex(held)));
         lastCounter_[reg] = got;
     } else if (got != held) {
-        wrongValues.append(QStringLiteral("%1 read %2, the switch holds %3").arg(hex(std::uint32_t(reg)), hex(got), hex(held)));
+        wrongValues.append(
+            QStringLiteral("%1 read %2, the switch holds %3").arg(hex(std::uint32_t(reg)), hex(got), hex(held)));
     }
     return value;
 }
