@@ -4,7 +4,6 @@
 
 #include "core/switch/SwitchLibrary.h"
 
-
 #include <cstdio>
 
 namespace faultbench {
