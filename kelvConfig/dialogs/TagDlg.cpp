@@ -52,7 +52,7 @@ CTagDlg::CTagDlg(int userPort, std::optional<SwitchContext> sw, QWidget *parent)
     const TagDialogValues shown =
         switchContext() ? readTagDialogValues(switchContext()->registers(), chipPort_) : TagDialogValues{};
     mode_->setCurrentIndex(shown.mode ? *shown.mode : -1);
-    pvid_->setText(QString::number(shown.pvidByte));
+    pvid_->setText(shown.pvidByte ? QString::number(*shown.pvidByte) : QString()); // nothing the switch did not say
 }
 
 std::optional<int> CTagDlg::chosenMode() const {

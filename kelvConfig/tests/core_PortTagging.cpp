@@ -66,6 +66,7 @@ TEST_F(PortTagging, TheListReadsModesThenEachPvidPairWithItsVlanIds) {
 
 TEST_F(PortTagging, RowsFollowThePortMapAndThePortCount) {
     // Neighbours swapped on a 24-port switch: row 1 is chip port 1, row 2 chip port 0.
+    sw.failOn(RegisterOp::Read, 0x031C); // only G1 and G2, which a 24-port switch does not list
     const PortTagReading reading = readPortTags(*registers, 1, 24);
     ASSERT_TRUE(reading.ok());
     const QStringList rows = rowTexts(reading);
@@ -81,26 +82,20 @@ TEST_F(PortTagging, FailuresWhileFillingTheList) {
     struct Case {
         const char *name;
         int reg;
-        bool reported;
-        QString row25;
     };
     const Case cases[] = {
-        {"a mode register of chip ports 0-23", 0x031A, true, {}},
-        {"the mode register of G1 and G2 counts as mode 0", 0x031C, false, "26|remove tag|Vlan3|10"},
-        {"a PVID register", 0x0312, true, {}},
-        {"a VLAN ID", 0x0328, true, {}},
+        {"a mode register of chip ports 0-23", 0x031A},
+        {"the mode register of G1 and G2", 0x031C},
+        {"a PVID register", 0x0312},
+        {"a VLAN ID", 0x0328},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sw.failOn(RegisterOp::Read, c.reg);
         const PortTagReading reading = readPortTags(*registers, 0, 26);
-        EXPECT_EQ(reading.error.has_value(), c.reported);
-        if (c.reported) {
-            EXPECT_EQ(reading.error->reg, c.reg);
-            EXPECT_TRUE(reading.value.isEmpty()) << "no rows";
-        } else {
-            EXPECT_EQ(rowTexts(reading).value(25), c.row25);
-        }
+        ASSERT_TRUE(reading.error.has_value());
+        EXPECT_EQ(reading.error->reg, c.reg);
+        EXPECT_TRUE(reading.value.isEmpty()) << "no rows";
     }
 }
 
@@ -110,13 +105,9 @@ TEST_F(PortTagging, OneRowReadAgainAfterTheDialog) {
     EXPECT_EQ(*g2, (PortTag{2, 3, 10}));
     EXPECT_EQ(network.log(), (QStringList{"read 0x031C -> 0x000B", "read 0x0318 -> 0x0300", "read 0x0328 -> 0xF00A"}));
 
-    sw.failOn(RegisterOp::Read, 0x0322);
-    const RegisterResult<PortTag> withoutId = readPortTag(*registers, 0);
-    ASSERT_TRUE(withoutId);
-    EXPECT_EQ(*withoutId, (PortTag{2, 1, 0})) << "a failed VLAN ID read shows 0";
-    for (int reg : {0x0319, 0x030C}) {
+    for (int reg : {0x0319, 0x030C, 0x0322}) { // mode, PVID, VLAN ID of its entry
         sw.failOn(RegisterOp::Read, reg);
-        const RegisterResult<PortTag> failed = readPortTag(*registers, 1);
+        const RegisterResult<PortTag> failed = readPortTag(*registers, 0);
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().reg, reg);
     }
@@ -128,7 +119,7 @@ TEST_F(PortTagging, TheDialogShowsTheModeAndTheWholePvidByte) {
     EXPECT_EQ(readTagDialogValues(*registers, 1), (TagDialogValues{3, 0xE5}));
     sw.failOn(RegisterOp::Read, 0x031C);
     sw.failOn(RegisterOp::Read, 0x0318);
-    EXPECT_EQ(readTagDialogValues(*registers, 24), (TagDialogValues{std::nullopt, 0}));
+    EXPECT_EQ(readTagDialogValues(*registers, 24), (TagDialogValues{std::nullopt, std::nullopt}));
 }
 
 TEST_F(PortTagging, OkWritesTheTwoBitsOfTheChipPortOfTheRow) {

@@ -334,7 +334,7 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
     }
 }
 
-TEST_F(PortConfigTest, SaveWritesEveryReadableRegisterAsLowerCaseHex) {
+TEST_F(PortConfigTest, SaveWritesEveryReadableRegisterAsLowerCaseHexAndReportsTheFirstUnreadable) {
     ScopedWorkingDirectory dir;
     const IniFile file(dir.file("saved.kcf"));
     file.writeString(kSection, "BandWidth_3", "0xdead"); // from an earlier save
@@ -344,7 +344,9 @@ TEST_F(PortConfigTest, SaveWritesEveryReadableRegisterAsLowerCaseHex) {
     sw.failOn(RegisterOp::Read, 0x020C);
     sw.failOn(RegisterOp::Read, 0x0307);
 
-    EXPECT_TRUE(portConfigSection().save(*registers, file, clock));
+    const RegisterStatus saved = portConfigSection().save(*registers, file, clock);
+    ASSERT_FALSE(saved); // the file does not hold the switch: the first unreadable register is told
+    EXPECT_EQ(saved.error(), (RegisterError{RegisterOp::Read, 0x020C, 0, registers->mac()}));
 
     QStringList expectedLog = readsOf({0x0608, 0x0609, 0x020A, 0x020B});
     expectedLog << "read 0x020C failed" << readsOf({0x020D, 0x020E, 0x020F, 0x0210, 0x0211, 0x0212, 0x0213, 0x0214,

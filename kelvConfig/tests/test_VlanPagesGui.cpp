@@ -572,7 +572,7 @@ TEST(PortTaggingDialogs, FailuresOfTheListAreToldTheTagDialogsAreNot) {
     CTagDlg tag(25, activeSwitchForOperation());
     EXPECT_EQ(tag.windowTitle(), "Set Tag 26");
     EXPECT_EQ(namedChild<QComboBox>(&tag, "tagMode")->currentIndex(), -1);
-    EXPECT_EQ(namedChild<QLineEdit>(&tag, "pvidIndex")->text(), "0");
+    EXPECT_EQ(namedChild<QLineEdit>(&tag, "pvidIndex")->text(), ""); // not read: nothing shown
     EXPECT_FALSE(namedChild<QLineEdit>(&tag, "pvidIndex")->isEnabled());
     EXPECT_EQ(tag.chosenMode(), std::nullopt);
     tag.show();

@@ -40,7 +40,8 @@ int opGetSwitchRegister(const unsigned char *mac, int authKey, int reg, int *val
 }
 
 int opSetSwitchRegister(const unsigned char *mac, int authKey, int reg, int value) {
-    kelv::setRegister(Library::instance().driver, toMac(mac), authKey, reg, value);
+    Library &lib = Library::instance();
+    kelv::setRegister(lib.driver, lib.pendingReads, toMac(mac), authKey, reg, value);
     return 0;
 }
 
@@ -57,7 +58,8 @@ int packetConstructorGet(const unsigned char *mac, int authKey, int reg) {
 }
 
 int packetConstructorSet(const unsigned char *mac, int authKey, int reg, int value) {
-    kelv::setRegister(Library::instance().driver, toMac(mac), authKey, reg, value);
+    Library &lib = Library::instance();
+    kelv::setRegister(lib.driver, lib.pendingReads, toMac(mac), authKey, reg, value);
     return 0;
 }
 

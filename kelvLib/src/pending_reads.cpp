@@ -2,6 +2,45 @@
 
 namespace kelv {
 
+PendingReads::TimePoint PendingReads::quietUntil(const Mac &mac, int reg, TimePoint now) {
+    TimePoint until = now;
+    quiet_.remove_if([now](const Quiet &q) { return q.until <= now; });
+    for (const Quiet &q : quiet_)
+        if (q.reg == reg && q.mac == mac && q.until > until) until = q.until;
+    return until;
+}
+
+void PendingReads::addUntil(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint until) {
+    for (Quiet &q : list) {
+        if (q.reg == reg && q.mac == mac) {
+            if (until > q.until) q.until = until;
+            return;
+        }
+    }
+    list.push_back({mac, reg, until});
+}
+
+void PendingReads::makeQuiet(const Mac &mac, int reg, TimePoint until) { addUntil(quiet_, mac, reg, until); }
+
+void PendingReads::noteWrite(const Mac &mac, int reg) {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = std::chrono::steady_clock::now();
+    copyMayFollow_.remove_if([now](const Quiet &q) { return q.until <= now; });
+    for (const Quiet &q : copyMayFollow_)
+        if (q.reg == (reg & 0xFFFF) && q.mac == mac) makeQuiet(mac, q.reg, q.until);
+}
+
+void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const TimePoint now = std::chrono::steady_clock::now();
+        const TimePoint until = quietUntil(mac, reg & 0xFFFF, now);
+        if (until <= now) return;
+        // Nothing shortens a quiet time, so this only wakes for the clock.
+        replied_.wait_until(lock, until);
+    }
+}
+
 PendingReads::Read *PendingReads::enlist(const Mac &mac, int reg) {
     std::lock_guard lock(mutex_);
     Read &read = reads_.emplace_back();
@@ -19,12 +58,15 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
     int taken = 0;
     {
         std::lock_guard lock(mutex_);
+        const TimePoint now = std::chrono::steady_clock::now();
+        if (quietUntil(mac, reg, now) > now) return 0;  // may answer an earlier get
         for (Read &read : reads_) {
             if (read.armed && !read.value && read.reg == reg && read.mac == mac) {
                 read.value = value;
                 ++taken;
             }
         }
+        if (taken) addUntil(copyMayFollow_, mac, reg, now + copyWindow_);
     }
     if (taken) replied_.notify_all();
     return taken;
@@ -34,6 +76,7 @@ std::optional<std::uint32_t> PendingReads::wait(Read *read, std::chrono::millise
     std::unique_lock lock(mutex_);
     replied_.wait_for(lock, timeout, [read] { return read->value.has_value(); });
     const std::optional<std::uint32_t> value = read->value;
+    if (!value && read->armed) makeQuiet(read->mac, read->reg, std::chrono::steady_clock::now() + lateWindow_);
     reads_.remove_if([read](const Read &r) { return &r == read; });
     return value;
 }

@@ -7,6 +7,7 @@ namespace kelv {
 int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int *value,
                 std::chrono::milliseconds timeout) {
     if (!driver.isOpen()) return -1;
+    pending.waitUntilTrusted(mac, reg);
     PendingReads::Read *read = pending.enlist(mac, reg);
     const bool sent = driver.send(buildGet(mac, driver.station(), authKey, reg), [&] { pending.arm(read); });
     std::this_thread::yield();
@@ -16,7 +17,8 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     return 0;
 }
 
-void setRegister(Driver &driver, const Mac &mac, int authKey, int reg, int value) {
+void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int value) {
+    pending.noteWrite(mac, reg);
     driver.send(buildSet(mac, driver.station(), authKey, reg, value));
     std::this_thread::yield();
 }

@@ -15,6 +15,6 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
                 std::chrono::milliseconds timeout = kGetTimeout);
 
 // Sends a set; switches do not confirm writes.
-void setRegister(Driver &driver, const Mac &mac, int authKey, int reg, int value);
+void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int value);
 
 }  // namespace kelv

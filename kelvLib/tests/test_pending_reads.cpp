@@ -98,3 +98,72 @@ TEST(PendingReads, ConcurrentReadsEachGetTheirOwnValue) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(missing, 0);
 }
+
+// A get carries no request number: what keeps an earlier get's reply from
+// answering a later get of the same register is the quiet time after it.
+TEST(PendingReads, AfterATimeOutTheRegisterTakesNoReplyUntilItsLateWindowEnds) {
+    PendingReads pending(10s, 0ms);
+    auto *first = pending.enlist(kA, 0x0100);
+    pending.arm(first);
+    EXPECT_EQ(pending.wait(first, 1ms), std::nullopt);
+
+    auto *again = pending.enlist(kA, 0x0100);
+    pending.arm(again);
+    auto *other = pending.enlist(kA, 0x0101);
+    pending.arm(other);
+    auto *otherSwitch = pending.enlist(kB, 0x0100);
+    pending.arm(otherSwitch);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 1), 0) << "the first get's late reply, or this one's: nobody can tell";
+    EXPECT_EQ(pending.deliver(kA, 0x0101, 2), 1);
+    EXPECT_EQ(pending.deliver(kB, 0x0100, 3), 1);
+    EXPECT_EQ(pending.wait(again, 1ms), std::nullopt);
+    EXPECT_EQ(pending.wait(other, 0ms), 2u);
+    EXPECT_EQ(pending.wait(otherSwitch, 0ms), 3u);
+}
+
+TEST(PendingReads, AReadWaitsForTheEndOfTheQuietTimeBeforeItsRequestGoesOut) {
+    PendingReads pending(30ms, 0ms);
+    auto *first = pending.enlist(kA, 0x0100);
+    pending.arm(first);
+    EXPECT_EQ(pending.wait(first, 1ms), std::nullopt);
+    pending.waitUntilTrusted(kA, 0x0100);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 8), 1);
+    EXPECT_EQ(pending.wait(next, 0ms), 8u);
+}
+
+TEST(PendingReads, ACopyOfAReplyDoesNotAnswerAReadAfterAWriteOfTheRegister) {
+    PendingReads pending(0ms, 10s);
+    auto *first = pending.enlist(kA, 0x0100);
+    pending.arm(first);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1);
+    EXPECT_EQ(pending.wait(first, 0ms), 4u);
+
+    auto *unchanged = pending.enlist(kA, 0x0100);
+    pending.arm(unchanged);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1) << "a copy of a value the switch still holds";
+    EXPECT_EQ(pending.wait(unchanged, 0ms), 4u);
+
+    pending.noteWrite(kA, 0x0101);
+    auto *other = pending.enlist(kA, 0x0101);
+    pending.arm(other);
+    EXPECT_EQ(pending.deliver(kA, 0x0101, 2), 1) << "no reply of that register to copy";
+    EXPECT_EQ(pending.wait(other, 0ms), 2u);
+
+    pending.noteWrite(kA, 0x0100);
+    auto *afterWrite = pending.enlist(kA, 0x0100);
+    pending.arm(afterWrite);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of the value before the write";
+    EXPECT_EQ(pending.wait(afterWrite, 1ms), std::nullopt);
+}
+
+TEST(PendingReads, AnUnsentReadLeavesNoQuietTime) {
+    PendingReads pending(10s, 0ms);
+    auto *unsent = pending.enlist(kA, 0x0100);
+    EXPECT_EQ(pending.wait(unsent, 0ms), std::nullopt);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 6), 1);
+    EXPECT_EQ(pending.wait(next, 0ms), 6u);
+}

@@ -32,6 +32,7 @@ public:
     if (name == "poke") return target(1).poke(address(2), value(3)), ok();
     if (name == "fault") return fault();
     if (name == "setting") return setting();
+    if (name == "seed") return sim_.reseedFaults(static_cast<std::uint32_t>(number(1, 0xFFFFFFFF))), ok();
     if (name == "controller") return target(1).setController(flag(2)), ok();
     if (name == "restart") return restartState(target(1));
     if (name == "mac") return programmedMac(target(1));
@@ -147,6 +148,7 @@ private:
             "poke MAC REG VALUE       (plain storage, no side effects)",
             "fault MAC|all [NAME VALUE]   names: drop duplicate late malformed (percent) delay (ms) silent (0/1)",
             "setting [NAME VALUE]     names: restart_ms save_ms mac_ack_ms late_ms (ms or never)",
+            "seed N                   restart the fault dice from seed N",
             "controller MAC 0|1",
             "restart MAC              restart state",
             "mac MAC                  programmed MAC address",

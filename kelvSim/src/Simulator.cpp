@@ -66,7 +66,11 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
     const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
     if (plan.drop) return "dropped";
     reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
-    return plan.late ? "late" : "answered";
+    // The log names every fault done to the reply, so a test can tell that it met them.
+    std::string result = plan.late ? "late" : "answered";
+    if (plan.copies > 1) result += "+duplicate";
+    if (plan.decoy) result += "+malformed";
+    return result;
   }
   case Operation::Set: sw.write(request.reg, request.value, now); return "applied";
   }

@@ -33,6 +33,8 @@ public:
   SimSwitch *find(const MacAddress &mac);
   std::deque<SimSwitch> &switches() { return switches_; }
   SimSettings &settings() { return settings_; }
+  // Restarts the fault dice, so a test replays its faults from its own seed.
+  void reseedFaults(std::uint32_t seed) { planner_ = FaultPlanner(seed); }
 
   const std::deque<RequestRecord> &log() const { return log_; }
   void clearLog() { log_.clear(); }

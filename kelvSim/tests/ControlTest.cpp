@@ -46,6 +46,8 @@ TEST_F(ControlTest, MistakesGetAnErrorLineThatNamesThem) {
 
 TEST_F(ControlTest, FaultsAndSettingsChangeAtRunTime) {
   EXPECT_EQ(run("fault all drop 30"), "ok\n.\n");
+  EXPECT_EQ(run("seed 42"), "ok\n.\n");
+  EXPECT_EQ(run("seed many"), "error bad number 'many'\n.\n");
   EXPECT_EQ(run("fault 02:00:00:00:10:01 silent 1"), "ok\n.\n");
   EXPECT_EQ(run("fault 02:00:00:00:10:01"), "ok drop=30 duplicate=0 late=0 malformed=0 delay=0 silent=1\n.\n");
   EXPECT_EQ(run("setting mac_ack_ms never"), "ok\n.\n");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kelvsim;
 
 namespace {
@@ -146,10 +148,10 @@ TEST_P(FaultTest, ShapesTheReplyOfAGet) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Values(FaultCase{"drop", "100", 0, 0, "dropped"},
                                            FaultCase{"silent", "1", 0, 0, "silent"},
-                                           FaultCase{"duplicate", "100", 2, 2, "answered"},
+                                           FaultCase{"duplicate", "100", 2, 2, "answered+duplicate"},
                                            FaultCase{"delay", "3500", 0, 1, "answered"},
                                            FaultCase{"late", "100", 0, 1, "late"},
-                                           FaultCase{"malformed", "100", 2, 2, "answered"}),
+                                           FaultCase{"malformed", "100", 2, 2, "answered+malformed"}),
                          [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(SimulatorTest, MalformedFramesCycleThroughEveryKindBeforeTheGoodReply) {
@@ -161,6 +163,24 @@ TEST_F(SimulatorTest, MalformedFramesCycleThroughEveryKindBeforeTheGoodReply) {
     EXPECT_EQ(sent[2 * kind], malformedCopy(good, static_cast<Malformation>(kind)));
     EXPECT_EQ(sent[2 * kind + 1], good);
   }
+}
+
+TEST_F(SimulatorTest, AReseedReplaysTheSameFaults) {
+  for (const char *fault : {"drop", "duplicate", "late", "malformed"}) applyFault(sim.find(kA)->faults, fault, "30");
+  auto results = [&] {
+    sim.reseedFaults(77);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+      request(kA, Operation::Get, kDefaultKey, 0x0607);
+      seen.push_back(sim.log().back().result);
+    }
+    return seen;
+  };
+  const std::vector<std::string> first = results();
+  EXPECT_EQ(results(), first);
+  for (const char *mark : {"dropped", "late", "+duplicate", "+malformed"})
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string &r) { return r.find(mark) != r.npos; }))
+        << mark;
 }
 
 TEST_F(SimulatorTest, DelayedRepliesKeepTheirOrderAndLateOnesOnlyHitGets) {

@@ -104,12 +104,19 @@ RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks 
         return written.error();
     // Only the key itself read back confirms it: an answer with another value
     // (a switch that ignored the write, or a reply meant for another read)
-    // says nothing about which key the switch now wants.
-    const RegisterValue readBack = switchRegisters({registers.mac(), *newKey})->read(AuthKeyRegister);
-    if (!readBack || (*readBack & 0xFFFF) != (*newKey & 0xFFFF))
-        return KeyChange::NotConfirmed;
-    adoptAuthKey(registers.mac(), *newKey);
-    return KeyChange::Adopted;
+    // says nothing about which key the switch now wants. No answer may be a
+    // lost reply, so the new key is asked again: giving up on a key the
+    // switch took would leave the program unable to reach it.
+    const auto withNewKey = switchRegisters({registers.mac(), *newKey});
+    for (int attempt = 0; attempt < KeyConfirmAttempts; ++attempt) {
+        if (const RegisterValue readBack = withNewKey->read(AuthKeyRegister)) {
+            if ((*readBack & 0xFFFF) != (*newKey & 0xFFFF))
+                return KeyChange::NotConfirmed;
+            adoptAuthKey(registers.mac(), *newKey);
+            return KeyChange::Adopted;
+        }
+    }
+    return KeyChange::NotConfirmed;
 }
 
 void adoptAuthKey(const MacAddress &mac, int key) {

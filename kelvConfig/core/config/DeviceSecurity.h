@@ -63,8 +63,10 @@ enum class KeyChange {
 // Writes both masks (their results are not looked at, as the switch does
 // not confirm them either); then, with a new key, writes it with the
 // current key and reads it back with the new one. Only an answer that holds
-// the new key (low 16 bits) adopts it (adoptAuthKey). The error: the key
-// write could not be sent, and the old key stays.
+// the new key (low 16 bits) adopts it (adoptAuthKey); without an answer it
+// is read again, KeyConfirmAttempts times in all. The error: the key write
+// could not be sent, and the old key stays.
+constexpr int KeyConfirmAttempts = 3;
 RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
 
 // The program uses `key` for the switch from now on: the active switch's key

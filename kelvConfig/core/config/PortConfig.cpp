@@ -271,9 +271,14 @@ QString hexText(int value) { return QString::asprintf("0x%x", unsigned(value)); 
 } // namespace
 
 RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock &clock) {
+    // Goes on past an unreadable register, whose key keeps what the file
+    // held, and reports the first one: the file no longer holds the switch.
+    std::optional<RegisterError> firstFailure;
     const auto saveKey = [&](const QString &key, int reg) {
         if (const RegisterValue value = from.read(reg))
             file.writeString(kSection, key, hexText(*value));
+        else if (!firstFailure)
+            firstFailure = value.error();
     };
     for (const SectionKey &key : registerKeys()) {
         saveKey(key.key, key.reg);
@@ -281,7 +286,7 @@ RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock 
             clock.yieldToUi();
     }
     saveKey(TrunkKey, TrunkEnable);
-    return registerDone();
+    return firstFailure ? RegisterStatus(*firstFailure) : registerDone();
 }
 
 RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {

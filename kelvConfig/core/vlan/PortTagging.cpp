@@ -33,8 +33,10 @@ PortTagReading readPortTags(SwitchRegisters &registers, int variant, int portCou
     std::array<PortTag, ChipPorts> chip{};
     for (int t = 0; t < TagModeRegisters; ++t) {
         const RegisterValue modes = registers.read(TagModeBase + t);
-        const bool gigabitPorts = t == TagModeRegisters - 1;
-        if (!modes && !gigabitPorts)
+        // G1 and G2 are only listed on a 26-port switch; a mode that could
+        // not be read is never shown as one.
+        const bool listed = 8 * t < portCount;
+        if (!modes && listed)
             return {{}, modes.error()};
         for (int c = 8 * t; c < 8 * t + 8 && c < ChipPorts; ++c)
             chip[size_t(c)].mode = modes ? tagModeOf(*modes, c) : 0;
@@ -65,10 +67,11 @@ RegisterResult<PortTag> readPortTag(SwitchRegisters &registers, int chipPort) {
     const RegisterValue pvids = registers.read(pvidRegister(chipPort));
     if (!pvids)
         return pvids.error();
-    PortTag tag{tagModeOf(*modes, chipPort), pvidOf(*pvids, chipPort), 0};
-    if (const RegisterValue id = registers.read(vlanId(tag.pvid)))
-        tag.vlanId = *id & VlanIdMask;
-    return tag;
+    const int pvid = pvidOf(*pvids, chipPort);
+    const RegisterValue id = registers.read(vlanId(pvid));
+    if (!id)
+        return id.error();
+    return PortTag{tagModeOf(*modes, chipPort), pvid, *id & VlanIdMask};
 }
 
 TagDialogValues readTagDialogValues(SwitchRegisters &registers, int chipPort) {

@@ -33,22 +33,21 @@ QStringList portTagRowTexts(int userPort, const PortTag &tag);
 
 // The list, one row per user port 0..portCount-1 (by the port map `variant`):
 // the tag mode registers of chip ports 0-23, the one of chip ports 24 and 25
-// (a failure there counts as mode 0 and is not reported), then per pair of
-// chip ports its PVID register and the VLAN IDs of both PVIDs. Any other
-// failure ends the reading with no rows.
+// (whose failure only matters on a 26-port switch), then per pair of chip
+// ports its PVID register and the VLAN IDs of both PVIDs. A failure ends the
+// reading with no rows.
 using PortTagReading = RegisterReading<QList<PortTag>>;
 PortTagReading readPortTags(SwitchRegisters &registers, int variant, int portCount);
 
-// One chip port again (after the tag dialog): its tag mode register and PVID
-// register, whose failures are the result, then the VLAN ID of its PVID (0
-// when that read fails).
+// One chip port again (after the tag dialog): its tag mode register, its
+// PVID register and the VLAN ID of its PVID; the first failure is the result.
 RegisterResult<PortTag> readPortTag(SwitchRegisters &registers, int chipPort);
 
-// What the tag dialog shows: the mode, when it could be read, and the byte of
-// the PVID register that holds the chip port (0 when it could not be read).
+// What the tag dialog shows: the mode and the byte of the PVID register that
+// holds the chip port, each when it could be read.
 struct TagDialogValues {
     std::optional<int> mode;
-    int pvidByte = 0;
+    std::optional<int> pvidByte;
     friend bool operator==(const TagDialogValues &, const TagDialogValues &) = default;
 };
 TagDialogValues readTagDialogValues(SwitchRegisters &registers, int chipPort);

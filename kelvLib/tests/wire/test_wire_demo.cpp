@@ -141,6 +141,22 @@ TEST_F(DemoNetwork, LateReplyIsNeverTakenAsTheAnswerOfTheNextRead) {
     EXPECT_EQ(value, 0x3333);
 }
 
+TEST_F(DemoNetwork, ALateReplyDoesNotAnswerTheNextReadOfItsRegisterWhoseOwnReplyIsLost) {
+    sim.pokeRegister(kCore, 0x0312, 0x1111);
+    sim.setFault(kCore, "late", "100");
+    int value = -1;
+    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), -1);
+    sim.setFault(kCore, "late", "0");
+    sim.setFault(kCore, "drop", "100");
+    sim.pokeRegister(kCore, 0x0312, 0x2222);
+    // The late 0x1111 comes while this read waits; the switch holds 0x2222.
+    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), -1);
+    EXPECT_EQ(value, -1);
+    sim.setFault(kCore, "drop", "0");
+    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), 0);
+    EXPECT_EQ(value, 0x2222);
+}
+
 TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
     sim.setFaultAll("duplicate", "100");
     sim.setFaultAll("malformed", "100");
