@@ -18,43 +18,49 @@ bool isUiThread() {
 
 namespace {
 
-// The worker's side of a hand-over: set once the call has run on the UI
-// thread, or once its event was dropped unrun (the application is going away).
-struct HandOver {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-};
+// Every hand-over goes through this one standard mutex: the worker builds its
+// event under it and the UI thread takes it before it looks at an event, so
+// thread checkers see the order of the two sides. Qt's own queue and locks
+// are atomics inside Qt that they cannot see; without this they would take
+// what the UI thread does in fn for a race with what the worker did before
+// the hand-over or does after it.
+std::mutex handOverMutex;
+std::condition_variable handOverDone;
 
-// Carries the call to the UI thread. Only the UI thread touches it once it
-// is posted, and it tells the worker when it ends, after the call ran.
+// Carries the call to the UI thread and, when it ends (after the call ran, or
+// unrun when the application goes away), releases the worker.
 class HandOverEvent : public QEvent {
 public:
     static QEvent::Type type() {
         static const auto registered = QEvent::Type(QEvent::registerEventType());
         return registered;
     }
-    HandOverEvent(const std::function<void()> &fn, HandOver &handOver)
-        : QEvent(type()), fn_(fn), handOver_(handOver) {}
+    HandOverEvent(const std::function<void()> &fn, bool &done) : QEvent(type()), fn_(fn), done_(done) {}
     ~HandOverEvent() override {
-        std::lock_guard lock(handOver_.mutex);
-        handOver_.done = true;
-        handOver_.cv.notify_one();
+        std::lock_guard lock(handOverMutex);
+        done_ = true;
+        handOverDone.notify_all();
     }
-    void run() const { fn_(); }
+    const std::function<void()> &call() const { return fn_; }
 
 private:
     const std::function<void()> &fn_;
-    HandOver &handOver_;
+    bool &done_;
 };
 
 // Receives the hand-overs on the UI thread.
 class HandOverReceiver : public QObject {
 public:
     bool event(QEvent *e) override {
-        if (e->type() != HandOverEvent::type())
+        const std::function<void()> *call = nullptr;
+        {
+            std::lock_guard lock(handOverMutex);
+            if (e->type() == HandOverEvent::type())
+                call = &static_cast<HandOverEvent *>(e)->call();
+        }
+        if (!call)
             return QObject::event(e);
-        static_cast<HandOverEvent *>(e)->run();
+        (*call)();
         return true;
     }
 };
@@ -78,14 +84,17 @@ void runOnUiThreadVoid(const std::function<void()> &fn) {
         return;
     }
     // A posted event of our own and a wait on a standard mutex rather than
-    // Qt's blocking connection: its wait and the reference count of its call
-    // object are atomics inside Qt that thread checkers cannot see, so they
-    // would take everything the UI thread did in fn for a race with what the
-    // worker does after the hand-over.
-    HandOver handOver;
-    QCoreApplication::postEvent(handOverReceiver(), new HandOverEvent(fn, handOver));
-    std::unique_lock lock(handOver.mutex);
-    handOver.cv.wait(lock, [&] { return handOver.done; });
+    // Qt's blocking connection, for the thread checkers (see handOverMutex).
+    bool done = false;
+    QObject *receiver = handOverReceiver();
+    HandOverEvent *event = nullptr;
+    {
+        std::lock_guard lock(handOverMutex);
+        event = new HandOverEvent(fn, done);
+    }
+    QCoreApplication::postEvent(receiver, event);
+    std::unique_lock lock(handOverMutex);
+    handOverDone.wait(lock, [&] { return done; });
 }
 
 struct WorkerTask::State {
