@@ -10,14 +10,22 @@ PendingReads::TimePoint PendingReads::quietUntil(const Mac &mac, int reg, TimePo
     return until;
 }
 
-void PendingReads::addUntil(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint until) {
+PendingReads::Quiet *PendingReads::find(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint now) {
+    list.remove_if([now](const Quiet &q) { return q.until <= now; });
+    for (Quiet &q : list)
+        if (q.reg == reg && q.mac == mac) return &q;
+    return nullptr;
+}
+
+void PendingReads::addUntil(std::list<Quiet> &list, const Mac &mac, int reg, TimePoint until, std::uint32_t value) {
     for (Quiet &q : list) {
         if (q.reg == reg && q.mac == mac) {
             if (until > q.until) q.until = until;
+            q.value = value;
             return;
         }
     }
-    list.push_back({mac, reg, until});
+    list.push_back({mac, reg, until, value});
 }
 
 void PendingReads::makeQuiet(const Mac &mac, int reg, TimePoint until) { addUntil(quiet_, mac, reg, until); }
@@ -25,9 +33,8 @@ void PendingReads::makeQuiet(const Mac &mac, int reg, TimePoint until) { addUnti
 void PendingReads::noteWrite(const Mac &mac, int reg) {
     std::lock_guard lock(mutex_);
     const TimePoint now = std::chrono::steady_clock::now();
-    copyMayFollow_.remove_if([now](const Quiet &q) { return q.until <= now; });
-    for (const Quiet &q : copyMayFollow_)
-        if (q.reg == (reg & 0xFFFF) && q.mac == mac) makeQuiet(mac, q.reg, q.until);
+    if (const Quiet *replied = find(copyMayFollow_, mac, reg & 0xFFFF, now))
+        addUntil(fenced_, mac, replied->reg, replied->until, replied->value);
 }
 
 void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
@@ -60,21 +67,41 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
         std::lock_guard lock(mutex_);
         const TimePoint now = std::chrono::steady_clock::now();
         if (quietUntil(mac, reg, now) > now) return 0;  // may answer an earlier get
+        const Quiet *fence = find(fenced_, mac, reg, now);
+        const bool mayBeCopy = fence && fence->value == value;
         for (Read &read : reads_) {
             if (read.armed && !read.value && read.reg == reg && read.mac == mac) {
+                if (mayBeCopy) {
+                    read.doubtfulUntil = fence->until;
+                    continue;
+                }
                 read.value = value;
                 ++taken;
             }
         }
-        if (taken) addUntil(copyMayFollow_, mac, reg, now + copyWindow_);
+        if (taken) addUntil(copyMayFollow_, mac, reg, now + copyWindow_, value);
     }
-    if (taken) replied_.notify_all();
+    replied_.notify_all();
     return taken;
 }
 
-std::optional<std::uint32_t> PendingReads::wait(Read *read, std::chrono::milliseconds timeout) {
+std::optional<std::uint32_t> PendingReads::wait(Read *read, std::chrono::milliseconds timeout, bool *askAgain) {
     std::unique_lock lock(mutex_);
-    replied_.wait_for(lock, timeout, [read] { return read->value.has_value(); });
+    const TimePoint deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (read->value) break;
+        const TimePoint now = std::chrono::steady_clock::now();
+        if (askAgain && read->doubtfulUntil && *read->doubtfulUntil <= now) {
+            read->doubtfulUntil.reset();
+            read->armed = false;  // until the request goes out again
+            *askAgain = true;
+            return std::nullopt;
+        }
+        if (now >= deadline) break;
+        TimePoint until = deadline;
+        if (askAgain && read->doubtfulUntil && *read->doubtfulUntil < until) until = *read->doubtfulUntil;
+        replied_.wait_until(lock, until);
+    }
     const std::optional<std::uint32_t> value = read->value;
     if (!value && read->armed) makeQuiet(read->mac, read->reg, std::chrono::steady_clock::now() + lateWindow_);
     reads_.remove_if([read](const Read &r) { return &r == read; });

@@ -1,5 +1,7 @@
 #include "register_ops.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace kelv {
@@ -9,9 +11,23 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     if (!driver.isOpen()) return -1;
     pending.waitUntilTrusted(mac, reg);
     PendingReads::Read *read = pending.enlist(mac, reg);
-    const bool sent = driver.send(buildGet(mac, driver.station(), authKey, reg), [&] { pending.arm(read); });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto sendGet = [&] {
+        return driver.send(buildGet(mac, driver.station(), authKey, reg), [&] { pending.arm(read); });
+    };
+    bool sent = sendGet();
     std::this_thread::yield();
-    const auto reply = pending.wait(read, sent ? timeout : std::chrono::milliseconds(0));
+    std::optional<std::uint32_t> reply;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        bool askAgain = false;
+        reply = pending.wait(read, sent ? std::max(left, std::chrono::milliseconds(0)) : std::chrono::milliseconds(0),
+                             sent ? &askAgain : nullptr);
+        if (!askAgain) break;
+        // Only a reply that may repeat the value before a write came: once a
+        // copy can no longer be under way, the answer of a new request is sure.
+        sent = sendGet();
+    }
     if (!reply) return -1;
     if (value) *value = static_cast<int>(*reply);
     return 0;

@@ -158,6 +158,39 @@ TEST(PendingReads, ACopyOfAReplyDoesNotAnswerAReadAfterAWriteOfTheRegister) {
     EXPECT_EQ(pending.wait(afterWrite, 1ms), std::nullopt);
 }
 
+// After a write the read need not wait for the fence: a reply with another
+// value than the one a copy would repeat is the switch's answer.
+TEST(PendingReads, AfterAWriteAnotherValueIsTakenAtOnceAndTheSameValueIsAskedAgain) {
+    PendingReads pending(0ms, 30ms);
+    auto *first = pending.enlist(kA, 0x0100);
+    pending.arm(first);
+    ASSERT_EQ(pending.deliver(kA, 0x0100, 4), 1);
+    ASSERT_EQ(pending.wait(first, 0ms), 4u);
+    pending.noteWrite(kA, 0x0100);
+
+    auto *changed = pending.enlist(kA, 0x0100);
+    pending.arm(changed);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1) << "no copy of 4";
+    bool askAgain = false;
+    EXPECT_EQ(pending.wait(changed, 0ms, &askAgain), 5u);
+    EXPECT_FALSE(askAgain);
+
+    pending.noteWrite(kA, 0x0100);  // the fence now guards 5, the last reply
+    auto *same = pending.enlist(kA, 0x0100);
+    pending.arm(same);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 0) << "the copy of 5, or the switch kept 5: nobody can tell yet";
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(pending.wait(same, 1s, &askAgain), std::nullopt);
+    EXPECT_TRUE(askAgain) << "asked again once the fence ended, not at the time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 0) << "not armed until the request goes out again";
+    pending.arm(same);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1) << "after the fence any reply is the answer";
+    askAgain = false;
+    EXPECT_EQ(pending.wait(same, 0ms, &askAgain), 5u);
+    EXPECT_FALSE(askAgain);
+}
+
 TEST(PendingReads, AnUnsentReadLeavesNoQuietTime) {
     PendingReads pending(10s, 0ms);
     auto *unsent = pending.enlist(kA, 0x0100);
