@@ -2,8 +2,9 @@
 # of `cmake --install`: the programs, the library with its header and
 # pkg-config file, the Wireshark dissector, the menu entry, icons and
 # manual pages. The installed programs recognise themselves by their folder
-# (the install prefix's bin folder), so the package installs under the
-# prefix the build was configured with (scripts/package.sh uses /usr).
+# (the programs' own folder under the install prefix), so the package
+# installs under the prefix the build was configured with
+# (scripts/package.sh uses /usr).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelv)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -3,9 +3,9 @@
 # installs it with dpkg into a throw-away root (an overlay over / whose
 # changes live in a tmpfs) and checks every file, the group kelv, the modes
 # and the capabilities; then, on a test bench, a member of the group runs
-# kelvctl discover without root, and a user outside the group is refused and
-# told how to join. Everything it mounts, the bench and the overlay go away on
-# exit. Needs root.
+# kelvctl discover without root, and a user outside the group runs it too,
+# cannot capture and is told how to join; both start kelvConfig. Everything it
+# mounts, the bench and the overlay go away on exit. Needs root.
 #
 #   scripts/test-package.sh [BUILD_DIR]    (default: build, already built)
 set -euo pipefail
@@ -85,8 +85,10 @@ ok "dpkg -i $(basename "$deb")"
 step "files"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 lib=/usr/lib/$multiarch
+programs=(/usr/lib/kelv/kelvConfig /usr/lib/kelv/kelvctl)
+launchers=(/usr/bin/kelvConfig /usr/bin/kelvctl)
 files=(
-  /usr/bin/kelvConfig /usr/bin/kelvctl
+  "${launchers[@]}" "${programs[@]}"
   "$lib/libkelvLib.so.1" "$lib/libkelvLib.so" /usr/include/kelvLib.h "$lib/pkgconfig/kelvLib.pc"
   "$lib/wireshark/plugins/osprel.lua"
   /usr/share/applications/kelvConfig.desktop /usr/share/icons/hicolor/scalable/apps/kelvConfig.svg
@@ -114,12 +116,41 @@ step "group, modes, capabilities"
 check "group kelv exists" in_root getent group kelv
 gid=$(in_root getent group kelv | cut -d: -f3)
 check "kelv is a system group (gid $gid)" test "$gid" -lt 1000
-for program in /usr/bin/kelvConfig /usr/bin/kelvctl; do
-  got=$(in_root stat -c '%U:%G %a' "$program")
-  check "$program is root:kelv 754 ($got)" test "$got" = "root:kelv 754"
-  caps=$(in_root getcap "$program")
-  check "$program has cap_net_raw=ep only (${caps#* })" test "${caps#* }" = "cap_net_raw=ep"
-done
+starts_program() { # launcher
+  [[ $(head -n 1 "$root$1") == '#!/bin/sh' ]] && grep -qxF "program='/usr/lib/kelv/${1##*/}'" "$root$1"
+}
+uses_its_loader() { # launcher
+  local loader
+  loader=$(LC_ALL=C readelf -lW "$root/usr/lib/kelv/${1##*/}" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+  [[ -n $loader ]] && grep -qxF "exec '$loader' \"\$program\" \"\$@\"" "$root$1"
+}
+check_modes() {
+  local program launcher got caps
+  for program in "${programs[@]}"; do
+    got=$(in_root stat -c '%U:%G %a' "$program")
+    check "$program is root:kelv 754 ($got)" test "$got" = "root:kelv 754"
+    caps=$(in_root getcap "$program")
+    check "$program has cap_net_raw=ep only (${caps#* })" test "${caps#* }" = "cap_net_raw=ep"
+  done
+  got=$(in_root stat -c '%U:%G %a' /usr/lib/kelv)
+  check "/usr/lib/kelv is root:root 755 ($got)" test "$got" = "root:root 755"
+  for launcher in "${launchers[@]}"; do
+    got=$(in_root stat -c '%U:%G %a' "$launcher")
+    check "$launcher is root:root 755 ($got)" test "$got" = "root:root 755"
+    check "$launcher has no capability" test -z "$(in_root getcap "$launcher")"
+    check "$launcher is a shell script starting /usr/lib/kelv/${launcher##*/}" starts_program "$launcher"
+    check "$launcher runs it for others through the program's own dynamic loader" uses_its_loader "$launcher"
+  done
+}
+check_modes
+
+# An earlier package had the programs themselves in /usr/bin, root:kelv 754
+# by an override; an upgrade (here: a reinstall) must not leave that override
+# on the launchers, or only the members could start them.
+for launcher in "${launchers[@]}"; do in_root dpkg-statoverride --update --add root kelv 0754 "$launcher"; done
+check "dpkg -i again over the earlier package's overrides" in_root dpkg -i /tmp/kelv.deb
+check "no override of the launchers is left" bash -c "! chroot '$root' dpkg-statoverride --list | grep -q ' /usr/bin/kelv'"
+check_modes
 
 step "capture on a test bench"
 in_root useradd --create-home --shell /bin/sh kelvmember
@@ -173,27 +204,74 @@ else
 fi
 wait "$gui" 2>/dev/null || true
 
+# A user outside the group runs kelvctl through its launcher: it starts
+# without the capability, cannot open the adapter (exit 3) and names the group
+# and how to join it; as an installed program it keeps the user's files in the
+# user's folder.
+names_the_group() { # file
+  grep -q 'members of the group kelv' "$1" && grep -qF 'sudo adduser $USER kelv' "$1"
+}
 set +e
 as_user kelvother "/usr/bin/kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
 code=$?
 set -e
-check "a user outside kelv may not run kelvctl (exit $code)" test "$code" -eq 126
-set +e
-as_user kelvother "cp /usr/bin/kelvctl . && ./kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
-code=$?
-set -e
-if [[ $code -eq 3 ]] && grep -q 'members of the group kelv' "$work/other.err" &&
-  grep -qF 'sudo adduser $USER kelv' "$work/other.err"; then
-  ok "its own copy cannot capture and names the group and how to join it"
+if [[ $code -eq 3 ]] && names_the_group "$work/other.err"; then
+  ok "a user outside kelv runs kelvctl, which cannot capture and names the group and how to join it"
 else
-  bad "its own copy cannot capture and names the group and how to join it (exit $code)"
+  bad "a user outside kelv runs kelvctl, which cannot capture and names the group and how to join it (exit $code)"
   sed 's/^/         /' "$work/other.err"
 fi
+other_home=$root/home/kelvother
+check "its files are in ~/.config/kelv, readable by its owner only (it runs installed)" \
+  test "$(stat -c %a "$other_home/.config/kelv")" = 700
+check "no kelv.ini in its current directory" test ! -e "$other_home/kelv.ini"
+set +e
+as_user kelvother "cp /usr/lib/kelv/kelvctl . && ./kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
+code=$?
+set -e
+if [[ $code -eq 3 ]] && names_the_group "$work/other.err"; then
+  ok "its own copy of the program cannot capture and names the group and how to join it"
+else
+  bad "its own copy of the program cannot capture and names the group and how to join it (exit $code)"
+  sed 's/^/         /' "$work/other.err"
+fi
+
+# kelvConfig from the menu: the launcher starts it for a user outside the
+# group too, through the dynamic loader, without CAP_NET_RAW. It makes the
+# user's folder at its start (so it runs as the installed program) and waits
+# in its adapter choice; after the choice it warns that it cannot capture and
+# names the group (the build's GUI tests check that text).
+rm -rf "$other_home/.config"
+as_user kelvother "QT_QPA_PLATFORM=offscreen exec kelvConfig" >"$work/gui-other.log" 2>&1 &
+gui=$!
+other_uid=$(in_root id -u kelvother)
+started=
+for _ in $(seq 100); do
+  pid=$(pgrep -n -u "$other_uid" -f '^\S+ /usr/lib/kelv/kelvConfig$' || true)
+  if [[ -n $pid && -d $other_home/.config/kelv ]] && grep -q '^CapEff:\s*0*$' "/proc/$pid/status" 2>/dev/null; then
+    started=$pid
+    break
+  fi
+  kill -0 "$gui" 2>/dev/null || break
+  sleep 0.1
+done
+# Still there a second later: the window came up on the offscreen platform.
+[[ -n $started ]] && { sleep 1; kill -0 "$started" 2>/dev/null || started=; }
+if [[ -n $started ]]; then
+  ok "kelvConfig starts for a user outside kelv, without CAP_NET_RAW, as the installed program"
+  kill "$started"
+else
+  bad "kelvConfig starts for a user outside kelv, without CAP_NET_RAW, as the installed program"
+  sed 's/^/         /' "$work/gui-other.log"
+  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null
+fi
+wait "$gui" 2>/dev/null || true
 
 step "remove and purge"
 in_root deluser --quiet kelvmember kelv
 check "dpkg -r" in_root dpkg -r kelv
-check "the programs are gone" test ! -e "$root/usr/bin/kelvctl"
+check "the programs and their launchers are gone" \
+  bash -c "! ls -d '$root'/usr/bin/kelv* '$root/usr/lib/kelv' 2>/dev/null | grep -q ."
 check "the group stays after remove" in_root getent group kelv
 check "no override of modes is left" bash -c "! chroot '$root' dpkg-statoverride --list | grep -q kelv"
 check "dpkg --purge" in_root dpkg --purge kelv

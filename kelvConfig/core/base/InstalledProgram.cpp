@@ -2,16 +2,32 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 
-#ifndef KELV_INSTALL_BINDIR
-#error "KELV_INSTALL_BINDIR names the install prefix's bin folder (set by the build)"
+#ifndef KELV_INSTALL_PROGRAMDIR
+#error "KELV_INSTALL_PROGRAMDIR names the folder the programs are installed into (set by the build)"
 #endif
 
-bool isInstallBinDirectory(const QString &directory) {
-    const QString installed = QFileInfo(QStringLiteral(KELV_INSTALL_BINDIR)).canonicalFilePath();
-    return !installed.isEmpty() && QFileInfo(directory).canonicalFilePath() == installed;
+namespace {
+QString canonicalFolderOf(const QString &path) {
+    return path.isEmpty() ? QString() : QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+}
+} // namespace
+
+QString installedProgramFolder() { return QStringLiteral(KELV_INSTALL_PROGRAMDIR); }
+
+bool runsFromFolder(const QString &programFolder, const QString &executablePath, const QString &argumentZero) {
+    const QString folder = QFileInfo(programFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    if (canonicalFolderOf(executablePath) == folder)
+        return true;
+    return argumentZero.contains(QLatin1Char('/')) && canonicalFolderOf(argumentZero) == folder;
 }
 
 bool runsInstalled() {
-    return QCoreApplication::instance() && isInstallBinDirectory(QCoreApplication::applicationDirPath());
+    if (!QCoreApplication::instance())
+        return false;
+    return runsFromFolder(installedProgramFolder(), QCoreApplication::applicationFilePath(),
+                          QCoreApplication::arguments().value(0));
 }
