@@ -211,30 +211,28 @@ wait "$gui" 2>/dev/null || true
 names_the_group() { # file
   grep -q 'members of the group kelv' "$1" && grep -qF 'sudo adduser $USER kelv' "$1"
 }
-set +e
-as_user kelvother "/usr/bin/kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
-code=$?
-set -e
-if [[ $code -eq 3 ]] && names_the_group "$work/other.err"; then
-  ok "a user outside kelv runs kelvctl, which cannot capture and names the group and how to join it"
-else
-  bad "a user outside kelv runs kelvctl, which cannot capture and names the group and how to join it (exit $code)"
-  sed 's/^/         /' "$work/other.err"
-fi
+# A command of kelvother that must fail with exit 3 and the group advice.
+refused_naming_the_group() { # what, command
+  local code
+  set +e
+  as_user kelvother "$2" >/dev/null 2>"$work/other.err"
+  code=$?
+  set -e
+  if [[ $code -eq 3 ]] && names_the_group "$work/other.err"; then
+    ok "$1"
+  else
+    bad "$1 (exit $code)"
+    sed 's/^/         /' "$work/other.err"
+  fi
+}
+refused_naming_the_group "a user outside kelv runs kelvctl, which cannot capture and names the group and how to join it" \
+  "/usr/bin/kelvctl discover -i $KELV_BENCH_ADAPTER"
 other_home=$root/home/kelvother
 check "its files are in ~/.config/kelv, readable by its owner only (it runs installed)" \
   test "$(stat -c %a "$other_home/.config/kelv")" = 700
 check "no kelv.ini in its current directory" test ! -e "$other_home/kelv.ini"
-set +e
-as_user kelvother "cp /usr/lib/kelv/kelvctl . && ./kelvctl discover -i $KELV_BENCH_ADAPTER" >/dev/null 2>"$work/other.err"
-code=$?
-set -e
-if [[ $code -eq 3 ]] && names_the_group "$work/other.err"; then
-  ok "its own copy of the program cannot capture and names the group and how to join it"
-else
-  bad "its own copy of the program cannot capture and names the group and how to join it (exit $code)"
-  sed 's/^/         /' "$work/other.err"
-fi
+refused_naming_the_group "its own copy of the program cannot capture and names the group and how to join it" \
+  "cp /usr/lib/kelv/kelvctl . && ./kelvctl discover -i $KELV_BENCH_ADAPTER"
 
 # kelvConfig from the menu: the launcher starts it for a user outside the
 # group too, through the dynamic loader, without CAP_NET_RAW. It makes the

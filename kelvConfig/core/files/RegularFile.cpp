@@ -1,5 +1,6 @@
 #include "core/files/RegularFile.h"
 
+#include "core/files/FileDescriptor.h"
 #include "core/files/TemporaryFiles.h"
 
 #include <QFile>
@@ -61,21 +62,6 @@ Status failed(int error) {
     return status;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 bool writeAll(int fd, const QByteArray &content) {
     for (qsizetype done = 0; done < content.size();) {
         ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
@@ -109,7 +95,7 @@ Contents read(const QString &path) {
     if (contents.state != State::Regular)
         return contents;
     // Non-blocking, in case a FIFO took the file's place since the probe.
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         static_cast<Status &>(contents) = failed(errno);
@@ -174,7 +160,7 @@ Replaced replaceOnce(const QByteArray &target, const std::function<bool(int fd)>
                      bool &retry) {
     Replaced result;
     QByteArray temp = TemporaryFiles::templateFor(target);
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         result.problem = systemError("cannot create a temporary file beside it", errno);
         return result;
@@ -226,7 +212,7 @@ Replaced append(const QString &path, const QByteArray &tail) {
     const QByteArray target = QFile::encodeName(path);
     for (;;) {
         // Non-blocking, in case a FIFO took the file's place since a probe.
-        Descriptor old(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor old(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (old.get() < 0 && errno != ENOENT) {
             Replaced result;
             result.problem = systemError("cannot be read", errno);

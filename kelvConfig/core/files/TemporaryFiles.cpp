@@ -1,5 +1,7 @@
 #include "core/files/TemporaryFiles.h"
 
+#include "core/files/FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,21 +29,6 @@ bool isUniquePart(QStringView text) {
     return true;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Removes the entry name of the directory dirFd when it is a regular file
 // that no writer holds, and still the file that was checked when removed.
 bool removeIfLeftover(int dirFd, const QByteArray &name) {
@@ -49,7 +36,7 @@ bool removeIfLeftover(int dirFd, const QByteArray &name) {
     // Not followed: a link is never ours, and opening a device could act on it.
     if (::fstatat(dirFd, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
         return false;
-    Descriptor fd(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)
@@ -78,7 +65,7 @@ bool isTemporaryOf(QStringView name, QStringView fileName) {
 QStringList removeLeftovers(const QString &directory, const std::function<bool(QStringView fileName)> &isTarget) {
     QStringList removed;
     const QString where = directory.isEmpty() ? QStringLiteral("/") : directory; // the working directory "/"
-    Descriptor dirFd(::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dirFd(::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0)
         return removed;
     const QStringList names =
