@@ -375,9 +375,21 @@ void pollingWork(const SwitchIdentity &identity, const std::atomic<bool> &stop) 
     }
 }
 
+void publishRates(const PortRates &rates) {
+    for (size_t u = 0; u < size_t(PortRates::Ports); ++u) {
+        PortRateTable.RxRate[u] = rates.RxRate[u].load();
+        PortRateTable.TxRate[u] = rates.TxRate[u].load();
+    }
+}
+
 // The pages' refreshes on the switches in turn, each switch made the active
 // one first as a click in the selector does.
 void pageWork(size_t first, const std::atomic<bool> &stop) {
+    // Each worker reads into its own table: the Port Configuration reading
+    // first stores the bandwidth codes (0 for a port without a limit) and
+    // only then the link rates, so another worker's reading into a shared
+    // table would leave zeros in the rates this one prints.
+    PortRates rates;
     PortRates simRates;
     for (size_t n = first; !stop; n = (n + 1) % g_switches.size()) {
         const SwitchIdentity &identity = g_switches[n];
@@ -390,9 +402,10 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
             if (stop)
                 break;
             ++g_tally.refreshes;
+            const PageText got = page.read(context->registers(), context->layout(), rates);
             // The program's refresh fills the program-wide rate table, which
             // the polling runs read.
-            const PageText got = page.read(context->registers(), context->layout(), PortRateTable);
+            publishRates(rates);
             runOnUiThread([] {}); // the whole result goes to the page in one step
             if (!got) {
                 ++g_tally.failedRefreshes;
