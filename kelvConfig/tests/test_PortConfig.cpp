@@ -149,6 +149,27 @@ TEST_F(PortConfigTest, RateTableHoldsTheLimitOrTheLinkSpeed) {
     EXPECT_EQ(rates.RxRate[24], 55); // not a port of this switch
 }
 
+// The counter polling reads the rate table while a refresh runs on another
+// thread: it sees the last table or the new one, never a port at 0 because
+// its limit was read and its link speed not yet.
+TEST_F(PortConfigTest, ARefreshHandsOverTheRateTableOnlyWhenItIsWorkedOut) {
+    for (int u = 0; u < PortRates::Ports; ++u)
+        rates.RxRate[u] = rates.TxRate[u] = 101; // the last refresh
+    for (int k = 0; k < 13; ++k)
+        sw.setReg(0x0619 + k, 0x1111); // every port up at 100M, no limits
+    QStringList seenDuringTheRefresh;
+    network.afterRead = [&](int) {
+        for (int u = 0; u < PortRates::Ports; ++u)
+            if (rates.RxRate[u] != 101 || rates.TxRate[u] != 101)
+                seenDuringTheRefresh << QStringLiteral("port %1: %2/%3").arg(u).arg(rates.RxRate[u]).arg(rates.TxRate[u]);
+    };
+    ASSERT_FALSE(refresh(26, 0).error);
+    network.afterRead = nullptr;
+    EXPECT_EQ(seenDuringTheRefresh, QStringList());
+    EXPECT_EQ(rates.RxRate[0], 101);
+    EXPECT_EQ(rates.TxRate[25], 101);
+}
+
 TEST_F(PortConfigTest, AFailedReadEndsTheRefreshWithTheRowsItReached) {
     struct Case {
         int reg;

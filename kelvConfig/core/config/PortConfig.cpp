@@ -52,6 +52,8 @@ RegisterResult<PortSet> readDisabledPorts(SwitchRegisters &registers, int varian
 PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
     std::array<ChipPortConfig, MaxPorts> chip{};
     const int pairs = pairCount(portCount);
+    // The counter polling reads the shared table meanwhile.
+    PortRatesUpdate update(rates);
     const auto userOf = [variant](int c) { return size_t(PortMap::chipToUser(variant, c)); };
 
     const RegisterResult<PortSet> disabled = readDisabledPorts(registers, variant, portCount);
@@ -65,8 +67,7 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
         for (int c : {2 * k, 2 * k + 1}) {
             const BandwidthCodes codes = decodeBandwidth(*value, pairSlot(c).shift);
             chip[size_t(c)].bandwidth = codes;
-            rates.RxRate[userOf(c)] = codes.rx;
-            rates.TxRate[userOf(c)] = codes.tx;
+            update.setLimits(userOf(c), codes.rx, codes.tx);
         }
     }
 
@@ -110,11 +111,7 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
         }
         for (int c : {2 * k, 2 * k + 1}) {
             const int linkRate = 100 + decodePortStatus(*value, pairSlot(c).shift).speedCode;
-            const size_t u = userOf(c);
-            if (rates.RxRate[u] == 0)
-                rates.RxRate[u] = linkRate;
-            if (rates.TxRate[u] == 0)
-                rates.TxRate[u] = linkRate;
+            update.setLinkRate(userOf(c), linkRate);
         }
     }
     return reading;

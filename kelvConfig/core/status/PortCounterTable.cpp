@@ -173,26 +173,24 @@ RegisterStatus writeThirdCounterKind(SwitchRegisters &registers, int portCount, 
 
 RegisterStatus fillPortRateTable(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
     const int ports = clampPorts(portCount);
+    // The counter polling reads the shared table meanwhile.
+    PortRatesUpdate update(rates);
     for (int u = 0; u < ports; ++u) {
         const int c = PortMap::userToChip(variant, u);
         const RegisterValue value = registers.read(PortRegister::BandwidthControlBase + c / 2);
         if (!value)
             return value.error();
         const BandwidthCodes codes = decodeBandwidth(*value, 8 * (c % 2));
-        rates.RxRate[size_t(u)] = codes.rx;
-        rates.TxRate[size_t(u)] = codes.tx;
+        update.setLimits(size_t(u), codes.rx, codes.tx);
     }
     for (int u = 0; u < ports; ++u) {
-        if (rates.RxRate[size_t(u)] != 0 && rates.TxRate[size_t(u)] != 0)
+        if (update.limitsBoth(size_t(u)))
             continue;
         const int c = PortMap::userToChip(variant, u);
         const RegisterValue value = registers.read(PortRegister::PortStatusBase + c / 2);
         if (!value)
             return value.error();
-        const int linkRate = 100 + decodePortStatus(*value, 8 * (c % 2)).speedCode;
-        for (auto *rate : {&rates.RxRate[size_t(u)], &rates.TxRate[size_t(u)]})
-            if (rate->load() == 0)
-                *rate = linkRate;
+        update.setLinkRate(size_t(u), 100 + decodePortStatus(*value, 8 * (c % 2)).speedCode);
     }
     return registerDone();
 }
