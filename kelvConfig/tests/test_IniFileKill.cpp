@@ -249,12 +249,13 @@ TEST(SettingsSaveKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSave) {
     const WholeSave cases[] = {
         {"switch list", "kelv.ini",
          [&](int generation, const QString &path) {
+             // The same switches each time: a name and key of a switch no
+             // longer listed stay in the file, so other switches would make a
+             // save's text depend on the saves before it.
              QList<SwitchList::Row> rows;
              for (int i = 0; i < 40; ++i)
                  rows.append({QStringLiteral("switch %1 of list %2").arg(i).arg(generation),
-                              QStringLiteral("02:00:00:00:%1:%2")
-                                  .arg(i, 2, 10, QLatin1Char('0'))
-                                  .arg(generation % 100, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("02:00:00:00:10:%1").arg(i, 2, 10, QLatin1Char('0')),
                               QStringLiteral("0x%1").arg(generation + i, 0, 16)});
              return inSettings(path, [&] { SwitchList::write(rows); });
          },
