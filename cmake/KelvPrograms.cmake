@@ -7,6 +7,15 @@
 set(KELV_INSTALL_PROGRAMDIR lib/kelv)
 set(KELV_INSTALL_FULL_PROGRAMDIR ${CMAKE_INSTALL_PREFIX}/${KELV_INSTALL_PROGRAMDIR})
 
+# kelv_define_program_folder(SOURCE): how the program knows it runs installed,
+# on the one source that asks (so that another prefix rebuilds only it). Source
+# properties hold in the folder that sets them: call it in every folder whose
+# targets compile SOURCE.
+function(kelv_define_program_folder source)
+  set_source_files_properties(${source} PROPERTIES
+    COMPILE_DEFINITIONS KELV_INSTALL_PROGRAMDIR="${KELV_INSTALL_FULL_PROGRAMDIR}")
+endfunction()
+
 # kelv_install_program(TARGET): installs the executable TARGET into the
 # programs' folder and its launcher, written at build time (target
 # TARGETLauncher, part of all), into the bin folder.
