@@ -51,7 +51,7 @@ TEST_F(ConfigFileUnderFaults, SaveStoresOnlyTheSwitchsValuesAndLoadWritesOnlyThe
     const SwitchIdentity from = identityOf(kCore);
     const SwitchIdentity to = identityOf(kEdge);
 
-    FaultBench bench(*sim, longReadingPlan(71));
+    FaultBench bench(*sim, faultPlan(71));
     for (int round = 0; bench.wantsMore(round, 2, 4); ++round) {
         poke(kCore, 0x0607, 0x8000 | (round << 1));
         poke(kCore, 0x0401, 0x0F0F << (round % 4));

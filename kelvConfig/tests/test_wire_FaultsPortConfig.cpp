@@ -20,7 +20,7 @@ TEST_F(PortConfigUnderFaults, ListShowsTheSwitchsSettingsAndOkChangesOnlyWhatWas
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kAccess);
 
-    FaultBench bench(*sim, longReadingPlan(41));
+    FaultBench bench(*sim, faultPlan(41));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
         bench.run<QList<PortConfigRow>>(sw, [layout](SwitchRegisters &r) {
             PortRates rates;

@@ -19,7 +19,7 @@ TEST_F(StatusPagesUnderFaults, RefreshShowsTheSwitchsRowsOrReportsItsFailure) {
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kEdge);
 
-    FaultBench bench(*sim, longReadingPlan(21));
+    FaultBench bench(*sim, faultPlan(21));
     for (int round = 0; bench.wantsMore(round, 6, 10); ++round) {
         // The switch changes between refreshes: a refresh must not show the rows before.
         poke(kEdge, 0x0619 + round % 13, (round % 2) ? 0x0010 : 0x1010);

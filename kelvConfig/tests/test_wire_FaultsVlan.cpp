@@ -42,7 +42,7 @@ TEST_F(VlanPagesUnderFaults, ListSaveVlanControlAndTaggingShowTheSwitchsValuesAn
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kCore);
 
-    FaultBench bench(*sim, longReadingPlan(51));
+    FaultBench bench(*sim, faultPlan(51));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
         setUpTable(round);
         bench.run<QList<VlanEntry>>(sw, [](SwitchRegisters &r) {
