@@ -2,6 +2,10 @@
 // Configuration refresh, the Port Status refresh and Save configuration,
 // each next to its number of reads times the single-read p50 of the same
 // run. The ratio shows what the program adds on top of the round trips.
+// Beside each, the same operation under the soak's fault plan (requests
+// lost 5 %, replies dropped 5 %, duplicated 5 %, late and malformed 1 %):
+// its median time and how many runs ended in an error. Last, the time of a
+// read whose first reply, or first request, was lost on purpose.
 // Run on the test bench: scripts/bench.sh.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
@@ -35,6 +39,13 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kSingleReads = 1000;
 constexpr int kRuns = 30;
+constexpr int kLostFirstReads = 50;
+
+// The soak's fault plan (scripts/soak.sh).
+const std::pair<const char *, const char *> kFaultPlan[] = {
+    {kelvsim::fault::DropRequest, "5"}, {kelvsim::fault::Drop, "5"},      {kelvsim::fault::Duplicate, "5"},
+    {kelvsim::fault::Late, "1"},        {kelvsim::fault::Malformed, "1"},
+};
 
 std::atomic<long> g_reads{0};
 
@@ -88,10 +99,31 @@ Timing timeRuns(const std::function<bool()> &run) {
     return timing;
 }
 
-void print(const char *what, const Timing &timing, double singleP50Ms) {
+void print(const char *what, const Timing &timing, const Timing &lossy, double singleP50Ms) {
     const double floor = double(timing.reads) * singleP50Ms;
-    std::printf("%-34s %8.2f ms   %3ld reads x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)   failures %d\n", what,
-                timing.ms, timing.reads, floor, floor > 0 ? timing.ms / floor : 0.0, timing.failures);
+    std::printf("%-34s %8.2f ms   %3ld reads x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)   failures %d   |   "
+                "under faults %8.2f ms   failures %2d of %d\n",
+                what, timing.ms, timing.reads, floor, floor > 0 ? timing.ms / floor : 0.0, timing.failures, lossy.ms,
+                lossy.failures, kRuns);
+}
+
+// Median time of a read whose first reply (or request) the simulator loses
+// on purpose: `oneShot` is the fault that loses the next one.
+Timing lostFirstRead(kelvsim::SimControl &sim, const kelvsim::MacAddress &mac, SwitchRegisters &registers,
+                     const char *oneShot) {
+    std::vector<double> times;
+    Timing timing;
+    for (int i = 0; i < kLostFirstReads; ++i) {
+        sim.setFault(mac, oneShot, "1");
+        const auto start = Steady::now();
+        const bool ok = registers.read(PortLayout::Register).ok();
+        times.push_back(msSince(start));
+        if (!ok)
+            ++timing.failures;
+    }
+    timing.ms = median(std::move(times));
+    sim.setFault(mac, oneShot, "0");
+    return timing;
 }
 
 } // namespace
@@ -161,19 +193,40 @@ int main(int argc, char **argv) {
     }
     const double p50 = median(single);
 
-    const Timing portConfig = timeRuns([&] {
+    const std::function<bool()> portConfigRefresh = [&] {
         PortRates rates;
         return !readPortConfigRows(*registers, ports, variant, rates).error;
-    });
-    const Timing portStatus = timeRuns([&] { return readPortStatusRows(*registers, ports, variant).ok(); });
-    const Timing save = timeRuns([] { return ConfigFiles::saveActiveSwitchConfig().problem.isEmpty(); });
+    };
+    const std::function<bool()> portStatusRefresh = [&] { return readPortStatusRows(*registers, ports, variant).ok(); };
+    const std::function<bool()> saveConfig = [] { return ConfigFiles::saveActiveSwitchConfig().problem.isEmpty(); };
+    const Timing portConfig = timeRuns(portConfigRefresh);
+    const Timing portStatus = timeRuns(portStatusRefresh);
+    const Timing save = timeRuns(saveConfig);
+
+    kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
+    for (const auto &[name, value] : kFaultPlan)
+        sim.setFault(target->mac, name, value);
+    const Timing lossyPortConfig = timeRuns(portConfigRefresh);
+    const Timing lossyPortStatus = timeRuns(portStatusRefresh);
+    const Timing lossySave = timeRuns(saveConfig);
+    for (const auto &[name, value] : kFaultPlan)
+        sim.setFault(target->mac, name, "0");
+
+    const Timing lostReply = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextReply);
+    const Timing lostRequest = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextRequest);
 
     std::printf("kelvPageBench on %s: switch %s, %d ports, %d runs each\n\n", adapter,
                 mac.text().toLocal8Bit().constData(), ports, kRuns);
     std::printf("single read (0x0206), p50 %.3f ms over %d reads, failures %d\n\n", p50, kSingleReads,
                 singleFailures);
-    print("Port Configuration refresh", portConfig, p50);
-    print("Port Status refresh", portStatus, p50);
-    print("Save configuration (sections built)", save, p50);
+    std::printf("under faults: the soak's plan (requests lost 5 %%, replies dropped 5 %%, duplicated 5 %%, late and "
+                "malformed 1 %%)\n");
+    print("Port Configuration refresh", portConfig, lossyPortConfig, p50);
+    print("Port Status refresh", portStatus, lossyPortStatus, p50);
+    print("Save configuration (sections built)", save, lossySave, p50);
+    std::printf("\nread that lost its first reply:   median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
+                lostReply.ms, kLostFirstReads, lostReply.failures);
+    std::printf("read that lost its first request: median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
+                lostRequest.ms, kLostFirstReads, lostRequest.failures);
     return 0;
 }
