@@ -450,7 +450,7 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
 // Registers that hold what was written; the others act (reset control, the
 // controller's bits, the MAC mailbox, the PHY window) or grow (counters).
 bool holdsWhatIsWritten(int reg) {
-    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && reg != 0x0502 && !isCounter(reg);
+    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && (reg < 0x0500 || reg > 0x0502) && !isCounter(reg);
 }
 
 // The checked registers, keeping every write an Update makes.

@@ -1,7 +1,7 @@
-// The configuration file while the simulator loses, repeats, delays and
-// spoils replies: a save stores only values the switch holds (a register
-// that could not be read keeps no key), and a load writes only what the
-// file says, each section as it would without faults.
+// The configuration file while the simulator loses requests and loses,
+// repeats, delays and spoils replies: a save stores only values the switch
+// holds (a register that could not be read keeps no key), and a load writes
+// only what the file says, each section as it would without faults.
 #include "support/FaultBenchTest.h"
 
 #include "core/program/ConfigFiles.h"

@@ -1,7 +1,7 @@
-// A key change of the Device Security page while the simulator loses
-// requests and loses and delays replies: the read-back with the new key is what tells the program
-// to use it, and a lost reply must not leave the switch on a key the program
-// no longer uses (nothing could reach it any more).
+// A key change of the Device Security page while the simulator loses requests
+// and loses and delays replies: the read-back with the new key is what tells
+// the program to use it, and a lost reply must not leave the switch on a key
+// the program no longer uses (nothing could reach it any more).
 #include "support/FaultBenchTest.h"
 
 #include "core/config/DeviceSecurity.h"

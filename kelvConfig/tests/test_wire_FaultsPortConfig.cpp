@@ -1,7 +1,8 @@
 // The Port Configuration page's list and its dialog's OK while the simulator
-// loses, repeats, delays and spoils replies: the list shows the switch's
-// settings or reports a failure, and OK changes only the chosen fields of
-// the chosen ports (a read that failed ends it before anything is built on it).
+// loses requests and loses, repeats, delays and spoils replies: the list
+// shows the switch's settings or reports a failure, and OK changes only the
+// chosen fields of the chosen ports (a read that failed ends it before
+// anything is built on it).
 #include "support/FaultBenchTest.h"
 
 #include "core/base/ProgramState.h"

@@ -1,6 +1,6 @@
 // The Port Status page's reading, round after round, while the simulator
-// loses, repeats, delays and spoils replies: every row shown is the
-// switch's, or the refresh reports its failure.
+// loses requests and loses, repeats, delays and spoils replies: every row
+// shown is the switch's, or the refresh reports its failure.
 #include "support/FaultBenchTest.h"
 
 #include "core/diag/FaultInformation.h"

@@ -1,7 +1,7 @@
-// The VLAN pages while the simulator loses, repeats, delays and spoils
-// replies: the VLAN list, Save Vlan, VLAN control and port tagging show the
-// switch's values or report a failure, and write only what was asked (a
-// Save Vlan whose reading failed writes nothing).
+// The VLAN pages while the simulator loses requests and loses, repeats,
+// delays and spoils replies: the VLAN list, Save Vlan, VLAN control and port
+// tagging show the switch's values or report a failure, and write only what
+// was asked (a Save Vlan whose reading failed writes nothing).
 #include "support/FaultBenchTest.h"
 
 #include "core/vlan/PortTagging.h"

@@ -92,8 +92,9 @@ bool isCounterRegister(int reg) { return reg >= 0x070D && reg <= 0x075A; }
 
 bool holdsWhatIsWritten(int reg) {
     // Reset control and the controller's bits clear themselves, the MAC
-    // mailbox its pending bit, the PHY window shows the PHY, counters grow.
-    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && reg != 0x0502 && !isCounterRegister(reg);
+    // mailbox its pending bit, the PHY access registers act on the PHY
+    // (their writes are not read back), counters grow.
+    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && (reg < 0x0500 || reg > 0x0502) && !isCounterRegister(reg);
 }
 
 CheckedRegisters::CheckedRegisters(kelvsim::SimControl &sim, const SwitchIdentity &identity)
