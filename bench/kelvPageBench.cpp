@@ -15,6 +15,7 @@
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include "SimControl.h"
 #include "BenchAdapter.h"
@@ -59,11 +60,11 @@ public:
     }
 };
 
-// kelvLib, with the registers that count.
+// kelvLib, with the registers that count (writes confirmed, as kelvLib's).
 class CountingLibrary : public KelvLibrary {
 public:
     std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
-        return std::make_unique<CountingRegisters>(identity);
+        return std::make_unique<ConfirmingRegisters>(std::make_unique<CountingRegisters>(identity));
     }
 };
 

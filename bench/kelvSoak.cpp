@@ -38,6 +38,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/KelvLibrary.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 #include "core/vlan/VlanTable.h"
 
 #include "BenchAdapter.h"
@@ -212,7 +213,7 @@ public:
 class CheckedLibrary : public KelvLibrary {
 public:
     std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
-        return std::make_unique<CheckedRegisters>(identity);
+        return std::make_unique<ConfirmingRegisters>(std::make_unique<CheckedRegisters>(identity));
     }
 };
 
@@ -447,13 +448,7 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
 
 // ---- the settings pages' Updates
 
-// Registers that hold what was written; the others act (reset control, the
-// controller's bits, the MAC mailbox, the PHY window) or grow (counters).
-bool holdsWhatIsWritten(int reg) {
-    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && (reg < 0x0500 || reg > 0x0502) && !isCounter(reg);
-}
-
-// The checked registers, keeping every write an Update makes.
+// The checked registers, keeping every set an Update sends.
 class RecordingRegisters : public CheckedRegisters {
 public:
     using CheckedRegisters::CheckedRegisters;
@@ -529,7 +524,9 @@ void updateWork(unsigned long seed, const std::vector<bool> &polled, const std::
         if (polled[n] || !busy.owns_lock())
             continue;
         const Update &update = updates()[std::uniform_int_distribution<size_t>(0, updates().size() - 1)(random)];
-        RecordingRegisters registers(g_switches[n]);
+        auto recording = std::make_unique<RecordingRegisters>(g_switches[n]);
+        const RecordingRegisters &sent = *recording;
+        ConfirmingRegisters registers(std::move(recording)); // as the program's registers() hands them out
         ++g_tally.updates;
         const RegisterStatus status = update.apply(registers, random);
         if (!status) {
@@ -537,11 +534,13 @@ void updateWork(unsigned long seed, const std::vector<bool> &polled, const std::
             continue;
         }
         bool held = true;
-        for (const auto &[reg, value] : registers.written) {
-            if (!holdsWhatIsWritten(reg))
+        for (const auto &[reg, value] : sent.written) {
+            // Only what the write confirmation reads back (its table says why the rest is not).
+            const std::uint32_t bits = std::uint32_t(confirmedBits(reg));
+            if (bits == 0)
                 continue;
             const std::optional<std::uint32_t> now = simRead(registers.mac(), reg);
-            if (now && *now != std::uint32_t(value)) {
+            if (now && ((*now ^ std::uint32_t(value)) & bits) != 0) {
                 held = false;
                 if (g_tally.unheldUpdates < kPrintedProblems)
                     say("NOT HELD: the %s Update of %s reported done, but register %s holds %s, not %s\n",

@@ -3,6 +3,7 @@
 #include "support/TestMac.h"
 
 #include "core/switch/SwitchLibrary.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <cstdio>
 
@@ -90,13 +91,6 @@ QString FaultsMet::text() const {
 
 bool isCounterRegister(int reg) { return reg >= 0x070D && reg <= 0x075A; }
 
-bool holdsWhatIsWritten(int reg) {
-    // Reset control and the controller's bits clear themselves, the MAC
-    // mailbox its pending bit, the PHY access registers act on the PHY
-    // (their writes are not read back), counters grow.
-    return reg != 0x0000 && reg != 0x0006 && reg != 0x0408 && (reg < 0x0500 || reg > 0x0502) && !isCounterRegister(reg);
-}
-
 CheckedRegisters::CheckedRegisters(kelvsim::SimControl &sim, const SwitchIdentity &identity)
     : SwitchRegisters(identity), sim_(sim), wire_(switchRegisters(identity)) {}
 
@@ -178,9 +172,10 @@ void FaultBench::checkWrites(const SwitchIdentity &identity, const CheckedRegist
 
 // The sets the switch took against the writes made: only those, in order
 // (a lost one missing); after an operation that reported success the switch
-// holds the last value written to each register, so no write reported done
-// is one the switch does not hold. A set whose value was there already may
-// be lost and still be done.
+// holds the last value written to each register (the bits of it that the
+// write confirmation reads back), so no write reported done is one the
+// switch does not hold. A set whose value was there already may be lost and
+// still be done.
 void FaultBench::checkApplied(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac,
                               const QList<Write> &writes, bool ok, const char *what) {
     writesMade_ += int(writes.size());
@@ -195,10 +190,11 @@ void FaultBench::checkApplied(const std::vector<kelvsim::RequestRecord> &log, co
     for (const auto &[reg, value] : made)
         last[reg] = value;
     for (const auto &[reg, value] : last) {
-        if (!holdsWhatIsWritten(reg))
+        const std::uint32_t bits = std::uint32_t(confirmedBits(reg));
+        if (bits == 0)
             continue;
-        const std::uint32_t held = sim_.readRegister(simMac(mac), std::uint16_t(reg));
-        EXPECT_EQ(hex(held), hex(std::uint32_t(value)))
+        const std::uint32_t held = sim_.readRegister(simMac(mac), std::uint16_t(reg)) & bits;
+        EXPECT_EQ(hex(held), hex(std::uint32_t(value) & bits))
             << what << " reported success, but register " << hex(std::uint32_t(reg)).toStdString()
             << " does not hold what was written (seed " << plan_.seed << ")";
     }

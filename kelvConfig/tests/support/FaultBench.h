@@ -62,8 +62,6 @@ struct FaultsMet {
 
 // Whether `reg` is a counter that grows by itself.
 bool isCounterRegister(int reg);
-// Whether a read of `reg` gives back what was last written to it.
-bool holdsWhatIsWritten(int reg);
 
 // The registers of one switch over the real library, with every read value
 // compared with the simulator's.
