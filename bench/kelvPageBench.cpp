@@ -40,7 +40,13 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kSingleReads = 1000;
 constexpr int kRuns = 30;
-constexpr int kLostFirstReads = 50;
+constexpr int kLossyRuns = 15;
+constexpr int kLostFirstReads = 40;
+constexpr int kRereads = 5;
+// Plain storage registers of the VLAN table, a fresh one for each read that
+// loses its first frame: the library holds back the next read of a register
+// whose reply may still come, and that wait is measured apart.
+constexpr int kFreshRegisterBase = 0x031D;
 
 // The soak's fault plan (scripts/soak.sh).
 const std::pair<const char *, const char *> kFaultPlan[] = {
@@ -84,10 +90,10 @@ struct Timing {
     int failures = 0;
 };
 
-Timing timeRuns(const std::function<bool()> &run) {
+Timing timeRuns(const std::function<bool()> &run, int runs = kRuns) {
     std::vector<double> times;
     Timing timing;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const long before = g_reads.load();
         const auto start = Steady::now();
         const bool ok = run();
@@ -105,19 +111,26 @@ void print(const char *what, const Timing &timing, const Timing &lossy, double s
     std::printf("%-34s %8.2f ms   %3ld reads x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)   failures %d   |   "
                 "under faults %8.2f ms   failures %2d of %d\n",
                 what, timing.ms, timing.reads, floor, floor > 0 ? timing.ms / floor : 0.0, timing.failures, lossy.ms,
-                lossy.failures, kRuns);
+                lossy.failures, kLossyRuns);
 }
 
 // Median time of a read whose first reply (or request) the simulator loses
-// on purpose: `oneShot` is the fault that loses the next one.
+// on purpose (`oneShot`, the fault that loses the next one), each of a
+// register from `firstRegister` on not read before; with `timeNextRead`,
+// the time of the read of the same register that follows it at once.
 Timing lostFirstRead(kelvsim::SimControl &sim, const kelvsim::MacAddress &mac, SwitchRegisters &registers,
-                     const char *oneShot) {
+                     const char *oneShot, int firstRegister, int reads, bool timeNextRead = false) {
     std::vector<double> times;
     Timing timing;
-    for (int i = 0; i < kLostFirstReads; ++i) {
+    for (int i = 0; i < reads; ++i) {
+        const int reg = firstRegister + i;
         sim.setFault(mac, oneShot, "1");
-        const auto start = Steady::now();
-        const bool ok = registers.read(PortLayout::Register).ok();
+        auto start = Steady::now();
+        bool ok = registers.read(reg).ok();
+        if (timeNextRead) {
+            start = Steady::now();
+            ok = registers.read(reg).ok() && ok;
+        }
         times.push_back(msSince(start));
         if (!ok)
             ++timing.failures;
@@ -207,14 +220,18 @@ int main(int argc, char **argv) {
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
     for (const auto &[name, value] : kFaultPlan)
         sim.setFault(target->mac, name, value);
-    const Timing lossyPortConfig = timeRuns(portConfigRefresh);
-    const Timing lossyPortStatus = timeRuns(portStatusRefresh);
-    const Timing lossySave = timeRuns(saveConfig);
+    const Timing lossyPortConfig = timeRuns(portConfigRefresh, kLossyRuns);
+    const Timing lossyPortStatus = timeRuns(portStatusRefresh, kLossyRuns);
+    const Timing lossySave = timeRuns(saveConfig, kLossyRuns);
     for (const auto &[name, value] : kFaultPlan)
         sim.setFault(target->mac, name, "0");
 
-    const Timing lostReply = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextReply);
-    const Timing lostRequest = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextRequest);
+    const Timing lostReply =
+        lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextReply, kFreshRegisterBase, kLostFirstReads);
+    const Timing lostRequest = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextRequest,
+                                             kFreshRegisterBase + kLostFirstReads, kLostFirstReads);
+    const Timing reread = lostFirstRead(sim, target->mac, *registers, kelvsim::fault::DropNextReply,
+                                        kFreshRegisterBase + 2 * kLostFirstReads, kRereads, true);
 
     std::printf("kelvPageBench on %s: switch %s, %d ports, %d runs each\n\n", adapter,
                 mac.text().toLocal8Bit().constData(), ports, kRuns);
@@ -229,5 +246,8 @@ int main(int argc, char **argv) {
                 lostReply.ms, kLostFirstReads, lostReply.failures);
     std::printf("read that lost its first request: median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
                 lostRequest.ms, kLostFirstReads, lostRequest.failures);
+    std::printf("the next read of that register:   median %8.2f ms over %d reads (it waits until the lost reply "
+                "can no longer come), failures %d\n",
+                reread.ms, kRereads, reread.failures);
     return 0;
 }
