@@ -154,7 +154,6 @@ public:
     // Asserts that every kind of fault happened and some operations got through.
     void expectEveryFaultMet() const;
 
-
 private:
     void checkWrites(const SwitchIdentity &identity, const CheckedRegisters &wire, const ReferenceRegisters &reference,
                      bool ok, const char *what);
