@@ -10,9 +10,9 @@
 #
 #   scripts/bench.sh [--baseline REV]
 #
-# --baseline REV also builds the page benchmark of revision REV (from
-# `git archive`, in build-baseline/) and prints its fault-free page figures
-# beside this tree's, with the ratio.
+# --baseline REV also builds the page and VLAN benchmarks of revision REV
+# (from `git archive`, in build-baseline/) and prints their fault-free page
+# figures beside this tree's, with the ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 baseline=
@@ -36,33 +36,35 @@ if [[ -n $baseline ]]; then
   mkdir -p build-baseline/src
   git archive "$rev" | tar -x -C build-baseline/src
   cmake -S build-baseline/src -B build-baseline/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-baseline/build -j "$(nproc)" --target kelvPageBench
+  cmake --build build-baseline/build -j "$(nproc)" --target kelvPageBench kelvVlanBench
 fi
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
   scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2"
 }
-# The median of each page operation: "NAME  MS ms ..." lines of kelvPageBench.
+# The median of each page operation: "NAME  MS ms ..." lines of kelvPageBench and kelvVlanBench.
 page_figures() {
-  grep -E '^(Port Configuration refresh|Port Status refresh|Save configuration)' "$1" |
+  grep -h -E '^(Port Configuration refresh|Port Status refresh|Save configuration|VLAN list refresh|Save Vlan)' "$@" |
     sed -E 's/^([A-Za-z][^0-9]*[^ ]) +([0-9.]+) ms.*/\1|\2/'
 }
 run scale kelvBench
 run scale kelvDiscoveryBench
 pages=$(mktemp)
-trap 'rm -f "$pages" "$pages.base"' EXIT
+trap 'rm -f "$pages" "$pages".*' EXIT
 run demo kelvPageBench | tee "$pages"
+run demo kelvVlanBench | tee "$pages.vlan"
 if [[ -n $baseline ]]; then
-  echo
-  echo "the page benchmark of $rev (before this tree's changes), on the same simulator:"
-  scripts/bench-run.sh --sim $sim --profile demo -- build-baseline/build/bench/kelvPageBench | tee "$pages.base"
+  for bench in kelvPageBench kelvVlanBench; do
+    echo
+    echo "$bench of $rev (before this tree's changes), on the same simulator:"
+    scripts/bench-run.sh --sim $sim --profile demo -- "build-baseline/build/bench/$bench" | tee -a "$pages.base"
+  done
   echo
   echo "page operations without faults, this tree beside $rev (target: ratio <= 1.10):"
-  join -t'|' <(page_figures "$pages" | sort) <(page_figures "$pages.base" | sort) |
-    awk -F'|' -v rev="$rev" '{ printf "  %-34s now %8.2f ms   %s %8.2f ms   ratio %5.2f\n", $1, $2, rev, $3, $2 / $3 }'
+  join -t'|' <(page_figures "$pages" "$pages.vlan" | sort) <(page_figures "$pages.base" | sort) |
+    awk -F'|' -v rev="$rev" '{ printf "  %-35s now %8.2f ms   %s %8.2f ms   ratio %5.2f\n", $1, $2, rev, $3, $2 / $3 }'
 fi
-run demo kelvVlanBench
 run demo kelvCounterBench
 run scale kelvctlBench
 run demo kelvScriptBench
