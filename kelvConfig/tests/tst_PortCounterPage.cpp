@@ -535,12 +535,14 @@ void PortCounterPageTest::aFailedViewChangeLeavesPollingStopped() {
 void PortCounterPageTest::startReadsAtOnceThenEveryInterval() {
     PageBench bench(24);
     bench.button("mibStart")->click();
-    QVERIFY(waitUntil([&] { return bench.pollingWaits().size() >= 3; }));
+    // The rows of a pass reach the list after its wait began: wait for both.
+    QVERIFY(waitUntil([&] {
+        return bench.pollingWaits().size() >= 3 && bench.cell(2, RxCounterColumn).toLongLong() >= 2000;
+    }));
     bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
     QCOMPARE(bench.pollingWaits().mid(0, 3), (QList<qint64>{1, 20, 20}));
     const QString sum = bench.cell(2, RxCounterColumn);
-    QVERIFY(sum.toLongLong() >= 2000);
 
     const qsizetype before = bench.pollingWaits().size();
     bench.button("mibStart")->click();
