@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
@@ -32,6 +33,10 @@ public:
     void OnRename();
     // Context menu "Select as active switch" on the first selected row.
     void OnSelectAsActiveSwitch();
+    // Context menu "Handle reset..." on the first selected row, a switch whose
+    // reset is not handled: its reset warning again, and the answer carried
+    // out. Disabled while a pass runs (the pass handles resets then).
+    void OnHandleReset();
     void refillTopology();
 
     // Called at the end of every pass, on the pass's thread, and after a
@@ -67,12 +72,19 @@ protected:
 private:
     void startPass();
     QTreeWidgetItem *firstSelectedDevice() const;
+    QTreeWidgetItem *deviceItem(const MacAddress &mac) const;
     void storeName(int row, const QString &name);
+    // A switch whose reset is not handled: a warning icon by its name and
+    // " (reset)" after its system info, until it is handled.
+    void showResetMark(QTreeWidgetItem *item, bool pending);
+    static bool showsResetMark(const QTreeWidgetItem *item);
+    void updateResetAction();
 
     QTreeWidget *devices_;
     QTreeWidget *topology_;
     QPushButton *update_;
     QPushButton *editDatabase_;
+    QAction *handleReset_ = nullptr;
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;
