@@ -86,13 +86,11 @@ ResetAnswer askAboutReset(const MacAddress &mac) {
     }
 }
 
-// What the user is told about a reset besides its warning; callable from the pass's worker.
+// What the user is told about a reset besides its warning (a reload that
+// fails again is only told by a pass); callable from the pass's worker.
 ResetHooks resetReports() {
     ResetHooks hooks;
     hooks.ask = askAboutReset;
-    hooks.reloadFailedAgain = [](const MacAddress &mac) {
-        runOnUiThread([&] { reportSwitchOutcome(reloadFailedAgainText(switchLabel(mac), QTime::currentTime()), mac); });
-    };
     hooks.noConfigurationFile = [](const QString &path) {
         showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"));
     };
@@ -179,6 +177,8 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
         // the start of the refresh could number ports only by chip port.
         refillTopology();
         showActiveSwitch();
+        for (const auto &[text, mac] : std::exchange(afterPassOutcomes_, {}))
+            reportSwitchOutcome(text, mac);
         emit discoveryPassFinished();
         if (std::exchange(refreshPending_, false))
             refresh();
@@ -279,6 +279,11 @@ void CpropStatus_Overview1::startPass() {
         emit discoverySummary(summary.switches, summary.silent);
     };
     hooks.reset = resetReports();
+    // Told once the pass ended: its progress takes the status line until then.
+    hooks.reset.reloadFailedAgain = [this](const MacAddress &mac) {
+        const QString text = reloadFailedAgainText(switchLabel(mac), QTime::currentTime());
+        runOnUiThread([&] { afterPassOutcomes_.append({text, mac}); });
+    };
     hooks.resetHandled = [this](const MacAddress &mac) {
         if (QTreeWidgetItem *item = deviceItem(mac))
             showResetMark(item, false);

@@ -5,13 +5,21 @@
 //
 // Passes never overlap: a refresh asked for while a pass runs is remembered
 // and runs once that pass has ended (several such requests make one refresh).
+//
+// A switch whose reset is not handled (SwitchResets.h) is marked in its row
+// with a warning icon and " (reset)" after its system info; its context menu
+// "Handle reset..." shows its reset warning again.
 #pragma once
 
 #include "core/base/MacAddress.h"
 #include "pages/PropertyPage.h"
 #include "core/base/UiThread.h"
 
+#include <QList>
+#include <QString>
+
 #include <functional>
+#include <utility>
 
 class QAction;
 class QTreeWidget;
@@ -85,6 +93,8 @@ private:
     QPushButton *update_;
     QPushButton *editDatabase_;
     QAction *handleReset_ = nullptr;
+    // Status lines of the running pass, told when it ends.
+    QList<std::pair<QString, MacAddress>> afterPassOutcomes_;
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;

@@ -1,7 +1,8 @@
 // The discovery pass and the topology rows on fake switches: rows handed
 // over whole, the settings file's switch list, the first active switch, the
 // reads each switch gets, reset handling by mode, and each link's ports under
-// its own switch's port map.
+// its own switch's port map; and each reset handled once: its warning and
+// answers, the row's mark, a reload that keeps failing.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
 #include "core/program/DiscoveryPass.h"

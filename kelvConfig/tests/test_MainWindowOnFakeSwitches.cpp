@@ -1,8 +1,9 @@
 // The main window on fake switches, as an administrator with many switches
 // sees it: the status bar after a pass with silent switches, the Overview's
 // "Last seen", greyed and bold rows, sorting, F2 and the context menu, the
-// search field of the selector, the details under a register error, and the
-// readable green of the colour list.
+// search field of the selector, the details under a register error, a reset
+// switch's warning, its answers and its mark, a reload that keeps failing,
+// and the readable green of the colour list.
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/AdapterInfo.h"
 #include "core/program/DiscoveryPass.h"
@@ -349,6 +350,27 @@ TEST_F(MainWindowOnFakeSwitches, AResetIsWarnedOnceWithItsAnswersAndMarkedUntilI
     EXPECT_EQ(reset.reg(0x030B), 0x0045);
     EXPECT_EQ(reset.reg(0x0006), 0x0001);
     EXPECT_FALSE(marked());
+}
+
+TEST_F(MainWindowOnFakeSwitches, AReloadThatKeepsFailingIsToldOnceThenInTheStatusLine) {
+    FakeClock clock;
+    FakeSwitch &reset = network.at(switchMac(3));
+    IniFile(dir.file("02_00_00_00_10_03.kcf")).writeString("Vlan Control", "value", "0x45");
+    reset.setReg(0x0006, 0x0000);
+    reset.failOn(RegisterOp::Write, 0x030B, 0);
+    ResetEventMode = 2;
+    boxes.clear();
+    for (int pass = 0; pass < 3; ++pass) {
+        overview()->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !overview()->isDiscoveryBusy(); }));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{"Set register error"}) << "the first reload's message only";
+    EXPECT_TRUE(QRegularExpression("^Reload of alpha failed at \\d\\d:\\d\\d, see the first message$")
+                    .match(window.statusBar()->activityText())
+                    .hasMatch())
+        << window.statusBar()->activityText().toStdString();
+    EXPECT_EQ(network.log().filter(QRegularExpression("^write 0x030B .* failed")).size(), 3) << "tried on every pass";
+    EXPECT_FALSE(item(switchMac(3))->icon(DeviceName).isNull());
 }
 
 // WCAG 2 relative luminance and contrast ratio.

@@ -2,7 +2,8 @@
 // object names: the list and its worker refresh, Add, Edit, Delete and their
 // selection, the Config Vlan dialog's checks, Save Vlan's outcomes and its
 // wait for a running refresh, the port tagging dialogs, the VLAN control
-// page, and a configuration load into the active switch.
+// page, failed writes told without a success line, and a configuration load
+// into the active switch.
 #include "core/base/ProgramState.h"
 #include "core/base/UiThread.h"
 #include "core/program/ConfigFiles.h"

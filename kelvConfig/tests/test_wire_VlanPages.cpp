@@ -1,6 +1,7 @@
 // The VLAN pages over the real wire against the simulated demo network: a
 // user builds two overlapping port-based VLANs and a tag-based one, saves
-// them and sees the PVIDs; the first look at an untouched table sets it up;
+// them and sees the PVIDs; the first look at an untouched table sets it up,
+// but not after a table was loaded into it;
 // a configuration file of all six sections carries every register it covers
 // to another switch; and the automatic reload after a reset restores the
 // whole configuration before the reset is acknowledged.
