@@ -1,5 +1,6 @@
 #include "core/program/SwitchResets.h"
 
+#include "core/base/ProgramState.h"
 #include "core/files/ConfigFileSection.h"
 #include "core/files/Settings.h"
 #include "core/program/ConfigFiles.h"
@@ -8,9 +9,6 @@
 
 #include <QFileInfo>
 
-#include <array>
-#include <map>
-#include <mutex>
 #include <optional>
 
 ResetAction resetActionFor(int value, int mode) {
@@ -40,38 +38,18 @@ struct ResetRecord {
 
 // The resets not handled yet, by switch. A pass runs on its worker and the
 // Overview answers on the UI thread, one at a time, but not on one thread.
-class PendingResets {
-public:
-    // The record of the switch's reset, made when the reset is first seen.
-    ResetRecord flagged(const MacAddress &mac) {
-        std::lock_guard lock(mutex_);
-        return records_[mac.bytes];
-    }
-    void note(const MacAddress &mac, bool ResetRecord::*what) {
-        std::lock_guard lock(mutex_);
-        records_[mac.bytes].*what = true;
-    }
-    void handled(const MacAddress &mac) {
-        std::lock_guard lock(mutex_);
-        records_.erase(mac.bytes);
-    }
-    bool contains(const MacAddress &mac) const {
-        std::lock_guard lock(mutex_);
-        return records_.count(mac.bytes) != 0;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        records_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::array<unsigned char, 6>, ResetRecord> records_;
-};
-
-PendingResets &pendingResets() {
-    static PendingResets resets;
+PerSwitch<ResetRecord> &pendingResets() {
+    static PerSwitch<ResetRecord> resets;
     return resets;
+}
+
+// The record of the switch's reset, made when the reset is first seen.
+ResetRecord flagged(const MacAddress &mac) {
+    return pendingResets().update(mac, [](ResetRecord &) {});
+}
+
+void note(const MacAddress &mac, bool ResetRecord::*what) {
+    pendingResets().update(mac, [what](ResetRecord &record) { record.*what = true; });
 }
 
 // Sets the acknowledge bit. The register is read again: a reload changed
@@ -80,7 +58,7 @@ bool acknowledge(SwitchRegisters &registers) {
     if (!registers.modify(SystemRegister::Address,
                           [](int value) { return value | SystemRegister::ResetAcknowledgeBit; }))
         return false; // still flagged: the next pass sees it again
-    pendingResets().handled(registers.mac());
+    pendingResets().erase(registers.mac());
     return true;
 }
 
@@ -104,14 +82,14 @@ Reload reload(SwitchRegisters &registers, bool quiet, bool refreshPages) {
 // a file nothing is told and the switch stays flagged; a failed reload tells
 // its messages the first time of a reset, then only the status line.
 bool reloadOnPass(SwitchRegisters &registers, const ResetHooks &hooks) {
-    const bool failedBefore = pendingResets().flagged(registers.mac()).reloadFailed;
+    const bool failedBefore = flagged(registers.mac()).reloadFailed;
     switch (reload(registers, failedBefore, false)) {
     case Reload::Loaded: return !acknowledge(registers);
     case Reload::NoFile: return true;
     case Reload::Failed: break;
     }
     if (!failedBefore)
-        pendingResets().note(registers.mac(), &ResetRecord::reloadFailed);
+        note(registers.mac(), &ResetRecord::reloadFailed);
     else if (hooks.reloadFailedAgain)
         hooks.reloadFailedAgain(registers.mac());
     return true;
@@ -122,14 +100,14 @@ bool reloadOnPass(SwitchRegisters &registers, const ResetHooks &hooks) {
 bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const ResetHooks &hooks) {
     const MacAddress &mac = registers.mac();
     switch (resetActionFor(value, mode)) {
-    case ResetAction::None: pendingResets().handled(mac); return false;
-    case ResetAction::Acknowledge: pendingResets().flagged(mac); return !acknowledge(registers);
+    case ResetAction::None: pendingResets().erase(mac); return false;
+    case ResetAction::Acknowledge: flagged(mac); return !acknowledge(registers);
     case ResetAction::LoadConfiguration: return reloadOnPass(registers, hooks);
     case ResetAction::Warn: break;
     }
-    if (pendingResets().flagged(mac).warned)
+    if (flagged(mac).warned)
         return true; // once per reset: from now on the Overview's mark tells it
-    pendingResets().note(mac, &ResetRecord::warned);
+    note(mac, &ResetRecord::warned);
     if (hooks.beforeWarning)
         hooks.beforeWarning();
     return answerReset(registers, hooks.ask ? hooks.ask(mac) : ResetAnswer::Leave, hooks);
@@ -148,11 +126,11 @@ bool answerReset(SwitchRegisters &registers, ResetAnswer answer, const ResetHook
         if (hooks.noConfigurationFile)
             hooks.noConfigurationFile(configFileOf(registers.mac()));
         return true;
-    case Reload::Failed: pendingResets().note(registers.mac(), &ResetRecord::reloadFailed); return true;
+    case Reload::Failed: note(registers.mac(), &ResetRecord::reloadFailed); return true;
     }
     return true;
 }
 
-bool isResetPending(const MacAddress &mac) { return pendingResets().contains(mac); }
+bool isResetPending(const MacAddress &mac) { return pendingResets().find(mac).has_value(); }
 
 void forgetPendingResets() { pendingResets().clear(); }
