@@ -97,6 +97,9 @@ ResetHooks resetReports() {
     return hooks;
 }
 
+// Beside the name of a row whose reset is not handled.
+constexpr int ResetPendingRole = Qt::UserRole + 1;
+
 const QString &resetMarkText() {
     static const QString text = QStringLiteral(" (reset)");
     return text;
@@ -308,7 +311,7 @@ void CpropStatus_Overview1::showResetMark(QTreeWidgetItem *item, bool pending) {
         info.chop(resetMarkText().size());
     item->setText(DeviceSystemInfo, pending ? info + resetMarkText() : info);
     item->setIcon(DeviceName, pending ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-    item->setData(DeviceName, Qt::UserRole + 1, pending);
+    item->setData(DeviceName, ResetPendingRole, pending);
     const QString tip = pending ? QStringLiteral("Reset since its last reset was handled (right-click, \"Handle "
                                                  "reset...\")")
                                 : QString();
@@ -317,7 +320,7 @@ void CpropStatus_Overview1::showResetMark(QTreeWidgetItem *item, bool pending) {
 }
 
 bool CpropStatus_Overview1::showsResetMark(const QTreeWidgetItem *item) {
-    return item && item->data(DeviceName, Qt::UserRole + 1).toBool();
+    return item && item->data(DeviceName, ResetPendingRole).toBool();
 }
 
 void CpropStatus_Overview1::updateResetAction() {
