@@ -118,8 +118,8 @@ void CpropSecurity_Device::update() {
         [&](const SwitchContext &sw) -> RegisterResult<KeyChange> {
             addressed = sw.mac();
             const Masks masks = masksFromTicks(authorised, sw.portCount(), sw.variant());
-            // A write that could not be sent is told ("Set register error");
-            // a key that was not sent leaves the old one.
+            // A key that could not be sent is told ("Set register error") and
+            // leaves the old one.
             return writeSecurity(sw.registers(), masks, newKey);
         },
         [&](KeyChange change) {

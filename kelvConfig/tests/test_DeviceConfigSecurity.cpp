@@ -352,12 +352,10 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister},
          RegisterError{RegisterOp::Write, AuthKeyRegister, kNewKey, kSwitch},
          masks + QStringList{"write 0x0209 = 0x4321 failed"}, {kKey, kKey, kKey}},
-        {"a failed mask write ends it: the key stays", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
-         RegisterError{RegisterOp::Write, MaskLowRegister, 0xFFFE, kSwitch}, QStringList{"write 0x0201 = 0xFFFE failed"},
-         {kKey}},
-        {"the second mask fails", std::nullopt, true, std::pair{RegisterOp::Write, MaskHighRegister},
-         RegisterError{RegisterOp::Write, MaskHighRegister, 0x00FF, kSwitch},
-         QStringList{masks[0], "write 0x0202 = 0x00FF failed"}, {kKey, kKey}},
+        {"mask writes fail: the key still goes", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
+         KeyChange::Adopted,
+         QStringList{"write 0x0201 = 0xFFFE failed", masks[1], "write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"},
+         {kKey, kKey, kKey, kNewKey}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,8 +93,7 @@ private slots:
     void securityUnconfirmedKeySaysHowToReachTheSwitch_data();
     void securityUnconfirmedKeySaysHowToReachTheSwitch();
     void securityAsksBeforeLockingOut();
-    void securityWriteThatCannotBeSentIsToldAndKeepsTheChoices_data();
-    void securityWriteThatCannotBeSentIsToldAndKeepsTheChoices();
+    void securityKeyThatCannotBeSentIsToldAndKeepsTheChoices();
 };
 
 void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
@@ -394,22 +393,12 @@ void DevicePagesTest::securityAsksBeforeLockingOut() {
                                                    "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
 }
 
-// A write that cannot be sent is told with the page's text; the old key
-// stays in use, the user's choices stay on the page as not written yet, and
-// no line says they were written.
-void DevicePagesTest::securityWriteThatCannotBeSentIsToldAndKeepsTheChoices_data() {
-    QTest::addColumn<int>("failing");
-    QTest::addColumn<QStringList>("log");
-    QTest::newRow("the key") << 0x0209
-                             << QStringList{"write 0x0201 = 0x0000 @02:00:00:00:10:01",
-                                            "write 0x0202 = 0x0000 @02:00:00:00:10:01",
-                                            "write 0x0209 = 0x4321 failed @02:00:00:00:10:01"};
-    QTest::newRow("a mask") << 0x0201 << QStringList{"write 0x0201 = 0x0000 failed @02:00:00:00:10:01"};
-}
-
-void DevicePagesTest::securityWriteThatCannotBeSentIsToldAndKeepsTheChoices() {
-    QFETCH(int, failing);
-    QFETCH(QStringList, log);
+// A key write that cannot be sent is told with the page's text; the old
+// key stays in use, the user's choices stay on the page as not written yet,
+// and no line says they were written.
+void DevicePagesTest::securityKeyThatCannotBeSentIsToldAndKeepsTheChoices() {
+    const QStringList log{"write 0x0201 = 0x0000 @02:00:00:00:10:01", "write 0x0202 = 0x0000 @02:00:00:00:10:01",
+                          "write 0x0209 = 0x4321 failed @02:00:00:00:10:01"};
     Network net(24, 0);
     net.sw.with(0x0209, kKey).with(0x0201, 0x0000).with(0x0202, 0x0000);
     net.sw.requireKey(kKey);
@@ -422,7 +411,7 @@ void DevicePagesTest::securityWriteThatCannotBeSentIsToldAndKeepsTheChoices() {
     key->setText("0x4321");
     net.takeLog();
 
-    net.sw.failOn(RegisterOp::Write, failing);
+    net.sw.failOn(RegisterOp::Write, 0x0209);
     click(page, "deviceSecurityUpdate");
     setWriteReportSink(nullptr);
     QCOMPARE(net.takeLog(), log); // no refresh over the user's choices

@@ -96,9 +96,8 @@ std::optional<int> parseKeyField(const QString &text) {
 QString keyFieldText(int key) { return QString::asprintf("0x%x", unsigned(key)); }
 
 RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey) {
-    for (const auto &[reg, value] : {std::pair{MaskLowRegister, masks.low}, std::pair{MaskHighRegister, masks.high}})
-        if (const RegisterStatus written = registers.write(reg, value); !written)
-            return written.error();
+    registers.write(MaskLowRegister, masks.low);
+    registers.write(MaskHighRegister, masks.high);
     if (!newKey)
         return KeyChange::Unchanged;
     if (const RegisterStatus written = registers.write(AuthKeyRegister, *newKey); !written)

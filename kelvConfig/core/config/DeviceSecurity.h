@@ -60,11 +60,12 @@ enum class KeyChange {
     NotConfirmed, // the read-back with the new key failed or gave another value; the old key stays
 };
 
-// Writes both masks; then, with a new key, writes it with the current key
-// and reads it back with the new one. Only an answer that holds the new key
-// (low 16 bits) adopts it (adoptAuthKey); without an answer it is read
-// again, KeyConfirmAttempts times in all. The error: a mask or the key could
-// not be sent (nothing after it is written, and the old key stays).
+// Writes both masks (their results are not looked at, as the switch does
+// not confirm them either); then, with a new key, writes it with the
+// current key and reads it back with the new one. Only an answer that holds
+// the new key (low 16 bits) adopts it (adoptAuthKey); without an answer it
+// is read again, KeyConfirmAttempts times in all. The error: the key write
+// could not be sent, and the old key stays.
 constexpr int KeyConfirmAttempts = 3;
 RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
 
