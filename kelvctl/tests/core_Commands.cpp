@@ -128,6 +128,10 @@ TEST(KelvctlAdapter, TheAdapterIsNamedOrTheOnlyOneAndAFailedOpenSaysWhyAndHow) {
          "cap_net_raw+ep \"$(command -v kelvctl)\"\n",
          {"open adapter 0"}},
         {{"kn-b1"}, AdapterOpenError::CannotOpen, "", 3,
+         "kelvctl: cannot open adapter kn-b1 for capture or read its address (--verbose shows the library's "
+         "reason); capturing needs root",
+         {"open adapter 0"}},
+        {{"kn-b1"}, AdapterOpenError::CannotOpen, "--verbose", 3,
          "kelvctl: cannot open adapter kn-b1 for capture or read its address (the library's reason is above); "
          "capturing needs root",
          {"open adapter 0"}},
@@ -183,6 +187,42 @@ TEST_F(Kelvctl, ASilentSwitchEndsTheRunWithTheRegisterThatFailed) {
     EXPECT_EQ(ports.err, "kelvctl: switch 02:00:00:00:10:01 (core): reading register 0x0206 got no answer\n");
     EXPECT_EQ(ports.out, QString());
     EXPECT_EQ(network.log(), (QStringList{"read 0x0206 failed", "wait 200 ms", "read 0x0206 failed"}));
+}
+
+TEST_F(Kelvctl, AFailureAskedForAsJsonIsOneDocumentNamingSwitchOperationAndRegister) {
+    network.add(kCore).with(0x0206, 0x28).failOn(RegisterOp::Write, 0x0607, 0);
+    const auto error = [](const QJsonValue &command, int code, const QString &message, const QJsonValue &sw,
+                          const QJsonValue &operation, const QJsonValue &reg, const QJsonValue &value) {
+        return QJsonObject{{"error", QJsonObject{{"command", command}, {"exitCode", code}, {"message", message},
+                                                 {"operation", operation}, {"register", reg}, {"switch", sw},
+                                                 {"value", value}}}};
+    };
+    const QJsonObject core{{"mac", "02:00:00:00:10:01"}, {"name", "core"}};
+    struct Case {
+        const char *line;
+        int code;
+        QJsonObject document;
+    };
+    const Case cases[] = {
+        {"set core 0x0607 0x12 --json", 1,
+         error("set", 1, "switch 02:00:00:00:10:01 (core): writing 0x12 to register 0x0607 failed", core, "write",
+               "0x0607", 18)},
+        {"get core 0x10000 --format json", 2,
+         error("get", 2, "REG \"0x10000\" is no register address (0..0xFFFF, decimal or 0x hex)", QJsonValue(),
+               QJsonValue(), QJsonValue(), QJsonValue())},
+        {"get core --json", 2,
+         error(QJsonValue(), 2, "get needs SWITCH REG\n(see \"kelvctl get --help\")", QJsonValue(), QJsonValue(),
+               QJsonValue(), QJsonValue())},
+    };
+    for (const Case &c : cases) {
+        const RunResult result = run(QString::fromLatin1(c.line));
+        EXPECT_EQ(result.code, c.code) << c.line;
+        EXPECT_EQ(QJsonDocument::fromJson(result.out.toUtf8()).object(), c.document) << c.line;
+        EXPECT_TRUE(result.err.startsWith("kelvctl: ")) << c.line << ": the message goes to standard error too";
+    }
+    const RunResult text = run("set core 0x0607 0x12");
+    EXPECT_EQ(text.out, QString()) << "no document without JSON";
+    EXPECT_EQ(text.err, "kelvctl: switch 02:00:00:00:10:01 (core): writing 0x12 to register 0x0607 failed\n");
 }
 
 TEST_F(Kelvctl, TheKeyFilesKeyAddressesTheSwitchAndIsNeverShown) {
@@ -267,12 +307,33 @@ TEST_F(Kelvctl, DiscoverInTextEndsWithExitOneWhenASwitchDoesNotAnswerItsRegister
     network.add(kEdge).setSilent(true);
     const RunResult result = run("discover --wait 0 --all");
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.out, "Name     MAC Address        Chip    Vendor  System Info\n"
-                          "core     02:00:00:00:10:01  0x5324  0xC0    0x2\n"
-                          "SWITCH2  02:00:00:00:10:03  0x5324  0xC0\n"
+    EXPECT_EQ(result.out, "Name     MAC Address        Chip    Vendor  System Info  Reset  Last seen\n"
+                          "core     02:00:00:00:10:01  0x5324  0xC0    0x2                 0 s ago\n"
+                          "SWITCH2  02:00:00:00:10:03  0x5324  0xC0                        0 s ago\n"
                           "\n"
                           "Down Link MAC  Down Link Port     Up Link Address  Up Link Port\n");
     EXPECT_EQ(result.err, "kelvctl: switch 02:00:00:00:10:03 (SWITCH2): reading register 0x0006 got no answer\n");
+}
+
+TEST_F(Kelvctl, DiscoverInTextShowsEachResetAndLastSeenAndGigabitPortsByTheirNames) {
+    network.add(kCore).with(0x0006, 0x2).with(0x0206, 0x00).age = 75;
+    network.add(kEdge).with(0x0006, 0x0).with(0x0206, 0x08).age = 4; // reset; port map 2
+    network.addLink(kEdge, 24, kCore, 25);
+    network.addLink(kCore, 0, testMac("02:00:5E:00:00:FE"), 25); // a neighbour's own port number
+    const RunResult result = run("discover --wait 0");
+    EXPECT_EQ(result.code, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, "Name     MAC Address        Chip    Vendor  System Info  Reset  Last seen\n"
+                          "core     02:00:00:00:10:01  0x5324  0xC0    0x2                 1 min ago\n"
+                          "SWITCH2  02:00:00:00:10:03  0x5324  0xC0    0x0          yes    4 s ago\n"
+                          "02:00:00:00:10:03 resetting flag is on\n"
+                          "\n"
+                          "Down Link MAC                  Down Link Port       Up Link Address             Up Link Port\n"
+                          "02:00:00:00:10:03 ( SWITCH2 )  G1              -->  02:00:00:00:10:01 ( core )  G2\n"
+                          "02:00:00:00:10:01 ( core )     1               -->  02:00:5E:00:00:FE           26\n");
+    const QJsonArray links = QJsonDocument::fromJson(run("discover --wait 0 --json").out.toUtf8())["links"].toArray();
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0]["downlink"]["port"], 25) << "JSON keeps the numbers";
+    EXPECT_EQ(links[0]["uplink"]["port"], 26);
 }
 
 TEST_F(Kelvctl, CountersAsTheTextExpositionFormat) {

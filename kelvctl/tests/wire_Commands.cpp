@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,17 +107,19 @@ TEST_F(KelvctlOnBench, DiscoverListsTheNetworkInTextAndJsonAndOnlyReportsAReset)
     const Result text = kelvctl({"discover"});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
     const auto user = [](int variant, int chip) { return QString::number(PortMap::chipToUser(variant, chip) + 1); };
-    EXPECT_EQ(text.out,
-              "Name    MAC Address        Chip    Vendor      System Info\n"
-              "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2\n"
-              "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0\n"
-              "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2\n"
+    QString shown = text.out;
+    shown.replace(QRegularExpression("  \\d+ s ago\n"), "  N s ago\n"); // how long ago each answered varies
+    EXPECT_EQ(shown,
+              "Name    MAC Address        Chip    Vendor      System Info  Reset  Last seen\n"
+              "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2                 N s ago\n"
+              "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0          yes    N s ago\n"
+              "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2                 N s ago\n"
               "02:00:00:00:10:02 resetting flag is on\n"
               "\n"
               "Down Link MAC                 Down Link Port       Up Link Address               Up Link Port\n"
               "02:00:00:00:10:02 ( access )  " + user(1, 23).leftJustified(14) + "  -->  02:00:00:00:10:01 ( core )    " + user(0, 5) + "\n"
               "02:00:00:00:10:03 ( edge )    " + user(2, 0).leftJustified(14) + "  -->  02:00:00:00:10:02 ( access )  " + user(1, 10) + "\n"
-              "02:00:00:00:10:01 ( core )    25              -->  02:00:5E:00:00:FE             4\n");
+              "02:00:00:00:10:01 ( core )    G1              -->  02:00:5E:00:00:FE             4\n");
 
     const Result json = kelvctl({"discover", "--json", "--all"});
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
@@ -294,20 +297,67 @@ TEST_F(KelvctlOnBench, CountersAsJsonAndForAMonitoringSystem) {
     EXPECT_FALSE(all.err.contains('\r')) << "no progress into a pipe";
 }
 
-TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) {
+// kelvctl run by a user without the right to capture: its adapter does not open.
+Result withoutCaptureRight(const QStringList &arguments) {
     QProcess process;
     process.setWorkingDirectory("/");
-    process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
-                              QStringLiteral(KELVCTL_PROGRAM), "get", kCore, "0x0206", "-i",
-                              qEnvironmentVariable("KELV_BENCH_ADAPTER")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
+                                         QStringLiteral(KELVCTL_PROGRAM)} +
+                                 arguments + QStringList{"-i", qEnvironmentVariable("KELV_BENCH_ADAPTER")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) {
+    const Result run = withoutCaptureRight({"get", kCore, "0x0206"});
+    const QString &err = run.err;
+    EXPECT_EQ(run.code, 3) << err.toStdString();
     EXPECT_TRUE(err.contains("kelvctl: cannot open adapter " + qEnvironmentVariable("KELV_BENCH_ADAPTER") +
                              ": this process may not capture frames; capturing needs root"))
         << err.toStdString();
     EXPECT_TRUE(err.contains("setcap cap_net_raw+ep")) << err.toStdString();
     EXPECT_TRUE(err.contains("sudo adduser $USER kelv")) << err.toStdString();
+}
+
+TEST_F(KelvctlOnBench, TheLibrarysOwnLinesReachNoOutputButWithVerboseStandardError) {
+    const Result quiet = withoutCaptureRight({"get", kCore, "0x0206"});
+    EXPECT_EQ(quiet.code, 3);
+    EXPECT_EQ(quiet.out, QString());
+    EXPECT_TRUE(quiet.err.startsWith("kelvctl: cannot open adapter ")) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains("Unable to open the adapter")) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.err.count('\n'), 1) << "kelvctl's one message: " << quiet.err.toStdString();
+
+    const Result verbose = withoutCaptureRight({"get", kCore, "0x0206", "--verbose"});
+    EXPECT_EQ(verbose.code, 3);
+    EXPECT_EQ(verbose.out, QString());
+    EXPECT_TRUE(verbose.err.startsWith("Unable to open the adapter ")) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("\nkelvctl: cannot open adapter ")) << verbose.err.toStdString();
+}
+
+TEST_F(KelvctlOnBench, AFailureAskedForAsJsonIsOneErrorDocument) {
+    const Result adapter = withoutCaptureRight({"get", kCore, "0x0206", "--format", "json"});
+    EXPECT_EQ(adapter.code, 3);
+    const QJsonObject error = QJsonDocument::fromJson(adapter.out.toUtf8()).object()["error"].toObject();
+    EXPECT_EQ(error["exitCode"], 3);
+    EXPECT_EQ(error["command"], "get");
+    EXPECT_TRUE(error["message"].toString().startsWith("cannot open adapter ")) << adapter.out.toStdString();
+    for (const char *key : {"switch", "operation", "register", "value"})
+        EXPECT_EQ(error[key], QJsonValue()) << key;
+    EXPECT_TRUE(adapter.err.startsWith("kelvctl: cannot open adapter ")) << "and the message as always";
+
+    sim->setFault(simMac(kCore), "silent", "1");
+    const Result silent = kelvctl({"get", "core", "0x0206", "--json"});
+    EXPECT_EQ(silent.code, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(silent.out.toUtf8()).object(),
+              (QJsonObject{{"error", QJsonObject{{"command", "get"},
+                                                 {"exitCode", 1},
+                                                 {"message", "switch 02:00:00:00:10:01 (core): reading register "
+                                                             "0x0206 got no answer"},
+                                                 {"operation", "read"},
+                                                 {"register", "0x0206"},
+                                                 {"switch", QJsonObject{{"mac", kCore}, {"name", "core"}}},
+                                                 {"value", QJsonValue()}}}}));
 }
 
 } // namespace

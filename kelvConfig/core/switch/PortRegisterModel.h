@@ -94,6 +94,9 @@ using ChipToUserPort = std::function<int(int chipPort)>;
 
 // "1".."24" for u = 0..23, "G1", "G2" for u = 24, 25.
 QString portLabel(int userPort);
+// A user port number of a switch as the user reads it: "1".."24", "G1" for
+// 25, "G2" for 26; any other number as it is.
+QString portNumberLabel(int number);
 
 PairSlot pairSlot(int chipPort);
 BitSlot portBitSlot(int chipPort);
