@@ -396,4 +396,137 @@ TEST_F(Kelvctl, WatchedCountersAreSumsSinceTheFirstPassOneJsonDocumentPerPass) {
     EXPECT_EQ(waits, 2);
 }
 
+// A file of a 26-port switch with the identity port map: VLAN 1 holds
+// ports 1, 2, 3 and G1 (chip ports 0, 1, 2, 24).
+const QByteArray kVlanFile = "[Port Layout]\nPortCount=0x1A\nPortMap=0x0\n"
+                             "[Vlan Config]\nPostList1_2=0x7\nPostList2_2=0x100\n";
+
+TEST_F(Kelvctl, TheDiffOfAFileFromAnotherLayoutShowsWhereItsPortsWouldLandAndSaysSo) {
+    network.add(kCore).with(0x0206, 0x08); // 26 ports, port map 2: even chip ports first
+    writeFile("access.kcf", kVlanFile);
+    const RunResult json = run("config diff " + dir.file("access.kcf") + " core --json");
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const auto setting = [](const char *setting, const char *oldText, const char *newText) {
+        return QJsonObject{{"section", "Vlan Config"}, {"subject", "Vlan1"}, {"port", QJsonValue()},
+                           {"setting", setting},       {"old", oldText},     {"new", newText}};
+    };
+    const auto change = [](const char *reg, int oldValue, int newValue) {
+        return QJsonObject{{"register", reg}, {"old", oldValue}, {"new", newValue}};
+    };
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object(),
+              (QJsonObject{{"switch", QJsonObject{{"mac", "02:00:00:00:10:01"}, {"name", "core"}}},
+                           {"file", dir.file("access.kcf")},
+                           {"layout", QJsonObject{{"file", QJsonObject{{"portCount", 26}, {"portMap", 0}}},
+                                                  {"switch", QJsonObject{{"portCount", 26}, {"portMap", 2}}},
+                                                  {"differs", true}}},
+                           {"settings", QJsonArray{setting("Port/Tag Base Vlan", "not in use", "Port Base Vlan"),
+                                                   setting("Port## (Vlan Member)", "none", "1,2,13,G1")}},
+                           // The port settings' apply write to the reset control register is no change.
+                           {"changes", QJsonArray{change("0x0320", 0, 7), change("0x0321", 0, 0x100)}}}));
+    for (const RegisterAccess &access : network.accesses())
+        EXPECT_EQ(access.op, RegisterOp::Read) << "a diff writes nothing";
+
+    const RunResult text = run("config diff " + dir.file("access.kcf") + " core");
+    EXPECT_EQ(text.out,
+              "note: the file was saved from a switch with 26 ports, port map 0; 02:00:00:00:10:01 (core) has 26 "
+              "ports, port map 2: its port settings, VLAN members and trunk groups would land on other ports.\n"
+              "\n"
+              "Section      Subject  Setting               Old         New\n"
+              "Vlan Config  Vlan1    Port/Tag Base Vlan    not in use  Port Base Vlan\n"
+              "Vlan Config  Vlan1    Port## (Vlan Member)  none        1,2,13,G1\n"
+              "\n"
+              "Register  Old  New\n"
+              "0x0320    0x0  0x7\n"
+              "0x0321    0x0  0x100\n");
+}
+
+TEST_F(Kelvctl, ADiffInUserTermsNamesPortsTrunkGroupsAndOptions) {
+    network.add(kCore).with(0x0206, 0x20).with(0x0607, 0x12); // 24 ports, port map 0; both global options off
+    writeFile("core.kcf", "[Port Config]\nEnable_1=0x4\nTrunk=0x1\n[Global Config]\nvalue=0x0\n"
+                          "[Device Config]\nIGMP=0x1\n");
+    const RunResult result = run("config diff " + dir.file("core.kcf") + " core --json");
+    ASSERT_EQ(result.code, 0) << result.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(document["layout"].toObject(),
+              (QJsonObject{{"file", QJsonValue()}, {"switch", QJsonObject{{"portCount", 24}, {"portMap", 0}}},
+                           {"differs", false}}))
+        << "a file of an earlier save names no layout";
+    QStringList settings;
+    for (const QJsonValue &change : document["settings"].toArray())
+        settings << QStringLiteral("%1|%2|%3|%4|%5 -> %6")
+                        .arg(change["section"].toString(), change["subject"].toString(),
+                             change["port"].isNull() ? "-" : QString::number(change["port"].toInt()),
+                             change["setting"].toString(), change["old"].toString(), change["new"].toString());
+    EXPECT_EQ(settings, (QStringList{"Port Config|port 3|3|Enabled|enable -> disable",
+                                     "Port Config|Trunk1 (port 1,2)|-|Trunk|off -> on",
+                                     "Global Config||-|Half Duplex Back Pressure Flow Control|Disable -> Enable",
+                                     "Global Config||-|Broadcast Storm Filtering Control|Disable -> Enable",
+                                     "Device Config||-|IGMP Snooping|Disable -> Enable"}));
+}
+
+TEST_F(Kelvctl, ALoadFromAnotherLayoutIsRefusedUnlessAskedForAndWritesNothing) {
+    network.add(kCore).with(0x0206, 0x08);
+    writeFile("access.kcf", kVlanFile);
+    const RunResult refused = run("config load " + dir.file("access.kcf") + " core --json");
+    EXPECT_EQ(refused.code, 2);
+    const QString message = dir.file("access.kcf") +
+                            ": the file was saved from a switch with 26 ports, port map 0; 02:00:00:00:10:01 (core) "
+                            "has 26 ports, port map 2: its port settings, VLAN members and trunk groups would land "
+                            "on other ports. Nothing was written; --any-layout loads it as it is.";
+    EXPECT_EQ(refused.err, "kelvctl: " + message + "\n");
+    const QJsonObject error = QJsonDocument::fromJson(refused.out.toUtf8())["error"].toObject();
+    EXPECT_EQ(error["message"], message);
+    EXPECT_EQ(error["switch"], (QJsonObject{{"mac", "02:00:00:00:10:01"}, {"name", "core"}}));
+    EXPECT_EQ(network.log(), QStringList{"read 0x0206 -> 0x0008"});
+
+    const RunResult loaded = run("config load " + dir.file("access.kcf") + " core --any-layout");
+    EXPECT_EQ(loaded.code, 0) << loaded.err.toStdString();
+    EXPECT_EQ(network.at(kCore).reg(0x0320), 0x7);
+    EXPECT_EQ(network.at(kCore).reg(0x0321), 0x100);
+}
+
+TEST_F(Kelvctl, ALoadOfOnlyTheDifferingRegistersWritesThoseAndASecondOneNothing) {
+    network.add(kCore).with(0x0206, 0x00).with(0x0607, 0x12).with(0x0400, 0x7).with(0x0401, 0x3);
+    writeFile("core.kcf", "[Port Layout]\nPortCount=0x1A\nPortMap=0x0\n[Port Config]\nEnable_1=0x0\n"
+                          "[Global Config]\nvalue=0x12\n[QoS Config]\nvalue=0x7\nFSPport1=0x9\n");
+    const RunResult first = run("config load " + dir.file("core.kcf") + " core --only-differing --json");
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(first.out.toUtf8()).object(),
+              (QJsonObject{{"switch", QJsonObject{{"mac", "02:00:00:00:10:01"}, {"name", "core"}}},
+                           {"file", dir.file("core.kcf")},
+                           {"onlyDiffering", true},
+                           {"written", QJsonArray{QJsonObject{{"register", "0x0401"}, {"old", 3}, {"new", 9}}}}}));
+    QStringList writes;
+    for (const RegisterAccess &access : network.accesses())
+        if (access.op == RegisterOp::Write)
+            writes << QString::asprintf("0x%04X=0x%X", access.reg, unsigned(access.value));
+    EXPECT_EQ(writes, QStringList{"0x0401=0x9"}) << "no apply write without a port setting written";
+    EXPECT_TRUE(clock.waits().isEmpty()) << "nothing to wait for";
+
+    network.clearLog();
+    const RunResult second = run("config load " + dir.file("core.kcf") + " core --only-differing");
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, "loaded " + dir.file("core.kcf") +
+                              " into 02:00:00:00:10:01 (core): 0 of its registers differed and were written\n");
+    for (const RegisterAccess &access : network.accesses())
+        EXPECT_EQ(access.op, RegisterOp::Read) << "the same file again writes nothing";
+
+    // A port setting that differs is written, then applied and waited for, as a load does.
+    network.at(kCore).setReg(0x0608, 0x1);
+    network.clearLog();
+    EXPECT_EQ(run("config load " + dir.file("core.kcf") + " core --only-differing").code, 0);
+    writes.clear();
+    for (const RegisterAccess &access : network.accesses())
+        if (access.op == RegisterOp::Write)
+            writes << QString::asprintf("0x%04X=0x%X", access.reg, unsigned(access.value));
+    EXPECT_EQ(writes, (QStringList{"0x0608=0x0", "0x0000=0x1"}));
+    EXPECT_EQ(clock.waits().constLast().duration, Clock::Duration(3000));
+
+    // Without the option every register of the file is written, its old value unread.
+    const RunResult plain = run("config load " + dir.file("core.kcf") + " core --json");
+    const QJsonArray written = QJsonDocument::fromJson(plain.out.toUtf8())["written"].toArray();
+    ASSERT_EQ(written.size(), 4);
+    EXPECT_EQ(written[0].toObject(), (QJsonObject{{"register", "0x0608"}, {"old", QJsonValue()}, {"new", 0}}));
+}
+
 } // namespace

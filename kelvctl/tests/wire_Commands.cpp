@@ -18,11 +18,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -200,12 +203,24 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     pokeSectionRegisters(kEdge, 1);
     pokeSectionRegisters(kCore, 2);
     EXPECT_EQ(kelvctl({"config", "save", "edge", "edge.kcf"}).code, 0);
-    const Result load = kelvctl({"config", "load", "edge.kcf", "core"});
+    const std::uint64_t beforeRefusal = lastRequest();
+    const Result refused = kelvctl({"config", "load", "edge.kcf", "core"});
+    EXPECT_EQ(refused.code, 2) << "edge has port map 2, core port map 0";
+    EXPECT_TRUE(refused.err.contains("26 ports, port map 2; 02:00:00:00:10:01 (core) has 26 ports, port map 0"))
+        << refused.err.toStdString();
+    for (const auto &request : sim->requestLog(beforeRefusal))
+        EXPECT_NE(request.opcode, 0x02) << "a refused load writes nothing";
+    const Result load = kelvctl({"config", "load", "edge.kcf", "core", "--any-layout"});
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
     EXPECT_EQ(load.out, "loaded " + dir.filePath("edge.kcf") + " into 02:00:00:00:10:01 (core)\n");
     EXPECT_EQ(sectionValues(kCore), sectionValues(kEdge));
     EXPECT_EQ(kelvctl({"config", "save", "core", "core.kcf"}).code, 0);
-    EXPECT_EQ(fileText("core.kcf"), fileText("edge.kcf"));
+    const auto withoutLayout = [](QByteArray text) { // the one section the switches' layouts make differ
+        const qsizetype start = text.indexOf("[Port Layout]\n"), end = text.indexOf("\n[", start + 1);
+        return start < 0 ? text : text.remove(start, end + 1 - start);
+    };
+    EXPECT_EQ(withoutLayout(fileText("core.kcf")), withoutLayout(fileText("edge.kcf")));
+    EXPECT_NE(fileText("core.kcf"), fileText("edge.kcf"));
 
     // Three registers of core change; the diff names exactly those and writes nothing.
     sim->pokeRegister(simMac(kCore), 0x020C, 0x77);
@@ -219,15 +234,51 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     const auto change = [](const char *reg, double oldValue, double newValue) {
         return QJsonObject{{"register", reg}, {"old", oldValue}, {"new", newValue}};
     };
-    EXPECT_EQ(QJsonDocument::fromJson(diff.out.toUtf8()).object(),
-              (QJsonObject{{"switch", QJsonObject{{"mac", kCore}, {"name", "core"}}},
-                           {"file", dir.filePath("edge.kcf")},
-                           {"changes", QJsonArray{change("0x020C", 0x77, edge.at(0x020C)),
-                                                  change("0x0607", (global ^ 0x10) | 0x100, global | 0x100),
-                                                  change("0x0401", 0x5, edge.at(0x0401))}}}));
+    const QJsonObject document = QJsonDocument::fromJson(diff.out.toUtf8()).object();
+    EXPECT_EQ(document["switch"], (QJsonObject{{"mac", kCore}, {"name", "core"}}));
+    EXPECT_EQ(document["file"], dir.filePath("edge.kcf"));
+    EXPECT_EQ(document["changes"], (QJsonArray{change("0x020C", 0x77, edge.at(0x020C)),
+                                               change("0x0607", (global ^ 0x10) | 0x100, global | 0x100),
+                                               change("0x0401", 0x5, edge.at(0x0401))}));
+    EXPECT_EQ(document["layout"], (QJsonObject{{"file", QJsonObject{{"portCount", 26}, {"portMap", 2}}},
+                                               {"switch", QJsonObject{{"portCount", 26}, {"portMap", 0}}},
+                                               {"differs", true}}));
+    QSet<QString> subjects; // the ports of the bandwidth pair (chip ports 4, 5), an option, the forced ports
+    for (const QJsonValue &setting : document["settings"].toArray())
+        subjects << setting["section"].toString() + "/" + setting["subject"].toString();
+    EXPECT_TRUE(subjects.contains("Port Config/port 5") || subjects.contains("Port Config/port 6"))
+        << QStringList(subjects.begin(), subjects.end()).join(", ").toStdString();
+    EXPECT_TRUE(subjects.contains("Global Config/"));
+    EXPECT_TRUE(subjects.contains("QoS Config/"));
     for (const auto &request : sim->requestLog(before))
         EXPECT_NE(request.opcode, 0x02) << "a diff writes nothing";
     EXPECT_EQ(sim->readRegister(simMac(kCore), 0x020C), 0x77u);
+}
+
+TEST_F(KelvctlOnBench, AFreshSaveDiffedAgainstItsOwnSwitchChangesNothing) {
+    sim->restartNow(simMac(kAccess)); // as after a restart: the reset control register reads 0
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sim->restartState(simMac(kAccess)).restarting && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sim->readRegister(simMac(kAccess), 0x0000), 0x0u);
+    ASSERT_EQ(kelvctl({"config", "save", "access", "access.kcf"}).code, 0);
+    const Result text = kelvctl({"config", "diff", "access.kcf", "access"});
+    EXPECT_EQ(text.code, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, "loading " + dir.filePath("access.kcf") +
+                            " would change no register of 02:00:00:00:10:02 (access)\n");
+    const QJsonObject json = QJsonDocument::fromJson(kelvctl({"config", "diff", "access.kcf", "access", "--json"})
+                                                         .out.toUtf8())
+                                 .object();
+    EXPECT_EQ(json["changes"], QJsonArray());
+    EXPECT_EQ(json["settings"], QJsonArray());
+    EXPECT_EQ(json["layout"]["differs"], false);
+
+    const std::uint64_t before = lastRequest();
+    const Result load = kelvctl({"config", "load", "access.kcf", "access", "--only-differing", "--json"});
+    EXPECT_EQ(load.code, 0) << load.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(load.out.toUtf8())["written"], QJsonArray());
+    for (const auto &request : sim->requestLog(before))
+        EXPECT_NE(request.opcode, 0x02) << "nothing differs, nothing is written";
 }
 
 TEST_F(KelvctlOnBench, FilesPassBetweenKelvctlAndTheProgramsCore) {
@@ -242,7 +293,7 @@ TEST_F(KelvctlOnBench, FilesPassBetweenKelvctlAndTheProgramsCore) {
     pokeSectionRegisters(kEdge, 3);
     pokeSectionRegisters(kCore, 4);
     ASSERT_EQ(ConfigFiles::saveSwitchConfig(*registersOf(kEdge), dir.filePath("by-program.kcf")).problem, QString());
-    EXPECT_EQ(kelvctl({"config", "load", "by-program.kcf", "core"}).code, 0);
+    EXPECT_EQ(kelvctl({"config", "load", "by-program.kcf", "core", "--any-layout"}).code, 0);
     EXPECT_EQ(sectionValues(kCore), sectionValues(kEdge));
 
     pokeSectionRegisters(kEdge, 5);

@@ -43,6 +43,9 @@ constexpr int G2InterfaceBit = 3;
 // needs this long before it answers again.
 constexpr int ResetControlApply = 0x0001;
 constexpr int ResetControlSettleMs = 3000;
+// A register that is written only (a command, not a setting): what it
+// reads is no value to compare or to restore.
+constexpr bool isWrittenOnly(int reg) { return reg == ResetControl; }
 
 // Port type values of portTypeText.
 enum PortType { PortTypeGmii = 0, PortTypeTbi = 1, PortTypeFastEthernet = 3 };
