@@ -13,6 +13,7 @@
 #include "core/program/ConfigFiles.h"
 #include "core/program/SavedPortLayout.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,38 @@ int runConfigSave(Session &session) {
 
 namespace {
 
+// The registers a load writes to, every write confirmed. A write the switch
+// still does not show after its attempts is noted and the load goes on, so
+// that the run reports every register it could not confirm; a switch that
+// stops answering ends the load as any failure does.
+class ConfirmedLoadRegisters : public SwitchRegisters {
+public:
+    struct Unconfirmed {
+        int reg;
+        int value;
+        int readBack;
+    };
+
+    explicit ConfirmedLoadRegisters(SwitchRegisters &inner) : SwitchRegisters(inner.identity()), inner_(inner) {}
+    RegisterValue read(int reg) override { return inner_.read(reg); }
+    RegisterStatus write(int reg, int value) override {
+        const ConfirmedWrite written = writeConfirmed(inner_, reg, value);
+        if (written.error && written.readBack) {
+            unconfirmed.append({reg, value, *written.readBack});
+            return registerDone();
+        }
+        if (written.error)
+            return *written.error;
+        return registerDone();
+    }
+    RegisterStatus send(int reg, int value) override { return inner_.send(reg, value); }
+
+    QList<Unconfirmed> unconfirmed;
+
+private:
+    SwitchRegisters &inner_;
+};
+
 QJsonValue layoutJson(const std::optional<PortLayout> &layout) {
     if (!layout)
         return QJsonValue();
@@ -170,22 +203,35 @@ int runConfigLoad(Session &session) {
         failOn(target, ExitBadInput,
                QStringLiteral("%1: %2 Nothing was written; --any-layout loads it as it is.")
                    .arg(path, mismatchText(**mismatch, target)));
+    ConfirmedLoadRegisters confirmed(*registers);
     const QList<RecordingRegisters::Change> written =
-        loadConfigFile(*registers, file, programClock(), invocation.onlyDiffering);
+        loadConfigFile(confirmed, file, programClock(), invocation.onlyDiffering);
     session.requireNoFailure(target);
-    if (invocation.json) {
+
+    QJsonArray unconfirmed;
+    for (const ConfirmedLoadRegisters::Unconfirmed &write : confirmed.unconfirmed) {
+        unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
+                                       {QStringLiteral("value"), double(std::uint32_t(write.value))},
+                                       {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
+        session.output().error(QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+                                   .arg(target.describe(), registerText(write.reg),
+                                        hexText(std::uint32_t(write.readBack)), hexText(std::uint32_t(write.value)))
+                                   .arg(WriteAttempts));
+    }
+    QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
+    if (invocation.onlyDiffering)
+        text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
+    if (!confirmed.unconfirmed.isEmpty())
+        text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
+    if (invocation.json)
         session.output().writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
                                                              {QStringLiteral("file"), path},
                                                              {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
-                                                             {QStringLiteral("written"), changesJson(written)}}));
-    } else if (invocation.onlyDiffering) {
-        session.output().write(QStringLiteral("loaded %1 into %2: %3 of its registers differed and were written\n")
-                                   .arg(path, target.describe())
-                                   .arg(written.size()));
-    } else {
-        session.output().write(QStringLiteral("loaded %1 into %2\n").arg(path, target.describe()));
-    }
-    return ExitDone;
+                                                             {QStringLiteral("written"), changesJson(written)},
+                                                             {QStringLiteral("unconfirmed"), unconfirmed}}));
+    else
+        session.output().write(text + QLatin1Char('\n'));
+    return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
 }
 
 int runConfigDiff(Session &session) {
