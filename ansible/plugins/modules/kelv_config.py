@@ -1,0 +1,198 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+DOCUMENTATION = r'''
+---
+module: kelv_config
+short_description: Load a configuration file into a kelv switch, only what differs
+version_added: 1.6.0
+description:
+  - Compares a configuration file on the managed host with the switch's running configuration
+    (C(kelvctl config diff)) and loads the file (C(kelvctl config load)) only when something differs,
+    so a second run reports no change.
+  - After a load the switch is compared with the file again; a register that still differs fails the task.
+  - In check mode nothing is written; the result tells what a load would change.
+  - Without C(src) it only saves the switch's running configuration into C(dest), a backup that reports
+    a change only when the file's content changes.
+options:
+  switch:
+    description:
+      - The switch, a MAC address or a name from the settings file.
+    type: str
+    required: true
+  src:
+    description:
+      - The configuration file on the managed host (as kelvConfig and C(kelvctl config save) write them).
+      - Without it the module saves the running configuration into C(dest) and loads nothing.
+    type: path
+  backup:
+    description:
+      - Save the switch's running configuration into a file before anything is loaded.
+      - The file is C(dest), or, without it, one beside C(src) named after the switch and the time.
+    type: bool
+    default: false
+  dest:
+    description:
+      - Where C(backup), or the module without C(src), saves the running configuration.
+    type: path
+  allow_layout_change:
+    description:
+      - Load a file whose port layout differs from the switch's; without it such a load fails and writes nothing.
+    type: bool
+    default: false
+extends_documentation_fragment:
+  - kelv.switches.kelvctl
+attributes:
+  check_mode:
+    description: Can run in check_mode and return changed status prediction without modifying the switch.
+    support: full
+    details: Reads the switch and reports what a load would change; writes nothing.
+  diff_mode:
+    description: Will return details on what has changed (or possibly needs changing in check_mode), when in diff mode.
+    support: full
+    details: The switch's configuration before and after, as kelvctl describes the changes.
+author:
+  - kelv developers (@kelv)
+'''
+
+EXAMPLES = r'''
+- name: Give the core switch its configuration, keeping what it had
+  kelv.switches.kelv_config:
+    interface: enp3s0
+    key_file: /etc/kelv/key
+    switch: core
+    src: /etc/kelv/core.kcf
+    backup: true
+
+- name: Back up a switch's running configuration
+  kelv.switches.kelv_config:
+    interface: enp3s0
+    switch: core
+    dest: /var/backups/kelv/core.kcf
+
+- name: The same VLAN layout on every switch of the segment
+  kelv.switches.kelv_config:
+    interface: enp3s0
+    switch: "{{ item.mac }}"
+    src: /etc/kelv/vlans.kcf
+  loop: "{{ segment.switches }}"
+'''
+
+RETURN = r'''
+switch:
+  description: The switch, its MAC and its name in the settings file (null when it has none).
+  returned: success
+  type: dict
+  sample: {"mac": "02:00:00:00:10:01", "name": "core"}
+file:
+  description: The configuration file, as an absolute path.
+  returned: when C(src) is given
+  type: str
+  sample: /etc/kelv/core.kcf
+changes:
+  description: What the load changed (in check mode, would change); empty when nothing differs.
+  returned: when C(src) is given
+  type: list
+  elements: dict
+  sample: [{"register": "0x030C", "old": 0, "new": 7}]
+backup_file:
+  description: The file the running configuration was saved into.
+  returned: when something was saved (C(backup) before a load, or without C(src))
+  type: str
+  sample: /etc/kelv/02_00_00_00_10_01.2026-12-19@17:20:00.kcf
+'''
+
+import os
+import time
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.kelv.switches.plugins.module_utils.kelvctl import (
+    Kelvctl, KelvctlFailure, hex_text, kelvctl_argument_spec, require_switch_word)
+
+
+def change_lines(changes, side):
+    """One line per changed register, with its value on one side of the change."""
+    return ''.join('%s: %s\n' % (change['register'], hex_text(change[side])) for change in changes)
+
+
+def diff_of(document):
+    changes = document['changes']
+    label = '%s (%s)' % (document['switch']['mac'], document['file'])
+    return dict(before=change_lines(changes, 'old'), after=change_lines(changes, 'new'),
+                before_header=label, after_header=label)
+
+
+def backup_path(params, mac):
+    if params['dest']:
+        return params['dest']
+    stamp = time.strftime('%Y-%m-%d@%H:%M:%S')
+    return os.path.join(os.path.dirname(params['src']), '%s.%s.kcf' % (mac.replace(':', '_'), stamp))
+
+
+def still_differs(document):
+    return 'switch %s still differs from %s after the load: %s' % (
+        document['switch']['mac'], document['file'],
+        ', '.join('%s reads %s, the file has %s' % (c['register'], hex_text(c['old']), hex_text(c['new']))
+                  for c in document['changes']))
+
+
+def save_running(module, kelvctl, result):
+    """Saves the running configuration into a fresh file and puts it at dest only when its content differs."""
+    dest = module.params['dest']
+    fresh = os.path.join(module.tmpdir, 'running.kcf')
+    saved = kelvctl.run('config', 'save', module.params['switch'], fresh)['files'][0]
+    result.update(switch=saved['switch'], backup_file=dest)
+    result['changed'] = not os.path.exists(dest) or module.sha1(dest) != module.sha1(fresh)
+    if result['changed'] and not module.check_mode:
+        module.atomic_move(fresh, dest)
+
+
+def load(module, kelvctl, result):
+    params = module.params
+    planned = kelvctl.run('config', 'diff', params['src'], params['switch'])
+    result.update(switch=planned['switch'], file=planned['file'], changes=planned['changes'])
+    if not planned['changes']:
+        return
+    result['changed'] = True
+    if module._diff:
+        result['diff'] = diff_of(planned)
+    if module.check_mode:
+        return
+    if params['backup']:
+        result['backup_file'] = backup_path(params, planned['switch']['mac'])
+        kelvctl.run('config', 'save', params['switch'], result['backup_file'])
+    kelvctl.run('config', 'load', params['src'], params['switch'])
+    left = kelvctl.run('config', 'diff', params['src'], params['switch'])
+    if left['changes']:
+        module.fail_json(msg=still_differs(left), rc=1, **result)
+
+
+def main():
+    argument_spec = kelvctl_argument_spec()
+    argument_spec.update(
+        switch=dict(type='str', required=True),
+        src=dict(type='path'),
+        backup=dict(type='bool', default=False),
+        dest=dict(type='path'),
+        allow_layout_change=dict(type='bool', default=False),
+    )
+    module = AnsibleModule(argument_spec=argument_spec, required_one_of=[('src', 'dest')],
+                           supports_check_mode=True)
+    require_switch_word(module, module.params['switch'])
+    kelvctl = Kelvctl(module)
+    result = dict(changed=False)
+    try:
+        if module.params['src']:
+            load(module, kelvctl, result)
+        else:
+            save_running(module, kelvctl, result)
+    except KelvctlFailure as failure:
+        kelvctl.fail(failure, **result)
+    module.exit_json(**result)
+
+
+if __name__ == '__main__':
+    main()
