@@ -1,11 +1,10 @@
-#!/usr/bin/python3
 # ansible-test runs most sanity tests in virtual environments that it fills
 # from PyPI. Offline, this makes those environments ahead of time where
 # ansible-test looks for them (under $HOME), with the system's site packages
 # (Debian's python3-* packages) instead of PyPI's, and marks them complete,
 # so ansible-test uses them as they are.
 #
-#   offline-venvs.py TEST...     e.g. validate-modules pep8 yamllint
+#   /usr/bin/python3 offline-venvs.py TEST...     e.g. validate-modules pep8 yamllint
 
 from __future__ import annotations
 
