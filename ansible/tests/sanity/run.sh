@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # ansible-test sanity of the collection, offline: on a copy of it at
-# WORK/ansible_collections/kelv/switches (where ansible-test wants a
-# collection), with the sanity environments made from Debian's packages
-# (offline-venvs.py) under WORK/home. Runs every sanity test that works
-# with those packages; the others need what Debian does not package
-# (antsibull-changelog, PowerShell).
+# .../ansible_collections/kelv/switches (where ansible-test wants a
+# collection) in a temporary folder outside any git repository (inside one,
+# ansible-test would take the repository's files instead), with the sanity
+# environments made from Debian's packages (offline-venvs.py). Runs every
+# sanity test that works with those packages; the others need what Debian
+# does not package (antsibull-changelog, PowerShell).
 #
-#   ansible/tests/sanity/run.sh WORK
+#   ansible/tests/sanity/run.sh
 set -euo pipefail
 collection=$(cd "$(dirname "$0")/../.." && pwd)
-work=${1:?usage: run.sh WORK}
+work=$(mktemp -d /tmp/kelv-ansible-sanity.XXXXXX)
+trap 'rm -rf "$work"' EXIT
 copy=$work/ansible_collections/kelv/switches
 
-rm -rf "$copy"
 mkdir -p "$copy" "$work/home"
 tar -C "$collection" --exclude=tests/output --exclude='*.tar.gz' -cf - . | tar -C "$copy" -xf -
 cd "$copy"

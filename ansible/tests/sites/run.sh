@@ -38,7 +38,7 @@ cleanup() {
   trap - EXIT INT TERM
   for site in "${sites[@]}"; do
     pid=$(cat "$work/site$site/sshd.pid" 2>/dev/null || true)
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
     "$netns_sh" down "$(bench_name "$site")" || true
   done
   ip netns del "$control_ns" 2>/dev/null || true
