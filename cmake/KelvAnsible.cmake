@@ -13,3 +13,8 @@ add_test(NAME kelv_ansible_sites
 set_tests_properties(kelv_ansible_sanity PROPERTIES TIMEOUT 900 LABELS ansible)
 set_tests_properties(kelv_ansible_units PROPERTIES TIMEOUT 120 LABELS ansible)
 set_tests_properties(kelv_ansible_sites PROPERTIES TIMEOUT 900 LABELS "ansible;bench")
+
+# Its package kelv-ansible (scripts/package-ansible.sh), unpacked where
+# ansible-galaxy collection list must find it.
+add_test(NAME kelv_ansible_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-package-ansible.sh)
+set_tests_properties(kelv_ansible_package PROPERTIES TIMEOUT 300 LABELS ansible)
