@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, Watch, Passes, Format, Dot };
+enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, NoVerify, Watch, Passes, Format, Dot };
 
 QCommandLineOption optionOf(Option option) {
     switch (option) {
@@ -46,7 +46,12 @@ QCommandLineOption optionOf(Option option) {
                 QStringLiteral("Writes the network as a Graphviz DOT graph (the Topology Map's tree), for your own "
                                "diagrams: kelvctl discover --dot | dot -Tsvg > network.svg")};
     case Option::Verify:
-        return QCommandLineOption{QStringLiteral("verify"), QStringLiteral("Reads the register back and fails when it differs.")};
+        return QCommandLineOption{QStringLiteral("verify"),
+                                  QStringLiteral("Reads the register back, sends again while it differs and fails when "
+                                                 "it still differs (the default).")};
+    case Option::NoVerify:
+        return QCommandLineOption{QStringLiteral("no-verify"),
+                                  QStringLiteral("Sends the write alone, without reading it back.")};
     case Option::Watch:
         return QCommandLineOption{QStringLiteral("watch"),
                 QStringLiteral("Reads again every SECONDS and shows the sums since the start; with --json one "
@@ -103,7 +108,7 @@ const QList<CommandSpec> &commandSpecs() {
          "writes a register",
          {SwitchArgument, RegisterArgument, {"VALUE", "The value, 32 bits, decimal or 0x hex."}},
          {},
-         {Option::Verify}},
+         {Option::Verify, Option::NoVerify}},
         {Command::Ports, {QStringLiteral("ports")}, "the port status table", {SwitchArgument}, {}, {}},
         {Command::Vlan,
          {QStringLiteral("vlan")},
@@ -315,7 +320,9 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
     if (isSet(Option::Wait))
         invocation.waitSeconds = numberOption(parser, Option::Wait, 0, 600, name);
     invocation.all = isSet(Option::All);
-    invocation.verify = isSet(Option::Verify);
+    invocation.verify = !isSet(Option::NoVerify);
+    if (isSet(Option::Verify) && isSet(Option::NoVerify))
+        badUsage(QStringLiteral("--verify and --no-verify exclude each other"), name);
     invocation.dot = isSet(Option::Dot);
     if (invocation.dot && invocation.json)
         badUsage(QStringLiteral("--dot and --json exclude each other"), name);

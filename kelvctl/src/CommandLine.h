@@ -42,7 +42,7 @@ struct Invocation {
     QString path;       // FILE, or FOLDER with config save --all
     bool all = false;   // every switch of the network
     int waitSeconds = 2; // for hello replies
-    bool verify = false;
+    bool verify = true; // set: read back (confirmed), unless --no-verify
     bool dot = false;   // discover: the graph in Graphviz DOT
     std::optional<int> watchSeconds;
     int passes = 0; // with --watch: stop after this many (0: until interrupted)

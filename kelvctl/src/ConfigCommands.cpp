@@ -10,6 +10,7 @@
 
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,19 +115,72 @@ int runConfigSave(Session &session) {
     return reportSaved(session, saveConfigurations(session, found, folder));
 }
 
+namespace {
+
+// The registers a load writes to, every write confirmed. A write the switch
+// still does not show after its attempts is noted and the load goes on, so
+// that the run reports every register it could not confirm; a switch that
+// stops answering ends the load as any failure does.
+class ConfirmedLoadRegisters : public SwitchRegisters {
+public:
+    struct Unconfirmed {
+        int reg;
+        int value;
+        int readBack;
+    };
+
+    explicit ConfirmedLoadRegisters(SwitchRegisters &inner) : SwitchRegisters(inner.identity()), inner_(inner) {}
+    RegisterValue read(int reg) override { return inner_.read(reg); }
+    RegisterStatus write(int reg, int value) override {
+        const ConfirmedWrite written = writeConfirmed(inner_, reg, value);
+        if (written.error && written.readBack) {
+            unconfirmed.append({reg, value, *written.readBack});
+            return registerDone();
+        }
+        if (written.error)
+            return *written.error;
+        return registerDone();
+    }
+    RegisterStatus send(int reg, int value) override { return inner_.send(reg, value); }
+
+    QList<Unconfirmed> unconfirmed;
+
+private:
+    SwitchRegisters &inner_;
+};
+
+} // namespace
+
 int runConfigLoad(Session &session) {
     const QString path = fileToLoad(session.invocation().path);
     const SwitchTarget target = session.namedSwitch();
     session.openAdapter();
     const auto registers = session.registersOf(target.mac);
-    configSections().loadAll(*registers, IniFile(path), programClock());
+    ConfirmedLoadRegisters confirmed(*registers);
+    configSections().loadAll(confirmed, IniFile(path), programClock());
     session.requireNoFailure(target);
+
+    QJsonArray unconfirmed;
+    for (const ConfirmedLoadRegisters::Unconfirmed &write : confirmed.unconfirmed) {
+        unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
+                                       {QStringLiteral("value"), double(std::uint32_t(write.value))},
+                                       {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
+        session.output().error(QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+                                   .arg(target.describe(), registerText(write.reg),
+                                        hexText(std::uint32_t(write.readBack)), hexText(std::uint32_t(write.value)))
+                                   .arg(WriteAttempts));
+    }
     if (session.invocation().json)
-        session.output().writeJson(QJsonDocument(
-            QJsonObject{{QStringLiteral("switch"), switchJson(target)}, {QStringLiteral("file"), path}}));
-    else
+        session.output().writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
+                                                             {QStringLiteral("file"), path},
+                                                             {QStringLiteral("unconfirmed"), unconfirmed}}));
+    else if (confirmed.unconfirmed.isEmpty())
         session.output().write(QStringLiteral("loaded %1 into %2\n").arg(path, target.describe()));
-    return ExitDone;
+    else
+        session.output().write(QStringLiteral("loaded %1 into %2; %3 registers not confirmed\n")
+                                   .arg(path, target.describe())
+                                   .arg(confirmed.unconfirmed.size()));
+    return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
 }
 
 int runConfigDiff(Session &session) {

@@ -172,8 +172,46 @@ TEST_F(Kelvctl, GetAndSetWithAndWithoutItsReadBack) {
     network.at(kCore).afterWrite = [](FakeSwitch &self, int address, int value) { self.setReg(address, value & 0xF); };
     const RunResult masked = run("set core 0x0607 0x12 --verify --json");
     EXPECT_EQ(masked.code, 1);
-    EXPECT_EQ(masked.err, "kelvctl: switch 02:00:00:00:10:01 (core): register 0x0607 reads 0x2 after writing 0x12\n");
+    EXPECT_EQ(masked.err, "kelvctl: switch 02:00:00:00:10:01 (core): register 0x0607 reads 0x2 after writing 0x12 (sent 3 times)\n");
     EXPECT_EQ(QJsonDocument::fromJson(masked.out.toUtf8()).object().value("readBack"), QJsonValue(2));
+}
+
+TEST_F(Kelvctl, SetSendsAgainWhileTheSwitchDoesNotShowTheValueAndNoVerifySendsItAlone) {
+    network.add(kCore).with(0x0607, 0x80);
+    network.at(kCore).loseWrites(0x0607, 1);
+    const RunResult set = run("set core 0x0607 0x12");
+    EXPECT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_EQ(network.log(), (QStringList{"write 0x0607 = 0x0012", "read 0x0607 -> 0x0080", "write 0x0607 = 0x0012",
+                                          "read 0x0607 -> 0x0012"}));
+
+    network.clearLog();
+    network.at(kCore).loseWrites(0x0607, -1);
+    const RunResult alone = run("set core 0x0607 0x13 --no-verify --json");
+    EXPECT_EQ(alone.code, 0);
+    EXPECT_EQ(network.log(), QStringList{"write 0x0607 = 0x0013"});
+    EXPECT_EQ(QJsonDocument::fromJson(alone.out.toUtf8()).object().value("readBack"), QJsonValue());
+
+    network.clearLog();
+    const RunResult restart = run("set core 0x0000 0x2");
+    EXPECT_EQ(restart.code, 0) << "a register that acts on a write is not read back";
+    EXPECT_EQ(network.log(), QStringList{"write 0x0000 = 0x0002"});
+    EXPECT_EQ(run("set core 1 2 --verify --no-verify").code, 2);
+}
+
+TEST_F(Kelvctl, ConfigLoadReportsEveryRegisterTheSwitchDoesNotShowAndLoadsTheRest) {
+    network.add(kCore).with(0x0607, 0x0000).with(0x0400, 0x0000).with(0x0401, 0x0000).with(0x0402, 0x0000);
+    network.at(kCore).loseWrites(0x0607, -1);
+    network.at(kCore).loseWrites(0x0401, -1);
+    writeFile("core.kcf", "[Global Config]\nvalue=0x12\n[QoS Config]\nvalue=0x13\nFSPport1=0xFF\nFSPport2=0x3\n");
+    const RunResult load = run("config load " + dir.file("core.kcf") + " core --json");
+    EXPECT_EQ(load.code, 1) << load.err.toStdString();
+    const QJsonArray unconfirmed = QJsonDocument::fromJson(load.out.toUtf8()).object().value("unconfirmed").toArray();
+    ASSERT_EQ(unconfirmed.size(), 2) << network.log().join("\n").toStdString();
+    EXPECT_EQ(unconfirmed[0].toObject().value("register"), QJsonValue("0x0607"));
+    EXPECT_EQ(unconfirmed[1].toObject().value("register"), QJsonValue("0x0401"));
+    EXPECT_TRUE(load.err.contains("register 0x0607 reads 0x0 after writing 0x12 (sent 3 times)"))
+        << load.err.toStdString();
+    EXPECT_NE(network.at(kCore).reg(0x0400), 0x0000) << "the rest of the file is loaded";
 }
 
 TEST_F(Kelvctl, ASilentSwitchEndsTheRunWithTheRegisterThatFailed) {
