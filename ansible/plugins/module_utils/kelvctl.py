@@ -56,28 +56,40 @@ def hex_text(value):
 
 
 class KelvctlFailure(Exception):
-    """kelvctl ended with a non-zero exit code; message is its own."""
+    """kelvctl ended with a non-zero exit code; message is its own.
 
-    def __init__(self, message, rc, command, stdout='', stderr=''):
+    document is the JSON document kelvctl wrote all the same (a result that
+    tells what failed, or its error document), else None.
+    """
+
+    def __init__(self, message, rc, command, stdout='', stderr='', document=None):
         super(KelvctlFailure, self).__init__(message)
         self.message = message
         self.rc = rc
         self.command = command
         self.stdout = stdout
         self.stderr = stderr
+        self.document = document
+
+    @property
+    def error(self):
+        """kelvctl's error document: command, exitCode, message, operation, register, switch, value."""
+        if isinstance(self.document, dict) and isinstance(self.document.get('error'), dict):
+            return self.document['error']
+        return None
 
 
-def failure_message(rc, stdout, stderr):
-    """kelvctl's message: the error of a JSON error document when it wrote one, else its standard error."""
+def json_document(stdout):
     try:
-        document = json.loads(stdout) if stdout.strip() else None
+        return json.loads(stdout) if stdout.strip() else None
     except ValueError:
-        document = None
-    if isinstance(document, dict) and document.get('error'):
-        error = document['error']
-        if isinstance(error, dict):
-            return error.get('message') or json.dumps(error, sort_keys=True)
-        return str(error)
+        return None
+
+
+def failure_message(rc, document, stderr):
+    """kelvctl's message: that of its JSON error document when it wrote one, else its standard error."""
+    if isinstance(document, dict) and isinstance(document.get('error'), dict) and document['error'].get('message'):
+        return document['error']['message']
     lines = [line for line in stderr.splitlines() if line.strip()]
     if lines:
         return '\n'.join(lines)
@@ -106,15 +118,17 @@ class Kelvctl(object):
         """Runs one command and returns its JSON document; raises KelvctlFailure."""
         command = self.argv(words)
         rc, stdout, stderr = self.module.run_command(command, check_rc=False)
+        document = json_document(stdout)
         if rc != 0:
-            raise KelvctlFailure(failure_message(rc, stdout, stderr), rc, command, stdout, stderr)
-        try:
-            return json.loads(stdout)
-        except ValueError:
+            raise KelvctlFailure(failure_message(rc, document, stderr), rc, command, stdout, stderr, document)
+        if document is None:
             raise KelvctlFailure('kelvctl wrote no JSON document: %s' % stdout[:200], rc, command, stdout, stderr)
+        return document
 
     def fail(self, failure, **result):
         """Ends the module with kelvctl's message and exit code."""
+        if failure.error:
+            result = dict(result, error=snake_case(failure.error))
         self.module.fail_json(msg=failure.message, rc=failure.rc, cmd=failure.command,
                               stdout=failure.stdout, stderr=failure.stderr, **result)
 

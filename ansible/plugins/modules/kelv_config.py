@@ -13,7 +13,8 @@ description:
   - Compares a configuration file on the managed host with the switch's running configuration
     (C(kelvctl config diff)) and loads the file (C(kelvctl config load)) only when something differs,
     so a second run reports no change.
-  - After a load the switch is compared with the file again; a register that still differs fails the task.
+  - Every write of a load is confirmed (kelvctl reads it back and sends it again while it differs);
+    a register the switch does not take fails the task and is listed in C(unconfirmed).
   - In check mode nothing is written; the result tells what a load would change.
   - Without C(src) it only saves the switch's running configuration into C(dest), a backup that reports
     a change only when the file's content changes.
@@ -98,6 +99,12 @@ changes:
   type: list
   elements: dict
   sample: [{"register": "0x030C", "old": 0, "new": 7}]
+unconfirmed:
+  description: The registers a failed load could not confirm, with the value written and the one read back.
+  returned: when a load failed on registers the switch did not take
+  type: list
+  elements: dict
+  sample: [{"register": "0x0607", "value": 18, "readBack": 0}]
 backup_file:
   description: The file the running configuration was saved into.
   returned: when something was saved (C(backup) before a load, or without C(src))
@@ -132,13 +139,6 @@ def backup_path(params, mac):
     return os.path.join(os.path.dirname(params['src']), '%s.%s.kcf' % (mac.replace(':', '_'), stamp))
 
 
-def still_differs(document):
-    return 'switch %s still differs from %s after the load: %s' % (
-        document['switch']['mac'], document['file'],
-        ', '.join('%s reads %s, the file has %s' % (c['register'], hex_text(c['old']), hex_text(c['new']))
-                  for c in document['changes']))
-
-
 def save_running(module, kelvctl, result):
     """Saves the running configuration into a fresh file and puts it at dest only when its content differs."""
     dest = module.params['dest']
@@ -164,10 +164,12 @@ def load(module, kelvctl, result):
     if params['backup']:
         result['backup_file'] = backup_path(params, planned['switch']['mac'])
         kelvctl.run('config', 'save', params['switch'], result['backup_file'])
-    kelvctl.run('config', 'load', params['src'], params['switch'])
-    left = kelvctl.run('config', 'diff', params['src'], params['switch'])
-    if left['changes']:
-        module.fail_json(msg=still_differs(left), rc=1, **result)
+    try:
+        kelvctl.run('config', 'load', params['src'], params['switch'])
+    except KelvctlFailure as failure:
+        if isinstance(failure.document, dict) and failure.document.get('unconfirmed'):
+            result['unconfirmed'] = failure.document['unconfirmed']
+        raise
 
 
 def main():

@@ -11,7 +11,8 @@ short_description: Read or write one register of a kelv switch
 version_added: 1.6.0
 description:
   - Reads one register of a switch (C(kelvctl get)), or writes it when C(value) is given.
-  - A write is confirmed, the register is read back (C(kelvctl set --verify)), and happens only
+  - A write is confirmed, kelvctl reads the register back and sends it again while it differs
+    (C(kelvctl set)), and happens only
     when the register holds another value, so a second run reports no change.
   - The authentication key register 0x0209 is neither read nor written, so no key ever appears in a result.
 options:
@@ -129,7 +130,7 @@ def main():
             if wanted != value:
                 result['changed'] = True
                 if not module.check_mode:
-                    kelvctl.run('set', switch, register_text(reg), hex_text(wanted), '--verify')
+                    kelvctl.run('set', switch, register_text(reg), hex_text(wanted))
                 value = wanted
     except KelvctlFailure as failure:
         kelvctl.fail(failure)

@@ -4,8 +4,9 @@
 # $FAKE_KELVCTL_CALLS (one JSON list per line).
 #
 # State: {"switches": {MAC: {"name": str|null, "registers": {"0x0607": 18}}},
-#         "links": [...], "fail": {"get": {"rc": 1, "stderr": "..."}},
+#         "links": [...], "fail": {"get": {"rc": 1, "stderr": "...", "error": {...}}},
 #         "stuck": ["0x0607"]}   registers that keep their value when written
+# A failure with "error" also writes kelvctl's JSON error document.
 # A configuration file of the fake holds lines "0xREG=VALUE".
 
 from __future__ import absolute_import, division, print_function
@@ -119,8 +120,9 @@ def run(segment, words, options):
         value = segment.registers(mac).get(reg, 0)
         document = {'switch': segment.identity(mac), 'register': reg_text(reg), 'value': value, 'hex': '0x%X' % value}
         if command == 'set':
-            document['readBack'] = value if '--verify' in options else None
-            if '--verify' in options and value != number(words[3]):
+            confirmed = '--no-verify' not in options
+            document['readBack'] = value if confirmed else None
+            if confirmed and value != number(words[3]):
                 fail(1, 'kelvctl: switch %s: register %s reads 0x%X after writing %s'
                      % (mac, reg_text(reg), value, words[3]))
         return document
@@ -129,10 +131,20 @@ def run(segment, words, options):
         return {'switch': segment.identity(mac), 'file': words[2], 'changes': changes(segment, mac, words[2])}
     if words[:2] == ['config', 'load']:
         mac, switch = segment.find_switch(words[3])
-        for reg, value in read_file(words[2]).items():
+        unconfirmed = []
+        for reg, value in sorted(read_file(words[2]).items()):
             segment.write(switch, reg, value)
+            if segment.registers(mac).get(reg, 0) != value:
+                unconfirmed.append({'register': reg_text(reg), 'value': value,
+                                    'readBack': segment.registers(mac).get(reg, 0)})
+                sys.stderr.write('kelvctl: switch %s: register %s reads 0x%X after writing 0x%X (sent 3 times)\n'
+                                 % (mac, reg_text(reg), unconfirmed[-1]['readBack'], value))
         segment.save()
-        return {'switch': segment.identity(mac), 'file': words[2]}
+        document = {'switch': segment.identity(mac), 'file': words[2], 'unconfirmed': unconfirmed}
+        if unconfirmed:
+            write_json(document)
+            sys.exit(1)
+        return document
     if words[:2] == ['config', 'save']:
         mac = segment.find(words[2])
         with open(words[3], 'w') as config:
@@ -148,8 +160,14 @@ def main():
     words, options = split(sys.argv[1:])
     failure = segment.state.get('fail', {}).get(' '.join(words[:2]) if words[0] == 'config' else words[0])
     if failure:
+        if 'error' in failure:
+            write_json({'error': failure['error']})
         fail(failure['rc'], failure['stderr'])
-    json.dump(run(segment, words, options), sys.stdout, indent=4, sort_keys=True)
+    write_json(run(segment, words, options))
+
+
+def write_json(document):
+    json.dump(document, sys.stdout, indent=4, sort_keys=True)
     sys.stdout.write('\n')
 
 

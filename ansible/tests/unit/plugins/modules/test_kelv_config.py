@@ -19,7 +19,7 @@ DIFF = ['config', 'diff']
 
 
 @pytest.mark.parametrize('check_mode, calls, registers', [
-    (False, [['config', 'diff', 'F', 'core'], ['config', 'load', 'F', 'core'], ['config', 'diff', 'F', 'core']],
+    (False, [['config', 'diff', 'F', 'core'], ['config', 'load', 'F', 'core']],
      {'0x0607': 18, '0x030C': 7}),
     (True, [['config', 'diff', 'F', 'core']], {'0x0607': 18}),
 ])
@@ -50,7 +50,7 @@ def test_backup_saves_the_running_configuration_before_the_load(segment, layout)
     dest = str(segment.folder / 'before.kcf')
     result = segment.run(kelv_config, switch='core', src=layout, backup=True, dest=dest)
     assert result['backup_file'] == dest
-    assert [call[:2] for call in segment.calls()] == [DIFF, ['config', 'save'], ['config', 'load'], DIFF]
+    assert [call[:2] for call in segment.calls()] == [DIFF, ['config', 'save'], ['config', 'load']]
     assert open(dest).read() == '0x0607=18\n'
 
 
@@ -65,13 +65,12 @@ def test_without_src_a_backup_changes_only_when_the_configuration_did(segment):
     assert dest.read_text() == u'0x0607=18\n'
 
 
-def test_a_register_that_keeps_its_value_fails_the_load(segment, layout):
+def test_a_register_the_switch_does_not_take_fails_the_load(segment, layout):
     segment.state['stuck'] = ['0x030C']
     result = segment.run(kelv_config, switch='core', src=layout)
-    assert result['failed'] is True
-    assert result['rc'] == 1
-    assert result['msg'] == 'switch %s still differs from %s after the load: 0x030C reads 0x0, the file has 0x7' % (
-        CORE, layout)
+    assert (result['failed'], result['rc'], result['changed']) == (True, 1, True)
+    assert result['msg'] == 'kelvctl: switch %s: register 0x030C reads 0x0 after writing 0x7 (sent 3 times)' % CORE
+    assert result['unconfirmed'] == [{'register': '0x030C', 'value': 7, 'readBack': 0}]
 
 
 @pytest.mark.parametrize('failing, rc, message', [

@@ -17,7 +17,7 @@ def test_a_read_changes_nothing(segment):
 
 
 @pytest.mark.parametrize('check_mode, value, changed, calls, stored', [
-    (False, '0x13', True, [['get', 'core', '0x0607'], ['set', 'core', '0x0607', '0x13', '--verify']], 0x13),
+    (False, '0x13', True, [['get', 'core', '0x0607'], ['set', 'core', '0x0607', '0x13']], 0x13),
     (True, '0x13', True, [['get', 'core', '0x0607']], 0x12),
     (False, '18', False, [['get', 'core', '0x0607']], 0x12),
 ])
@@ -36,6 +36,16 @@ def test_a_write_that_does_not_read_back_fails(segment):
     result = segment.run(kelv_register, switch='core', register='0x0607', value='0x13')
     assert (result['failed'], result['rc']) == (True, 1)
     assert result['msg'] == 'kelvctl: switch %s: register 0x0607 reads 0x12 after writing 0x13' % CORE
+
+
+def test_kelvctls_error_document_gives_message_and_parts(segment):
+    error = {'command': 'get', 'exitCode': 1, 'message': 'switch %s (core): get register 0x0607: no answer' % CORE,
+             'operation': 'read', 'register': '0x0607', 'switch': {'mac': CORE, 'name': 'core'}, 'value': None}
+    segment.state['fail'] = {'get': {'rc': 1, 'stderr': 'kelvctl: ' + error['message'], 'error': error}}
+    result = segment.run(kelv_register, switch='core', register='0x0607')
+    assert (result['failed'], result['rc'], result['msg']) == (True, 1, error['message'])
+    assert result['error'] == {'command': 'get', 'exit_code': 1, 'message': error['message'], 'operation': 'read',
+                               'register': '0x0607', 'switch': {'mac': CORE, 'name': 'core'}, 'value': None}
 
 
 @pytest.mark.parametrize('args, message', [
