@@ -46,15 +46,16 @@ options:
     default: false
 extends_documentation_fragment:
   - kelv.switches.kelvctl
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
-    description: Can run in check_mode and return changed status prediction without modifying the switch.
     support: full
     details: Reads the switch and reports what a load would change; writes nothing.
   diff_mode:
-    description: Will return details on what has changed (or possibly needs changing in check_mode), when in diff mode.
     support: full
     details: The switch's configuration before and after, as kelvctl describes the changes.
+  platform:
+    platforms: posix
 author:
   - kelv developers (@kelv)
 '''

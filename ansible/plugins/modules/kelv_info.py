@@ -31,13 +31,14 @@ options:
     type: float
 extends_documentation_fragment:
   - kelv.switches.kelvctl
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
-    description: Can run in check_mode and return changed status prediction without modifying the switch.
     support: full
   diff_mode:
-    description: Will return details on what has changed (or possibly needs changing in check_mode), when in diff mode.
     support: none
+  platform:
+    platforms: posix
 author:
   - kelv developers (@kelv)
 '''

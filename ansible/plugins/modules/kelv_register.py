@@ -32,15 +32,16 @@ options:
     type: str
 extends_documentation_fragment:
   - kelv.switches.kelvctl
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
-    description: Can run in check_mode and return changed status prediction without modifying the switch.
     support: full
     details: Reads the register and reports whether a write would change it; writes nothing.
   diff_mode:
-    description: Will return details on what has changed (or possibly needs changing in check_mode), when in diff mode.
     support: full
     details: The register's value before and after.
+  platform:
+    platforms: posix
 author:
   - kelv developers (@kelv)
 '''
