@@ -3,6 +3,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/AdapterInfo.h"
 #include "core/program/ConfigFiles.h"
+#include "core/program/SavedPortLayout.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
@@ -488,6 +489,35 @@ void CTabulaDlg::OnSaveConfiguration() {
         statusBar_->showActivity(QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
 }
 
+namespace {
+
+// Whether a file saved from a switch of another port layout is to be
+// loaded into `target` all the same; the user is asked. A layout that
+// cannot be read is reported and loads nothing.
+bool loadDespiteLayout(const MacAddress &target, const QString &path, QWidget *parent) {
+    const auto registers = switchRegisters(loadTargetIdentity(target));
+    const RegisterResult<std::optional<PortLayoutMismatch>> mismatch =
+        findPortLayoutMismatch(*registers, IniFile(path));
+    if (!mismatch) {
+        showRegisterError(mismatch.error(), standardRegisterMessages(), parent);
+        return false;
+    }
+    if (!*mismatch)
+        return true;
+    const QString name = switchLabel(target);
+    const QString named = name == target.text() ? name : QStringLiteral("%1 (%2)").arg(name, target.text());
+    MessageBoxRequest question;
+    question.text = portLayoutMismatchText(**mismatch, named) + QStringLiteral(" Load it anyway?");
+    question.caption = QStringLiteral("warning");
+    question.icon = QMessageBox::Warning;
+    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    question.defaultButton = QMessageBox::Cancel;
+    question.informativeText = QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path));
+    return showMessageBox(question, parent) == QMessageBox::Ok;
+}
+
+} // namespace
+
 void CTabulaDlg::OnLoadConfiguration() {
     const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"),
                                             AppPaths::openDialogStart(lastLoadedFile_),
@@ -505,6 +535,8 @@ void CTabulaDlg::OnLoadConfiguration() {
     if (!loadTarget)
         return;
     if (*loadTarget == activeSwitch().mac() && !settleUnappliedChanges())
+        return;
+    if (!loadDespiteLayout(*loadTarget, path, this))
         return;
     const QString name = switchLabel(*loadTarget);
     statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));

@@ -162,13 +162,7 @@ void CpropStatus_Overview1::setActiveSwitchChooser(std::function<void(const MacA
     chooseActiveSwitch_ = std::move(choose);
 }
 
-QString CpropStatus_Overview1::lastSeenText(int ageSeconds) {
-    if (ageSeconds < 60)
-        return QStringLiteral("%1 s ago").arg(ageSeconds);
-    if (ageSeconds < 3600)
-        return QStringLiteral("%1 min ago").arg(ageSeconds / 60);
-    return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
-}
+QString CpropStatus_Overview1::lastSeenText(int ageSeconds) { return ::lastSeenText(ageSeconds); }
 
 void CpropStatus_Overview1::showActiveSwitch() {
     const QString active = activeSwitch().mac().text();

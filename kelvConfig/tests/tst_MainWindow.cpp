@@ -123,6 +123,7 @@ private slots:
     void loadConfigurationIntoActiveSwitchRefreshes();
     void loadConfigurationIntoAnotherSwitchDoesNotRefresh();
     void loadConfigurationStopsOnMissingFileOrCancel();
+    void loadConfigurationOfAnotherPortLayoutAsksFirst();
     void aReloadOfAResetSwitchWhileTheUserChoosesATargetWritesOnlyItsOwnSwitch();
 };
 
@@ -659,6 +660,41 @@ void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
     bench.load(missing, std::nullopt); // target dialog cancelled
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(bench.log().isEmpty());
+}
+
+void MainWindowTest::loadConfigurationOfAnotherPortLayoutAsksFirst() {
+    ConfigFileBench bench;
+    settingsFile().writeString(Ini::System, kOther.text(), "access");
+    bench.network.at(kOther).setReg(0x0206, 0x24); // 24 ports, port map 1
+    const QString path = bench.dir.file("saved.kcf");
+    IniFile(path).writeStrings({{"Port Layout", "PortCount", "0x1A"}, {"Port Layout", "PortMap", "0x2"},
+                                {"Port Config", "reg", "0x7"}});
+    MessageBoxRecorder boxes;
+    boxes.answerNext(QMessageBox::Cancel);
+    bench.load(path, kOther);
+    QCOMPARE(boxes.texts(),
+             QStringList{"The file was saved from a switch with 26 ports, port map 2; access (02:00:00:00:10:02) "
+                         "has 24 ports, port map 1: its port settings, VLAN members and trunk groups would land "
+                         "on other ports. Load it anyway?"});
+    QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown()[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(boxes.shown()[0].defaultButton, QMessageBox::Cancel);
+    QVERIFY2(bench.log().isEmpty(), "Cancel loads nothing");
+    for (const RegisterAccess &access : bench.network.accesses())
+        QCOMPARE(access.op, RegisterOp::Read);
+
+    boxes.answerNext(QMessageBox::Ok);
+    bench.load(path, kOther);
+    QCOMPARE(bench.log().filter("load Port Config"), QStringList{"load Port Config 0x7 into 02:00:00:00:10:02"});
+
+    // The same layout, or a file that names none, loads without a question.
+    boxes.clear();
+    bench.network.at(kOther).setReg(0x0206, 0x08); // 26 ports, port map 2
+    bench.load(path, kOther);
+    IniFile(bench.dir.file("earlier.kcf")).writeString("Port Config", "reg", "0x5");
+    bench.load(bench.dir.file("earlier.kcf"), kOther);
+    QCOMPARE(boxes.shown().size(), 0);
+    QCOMPARE(bench.log().filter("load Port Config").size(), 3);
 }
 
 QAction *menuItem(CTabulaDlg &window, const QString &text) {

@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
 #include "core/switch/PortMap.h"
+#include "core/switch/PortRegisterModel.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/RegisterSeam.h"
 #include "core/files/Settings.h"
@@ -171,16 +172,27 @@ int userPortNumber(const MacAddress &mac, int chipPort) {
     return (variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1;
 }
 
-namespace {
-QString userPortText(const MacAddress &mac, int chipPort) { return QString::number(userPortNumber(mac, chipPort)); }
-} // namespace
+QString lastSeenText(int ageSeconds) {
+    if (ageSeconds < 60)
+        return QStringLiteral("%1 s ago").arg(ageSeconds);
+    if (ageSeconds < 3600)
+        return QStringLiteral("%1 min ago").arg(ageSeconds / 60);
+    return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
+}
 
-QList<QStringList> readTopologyRows() {
+QList<QStringList> readTopologyRows(bool gigabitNames) {
     const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
+    QList<MacAddress> switches;
+    if (gigabitNames)
+        for (const DiscoveredSwitch &found : switchLibrary().switches())
+            switches.append(found.mac);
+    const auto portText = [&](const MacAddress &mac, int chipPort) {
+        const int number = userPortNumber(mac, chipPort);
+        return switches.contains(mac) ? portNumberLabel(number) : QString::number(number);
+    };
     QList<QStringList> rows;
     for (const DiscoveredLink &link : switchLibrary().links())
-        rows.append({decoratedMacText(link.down.text(), names), userPortText(link.down, link.downPort),
-                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names),
-                     userPortText(link.up, link.upPort)});
+        rows.append({decoratedMacText(link.down.text(), names), portText(link.down, link.downPort),
+                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names), portText(link.up, link.upPort)});
     return rows;
 }

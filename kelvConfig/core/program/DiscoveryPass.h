@@ -34,6 +34,9 @@ struct DeviceRow : QStringList {
     int age = 0;
 };
 
+// "12 s ago", "3 min ago", "2 h ago": an age as "Last seen" shows it.
+QString lastSeenText(int ageSeconds);
+
 // What a whole pass found: the switches listed and those whose system
 // register did not answer.
 struct DiscoveryPassSummary {
@@ -73,7 +76,9 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // decorated with their names, each port as a user port number under the
 // port map of the switch it belongs to (chip port + 1 for a switch whose
 // layout no pass could read). Looks names up only; writes nothing.
-QList<QStringList> readTopologyRows();
+// With `gigabitNames`, a switch's ports 25 and 26 read "G1" and "G2" (the
+// Overview's list shows them as numbers).
+QList<QStringList> readTopologyRows(bool gigabitNames = false);
 // The user port number shown for a chip port of a device: under the port map
 // a pass read for it, else chip port + 1 (a neighbour, a silent switch).
 int userPortNumber(const MacAddress &mac, int chipPort);
