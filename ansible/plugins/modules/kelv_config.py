@@ -11,8 +11,10 @@ short_description: Load a configuration file into a kelv switch, only what diffe
 version_added: 1.6.0
 description:
   - Compares a configuration file on the managed host with the switch's running configuration
-    (C(kelvctl config diff)) and loads the file (C(kelvctl config load)) only when something differs,
-    so a second run reports no change.
+    (C(kelvctl config diff)) and, only when something differs, writes the registers that differ
+    (C(kelvctl config load --only-differing)), so a second run reports no change.
+  - A file saved from a switch of another port layout (port count or port map) fails the task and writes
+    nothing, unless C(allow_layout_change) is true.
   - Every write of a load is confirmed (kelvctl reads it back and sends it again while it differs);
     a register the switch does not take fails the task and is listed in C(unconfirmed).
   - In check mode nothing is written; the result tells what a load would change.
@@ -53,7 +55,8 @@ attributes:
     details: Reads the switch and reports what a load would change; writes nothing.
   diff_mode:
     support: full
-    details: The switch's configuration before and after, as kelvctl describes the changes.
+    details: The switch's settings before and after, in the pages' terms (ports, VLAN members, trunk groups,
+      options); the registers for changes that no page shows.
   platform:
     platforms: posix
 author:
@@ -94,8 +97,28 @@ file:
   returned: when C(src) is given
   type: str
   sample: /etc/kelv/core.kcf
+settings:
+  description: What the load changed (in check mode, would change) as the pages show it; C(subject) is
+    "port 3", "Vlan2", "Trunk1 (port 1,2)" or empty for a switch-wide option, C(port) the user port or null.
+  returned: when C(src) is given
+  type: list
+  elements: dict
+  sample: [{"section": "Vlan Config", "subject": "Vlan2", "port": null, "setting": "Vlan ID", "old": "NA",
+            "new": "100"}]
+layout:
+  description: The port layout of the file (null for a file saved without one) and of the switch, and whether
+    they differ.
+  returned: when C(src) is given
+  type: dict
+  sample: {"differs": false, "file": {"port_count": 26, "port_map": 0}, "switch": {"port_count": 26, "port_map": 0}}
+written:
+  description: The registers the load wrote, with their values before and after.
+  returned: when something was loaded
+  type: list
+  elements: dict
+  sample: [{"register": "0x031F", "old": 0, "new": 100}]
 changes:
-  description: What the load changed (in check mode, would change); empty when nothing differs.
+  description: The registers the load changed (in check mode, would change); empty when nothing differs.
   returned: when C(src) is given
   type: list
   elements: dict
@@ -118,19 +141,40 @@ import time
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.kelv.switches.plugins.module_utils.kelvctl import (
-    Kelvctl, KelvctlFailure, hex_text, kelvctl_argument_spec, require_switch_word)
+    Kelvctl, KelvctlFailure, hex_text, kelvctl_argument_spec, require_switch_word, snake_case)
 
 
-def change_lines(changes, side):
-    """One line per changed register, with its value on one side of the change."""
+def setting_lines(settings, side):
+    """One line per setting as the pages show it, e.g. "[Vlan Config] Vlan2: Vlan ID: 100"."""
+    return ''.join('[%s] %s%s: %s\n' % (setting['section'], setting['subject'] + ': ' if setting['subject'] else '',
+                                        setting['setting'], setting[side])
+                   for setting in settings)
+
+
+def register_lines(changes, side):
+    """One line per changed register, for changes that no page shows."""
     return ''.join('%s: %s\n' % (change['register'], hex_text(change[side])) for change in changes)
 
 
 def diff_of(document):
-    changes = document['changes']
+    """Before and after in the pages' terms (ports, VLAN members, trunk groups, options)."""
     label = '%s (%s)' % (document['switch']['mac'], document['file'])
-    return dict(before=change_lines(changes, 'old'), after=change_lines(changes, 'new'),
-                before_header=label, after_header=label)
+    if document['settings']:
+        before, after = setting_lines(document['settings'], 'old'), setting_lines(document['settings'], 'new')
+    else:
+        before, after = register_lines(document['changes'], 'old'), register_lines(document['changes'], 'new')
+    return dict(before=before, after=after, before_header=label, after_header=label)
+
+
+def layout_text(layout):
+    return '%d ports, port map %d' % (layout['portCount'], layout['portMap'])
+
+
+def layout_mismatch(document):
+    layout = document['layout']
+    return ('%s was saved from a switch with %s; %s has %s: its port settings, VLAN members and trunk groups '
+            'would land on other ports. Nothing was written; allow_layout_change: true loads it as it is.'
+            % (document['file'], layout_text(layout['file']), document['switch']['mac'], layout_text(layout['switch'])))
 
 
 def backup_path(params, mac):
@@ -154,9 +198,12 @@ def save_running(module, kelvctl, result):
 def load(module, kelvctl, result):
     params = module.params
     planned = kelvctl.run('config', 'diff', params['src'], params['switch'])
-    result.update(switch=planned['switch'], file=planned['file'], changes=planned['changes'])
+    result.update(switch=planned['switch'], file=planned['file'], changes=planned['changes'],
+                  settings=planned['settings'], layout=snake_case(planned['layout']))
     if not planned['changes']:
         return
+    if planned['layout']['differs'] and not params['allow_layout_change']:
+        module.fail_json(msg=layout_mismatch(planned), rc=2, **result)
     result['changed'] = True
     if module._diff:
         result['diff'] = diff_of(planned)
@@ -165,8 +212,11 @@ def load(module, kelvctl, result):
     if params['backup']:
         result['backup_file'] = backup_path(params, planned['switch']['mac'])
         kelvctl.run('config', 'save', params['switch'], result['backup_file'])
+    words = ['config', 'load', params['src'], params['switch'], '--only-differing']
+    if params['allow_layout_change']:
+        words.append('--any-layout')
     try:
-        kelvctl.run('config', 'load', params['src'], params['switch'])
+        result['written'] = kelvctl.run(*words)['written']
     except KelvctlFailure as failure:
         if isinstance(failure.document, dict) and failure.document.get('unconfirmed'):
             result['unconfirmed'] = failure.document['unconfirmed']

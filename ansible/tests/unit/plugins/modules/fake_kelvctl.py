@@ -7,7 +7,11 @@
 #         "links": [...], "fail": {"get": {"rc": 1, "stderr": "...", "error": {...}}},
 #         "stuck": ["0x0607"]}   registers that keep their value when written
 # A failure with "error" also writes kelvctl's JSON error document.
-# A configuration file of the fake holds lines "0xREG=VALUE".
+# A switch's "layout" is [port count, port map] (default [26, 0]); "shown"
+# maps a register to the page setting that shows it:
+#   {"0x030C": {"section": "Vlan Config", "subject": "Vlan2", "setting": "Vlan ID"}}
+# A configuration file of the fake holds lines "0xREG=VALUE", and
+# optionally "layout=PORTS,MAP".
 
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
@@ -78,21 +82,41 @@ def fail(rc, message):
 
 
 def read_file(path):
+    """The registers of a file and its layout (None when it has none)."""
     if not os.path.exists(path):
         fail(2, 'kelvctl: cannot read the configuration file %s: no such file' % path)
-    values = {}
+    values, layout = {}, None
     with open(path) as config:
         for line in config:
-            if '=' in line:
+            if line.startswith('layout='):
+                layout = [int(part) for part in line.strip()[len('layout='):].split(',')]
+            elif '=' in line:
                 reg, value = line.strip().split('=', 1)
                 values[number(reg)] = number(value)
-    return values
+    return values, layout
+
+
+def layout_json(layout):
+    return {'portCount': layout[0], 'portMap': layout[1]} if layout else None
+
+
+def layout_of(segment, mac, path):
+    switch_layout = segment.state['switches'][mac].get('layout', [26, 0])
+    file_layout = read_file(path)[1]
+    return {'file': layout_json(file_layout), 'switch': layout_json(switch_layout),
+            'differs': bool(file_layout) and file_layout != switch_layout}
+
+
+def settings_of(segment, changed):
+    shown = segment.state.get('shown', {})
+    return [dict(shown[change['register']], port=None, old=str(change['old']), new=str(change['new']))
+            for change in changed if change['register'] in shown]
 
 
 def changes(segment, mac, path):
     current = segment.registers(mac)
     return [{'register': reg_text(reg), 'old': current.get(reg, 0), 'new': value}
-            for reg, value in sorted(read_file(path).items()) if current.get(reg, 0) != value]
+            for reg, value in sorted(read_file(path)[0].items()) if current.get(reg, 0) != value]
 
 
 def run(segment, words, options):
@@ -128,11 +152,18 @@ def run(segment, words, options):
         return document
     if words[:2] == ['config', 'diff']:
         mac = segment.find(words[3])
-        return {'switch': segment.identity(mac), 'file': words[2], 'changes': changes(segment, mac, words[2])}
+        changed = changes(segment, mac, words[2])
+        return {'switch': segment.identity(mac), 'file': words[2], 'changes': changed,
+                'settings': settings_of(segment, changed), 'layout': layout_of(segment, mac, words[2])}
     if words[:2] == ['config', 'load']:
         mac, switch = segment.find_switch(words[3])
+        if layout_of(segment, mac, words[2])['differs'] and '--any-layout' not in options:
+            fail(2, 'kelvctl: %s: the file was saved from a switch of another layout' % words[2])
+        written = changes(segment, mac, words[2]) if '--only-differing' in options else [
+            {'register': reg_text(reg), 'old': None, 'new': value} for reg, value in sorted(read_file(words[2])[0].items())]
         unconfirmed = []
-        for reg, value in sorted(read_file(words[2]).items()):
+        for change in written:
+            reg, value = number(change['register']), change['new']
             segment.write(switch, reg, value)
             if segment.registers(mac).get(reg, 0) != value:
                 unconfirmed.append({'register': reg_text(reg), 'value': value,
@@ -140,7 +171,8 @@ def run(segment, words, options):
                 sys.stderr.write('kelvctl: switch %s: register %s reads 0x%X after writing 0x%X (sent 3 times)\n'
                                  % (mac, reg_text(reg), unconfirmed[-1]['readBack'], value))
         segment.save()
-        document = {'switch': segment.identity(mac), 'file': words[2], 'unconfirmed': unconfirmed}
+        document = {'switch': segment.identity(mac), 'file': words[2], 'onlyDiffering': '--only-differing' in options,
+                    'written': written, 'unconfirmed': unconfirmed}
         if unconfirmed:
             write_json(document)
             sys.exit(1)

@@ -19,7 +19,7 @@ DIFF = ['config', 'diff']
 
 
 @pytest.mark.parametrize('check_mode, calls, registers', [
-    (False, [['config', 'diff', 'F', 'core'], ['config', 'load', 'F', 'core']],
+    (False, [['config', 'diff', 'F', 'core'], ['config', 'load', 'F', 'core', '--only-differing']],
      {'0x0607': 18, '0x030C': 7}),
     (True, [['config', 'diff', 'F', 'core']], {'0x0607': 18}),
 ])
@@ -40,10 +40,52 @@ def test_a_second_run_loads_nothing(segment, layout):
     assert segment.calls() == [['config', 'diff', layout, 'core']]
 
 
-def test_diff_mode_shows_before_and_after(segment, layout):
-    result = segment.run(kelv_config, check_mode=True, diff=True, switch='core', src=layout)
-    assert result['diff'] == {'before': '0x030C: 0x0\n', 'after': '0x030C: 0x7\n',
-                              'before_header': '%s (%s)' % (CORE, layout), 'after_header': '%s (%s)' % (CORE, layout)}
+SHOWN = {'0x030C': {'section': 'Vlan Config', 'subject': 'Vlan2', 'setting': 'Vlan ID'},
+         '0x0607': {'section': 'Global Config', 'subject': '', 'setting': 'Broadcast storm'}}
+
+
+@pytest.mark.parametrize('shown, before, after', [
+    (SHOWN, '[Vlan Config] Vlan2: Vlan ID: 0\n[Global Config] Broadcast storm: 18\n',
+     '[Vlan Config] Vlan2: Vlan ID: 7\n[Global Config] Broadcast storm: 19\n'),
+    ({}, '0x030C: 0x0\n0x0607: 0x12\n', '0x030C: 0x7\n0x0607: 0x13\n'),
+])
+def test_diff_mode_shows_the_pages_settings_else_the_registers(segment, shown, before, after):
+    path = segment.folder / 'two.kcf'
+    path.write_text(u'0x030C=7\n0x0607=19\n')
+    segment.state['shown'] = shown
+    result = segment.run(kelv_config, check_mode=True, diff=True, switch='core', src=str(path))
+    label = '%s (%s)' % (CORE, path)
+    assert result['diff'] == {'before': before, 'after': after, 'before_header': label, 'after_header': label}
+    assert len(result['settings']) == len(shown)
+
+
+def test_the_load_reports_the_registers_it_wrote(segment, layout):
+    result = segment.run(kelv_config, switch='core', src=layout)
+    assert result['written'] == [{'register': '0x030C', 'old': 0, 'new': 7}]
+    assert result['layout'] == {'differs': False, 'file': None, 'switch': {'port_count': 26, 'port_map': 0}}
+
+
+@pytest.mark.parametrize('check_mode', [False, True])
+def test_a_file_of_another_port_layout_fails_and_writes_nothing(segment, check_mode):
+    path = segment.folder / 'access.kcf'
+    path.write_text(u'layout=24,1\n0x030C=7\n')
+    result = segment.run(kelv_config, check_mode=check_mode, switch='core', src=str(path))
+    assert (result['failed'], result['rc']) == (True, 2)
+    assert result['msg'] == (
+        '%s was saved from a switch with 24 ports, port map 1; %s has 26 ports, port map 0: its port settings, '
+        'VLAN members and trunk groups would land on other ports. Nothing was written; allow_layout_change: true '
+        'loads it as it is.' % (path, CORE))
+    assert [call[:2] for call in segment.calls()] == [DIFF]
+    assert segment.registers(CORE) == {'0x0607': 18}
+
+
+def test_allow_layout_change_loads_a_file_of_another_layout(segment):
+    path = segment.folder / 'access.kcf'
+    path.write_text(u'layout=24,1\n0x030C=7\n')
+    result = segment.run(kelv_config, switch='core', src=str(path), allow_layout_change=True)
+    assert result['changed'] is True
+    assert segment.calls()[-1] == ['config', 'load', str(path), 'core', '--only-differing', '--any-layout']
+    assert segment.registers(CORE) == {'0x0607': 18, '0x030C': 7}
 
 
 def test_backup_saves_the_running_configuration_before_the_load(segment, layout):
