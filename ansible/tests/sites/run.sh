@@ -11,7 +11,8 @@
 # segment. Checks: kelv_info lists every switch of every site; a VLAN layout
 # playbook sends no set in check mode, changes every switch on its first run
 # and nothing on its second; the backup playbook leaves one file per switch
-# in one git commit, and a later run commits only what changed.
+# in one git commit, and a later run commits only what changed. One site
+# takes its key from a key file; the key never shows in Ansible's output.
 set -euo pipefail
 
 kelvctl=$(realpath "${1:?usage: run.sh KELVCTL KELVSIM WORK}")
@@ -20,8 +21,10 @@ work=${3:?}
 here=$(cd "$(dirname "$0")" && pwd)
 collection=$(cd "$here/../.." && pwd)
 netns_sh=$(cd "$collection/../scripts" && pwd)/netns.sh
+demo_profile=$(cd "$collection/../kelvSim/profiles" && pwd)/demo.ini
 readonly sites=(1 2 3)
 readonly macs=(02:00:00:00:10:01 02:00:00:00:10:02 02:00:00:00:10:03)
+readonly site3_key=0x5A3C # site 3's switches have a key of their own, in a key file
 
 [[ $(id -u) -eq 0 ]] || { echo "sites: needs root (network namespaces)" >&2; exit 1; }
 rm -rf "$work"
@@ -67,7 +70,13 @@ mkdir -p /run/sshd # sshd's privilege separation folder, which the openssh-serve
 for site in "${sites[@]}"; do
   dir=$work/site$site
   mkdir -p "$dir"
-  bench=$(KELV_SIM=$kelvsim KELV_BENCH_OWNER=$$ "$netns_sh" up "$(bench_name "$site")" demo --owner-pid $$)
+  profile=$demo_profile
+  if [[ $site -eq 3 ]]; then
+    profile=$dir/site3.ini
+    sed "s/^key = .*/key = $site3_key/" "$demo_profile" >"$profile"
+    grep -q "^key = $site3_key\$" "$profile" || fail "no key line in $demo_profile"
+  fi
+  bench=$(KELV_SIM=$kelvsim KELV_BENCH_OWNER=$$ "$netns_sh" up "$(bench_name "$site")" "$profile" --owner-pid $$)
   eval "$bench"
   echo "KELV_BENCH_NETNS=$KELV_BENCH_NETNS KELV_BENCH_ADAPTER=$KELV_BENCH_ADAPTER KELV_SIM_SOCKET=$KELV_SIM_SOCKET" >"$dir/bench"
 
@@ -93,8 +102,14 @@ StrictModes no
 Subsystem sftp internal-sftp
 EOF
   ip netns exec "$KELV_BENCH_NETNS" /usr/sbin/sshd -f "$dir/sshd_config" -E "$dir/sshd.log"
+  # Site 3 takes its key from a key file instead of the settings file.
+  key_file=
+  if [[ $site -eq 3 ]]; then
+    echo "$site3_key" >"$dir/key" && chmod 0600 "$dir/key"
+    key_file="kelv_key_file=$dir/key"
+  fi
   cat >>"$work/inventory.ini" <<EOF
-site$site ansible_host=$(site_ip "$site") kelv_interface=$KELV_BENCH_ADAPTER kelv_settings=$dir/kelv.ini kelv_sim_socket=$KELV_SIM_SOCKET
+site$site ansible_host=$(site_ip "$site") kelv_interface=$KELV_BENCH_ADAPTER kelv_settings=$dir/kelv.ini $key_file
 EOF
 done
 
@@ -181,7 +196,8 @@ done
   { cat "$work/vlans-check.log"; fail "check mode should report three switches to change per site"; }
 
 echo "== the VLAN layout, first run"
-playbook vlans-first "$here/vlans.yml"
+playbook vlans-first "$here/vlans.yml" -v
+! grep -qi "${site3_key#0x}" "$work/vlans-first.log" || fail "site 3's key appears in the output of ansible-playbook -v"
 [[ $(switches_changed "$work/vlans-first.log") == "site1=3 site2=3 site3=3 " ]] ||
   { cat "$work/vlans-first.log"; fail "the first run should change the three switches of every site"; }
 for site in "${sites[@]}"; do
