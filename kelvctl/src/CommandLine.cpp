@@ -365,7 +365,7 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
         return HelpRequest{groupHelp(words.constFirst())};
     if (!spec) {
         if (words.constFirst() == QLatin1String("config"))
-            badUsage(QStringLiteral("\"config\" needs save, load or diff"));
+            badUsage(QStringLiteral("\"config\" needs save, load or diff"), QStringLiteral("config"));
         badUsage(QStringLiteral("unknown command \"%1\"").arg(words.constFirst()));
     }
     const QString name = spec->words.join(QLatin1Char(' '));

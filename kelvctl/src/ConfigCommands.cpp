@@ -11,9 +11,9 @@
 
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
-#include "core/switch/WriteConfirmation.h"
 #include "core/program/SavedPortLayout.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -218,22 +218,19 @@ int runConfigLoad(Session &session) {
                                         hexText(std::uint32_t(write.readBack)), hexText(std::uint32_t(write.value)))
                                    .arg(WriteAttempts));
     }
-    if (invocation.json) {
+    QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
+    if (invocation.onlyDiffering)
+        text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
+    if (!confirmed.unconfirmed.isEmpty())
+        text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
+    if (invocation.json)
         session.output().writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
                                                              {QStringLiteral("file"), path},
                                                              {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
                                                              {QStringLiteral("written"), changesJson(written)},
                                                              {QStringLiteral("unconfirmed"), unconfirmed}}));
-    } else {
-        QString text = invocation.onlyDiffering
-                           ? QStringLiteral("loaded %1 into %2: %3 of its registers differed and were written")
-                                 .arg(path, target.describe())
-                                 .arg(written.size())
-                           : QStringLiteral("loaded %1 into %2").arg(path, target.describe());
-        if (!confirmed.unconfirmed.isEmpty())
-            text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
+    else
         session.output().write(text + QLatin1Char('\n'));
-    }
     return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
 }
 

@@ -45,8 +45,8 @@ RegisterValue RecordingRegisters::read(int reg) {
     return readSwitch(reg);
 }
 
-RegisterStatus RecordingRegisters::send(int reg, int value) {
-    const RegisterStatus sent = target_.write(reg, value);
+RegisterStatus RecordingRegisters::forwardTo(Forward forward, int reg, int value) {
+    const RegisterStatus sent = (target_.*forward)(reg, value);
     if (sent) {
         sentSinceWrittenOnly_ = true;
         sentSinceAsked_ = true;
@@ -54,17 +54,17 @@ RegisterStatus RecordingRegisters::send(int reg, int value) {
     return sent;
 }
 
-RegisterStatus RecordingRegisters::write(int reg, int value) {
+RegisterStatus RecordingRegisters::record(int reg, int value, Forward forward) {
     if (PortRegister::isWrittenOnly(reg)) {
         const bool wanted = sending_ == Sending::Everything || (sending_ == Sending::Differing && sentSinceWrittenOnly_);
         if (!wanted)
             return registerDone();
-        const RegisterStatus sent = send(reg, value);
+        const RegisterStatus sent = forwardTo(forward, reg, value);
         sentSinceWrittenOnly_ = false;
         return sent;
     }
     if (sending_ == Sending::Everything) {
-        if (const RegisterStatus sent = send(reg, value); !sent)
+        if (const RegisterStatus sent = forwardTo(forward, reg, value); !sent)
             return sent;
     } else {
         const RegisterValue original = readSwitch(reg);
@@ -73,7 +73,7 @@ RegisterStatus RecordingRegisters::write(int reg, int value) {
         const auto it = written_.find(reg);
         const int current = it == written_.end() ? *original : it->second;
         if (sending_ == Sending::Differing && value != current)
-            if (const RegisterStatus sent = send(reg, value); !sent)
+            if (const RegisterStatus sent = forwardTo(forward, reg, value); !sent)
                 return sent;
     }
     if (!written_.count(reg))

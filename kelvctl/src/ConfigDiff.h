@@ -32,7 +32,10 @@ public:
         : SwitchRegisters(target.identity()), target_(target), sending_(sending) {}
 
     RegisterValue read(int reg) override;
-    RegisterStatus write(int reg, int value) override;
+    // A write that is sent goes to the target's write (confirmed where it
+    // confirms), a send to its send.
+    RegisterStatus write(int reg, int value) override { return record(reg, value, &SwitchRegisters::write); }
+    RegisterStatus send(int reg, int value) override { return record(reg, value, &SwitchRegisters::send); }
 
     struct Change {
         int reg = 0;
@@ -50,8 +53,10 @@ public:
     bool takeSentSinceLastAsked() { return std::exchange(sentSinceAsked_, false); }
 
 private:
+    using Forward = RegisterStatus (SwitchRegisters::*)(int reg, int value);
     RegisterValue readSwitch(int reg);
-    RegisterStatus send(int reg, int value);
+    RegisterStatus record(int reg, int value, Forward forward);
+    RegisterStatus forwardTo(Forward forward, int reg, int value);
 
     SwitchRegisters &target_;
     Sending sending_;

@@ -5,6 +5,7 @@
 #include "core/config/GlobalConfig.h"
 #include "core/config/PortConfig.h"
 #include "core/config/QosConfig.h"
+#include "core/files/ConfigFileSection.h"
 #include "core/switch/PortRegisterModel.h"
 #include "core/vlan/PortTagging.h"
 #include "core/vlan/VlanControl.h"
@@ -15,12 +16,9 @@
 
 namespace {
 
-const QString kPortConfig = QStringLiteral("Port Config");
-const QString kGlobalConfig = QStringLiteral("Global Config");
-const QString kQosConfig = QStringLiteral("QoS Config");
-const QString kVlanConfig = QStringLiteral("Vlan Config");
-const QString kVlanControl = QStringLiteral("Vlan Control");
-const QString kDeviceConfig = QStringLiteral("Device Config");
+// The file's sections, by their place in ConfigSections::sectionOrder().
+enum Section { PortSection = 0, GlobalSection, QosSection, VlanSection, VlanControlSection, DeviceSection };
+const QString &sectionName(Section section) { return ConfigSections::sectionOrder()[section]; }
 constexpr int VlanEntries = 32;
 
 QString enableText(bool on) { return on ? QStringLiteral("Enable") : QStringLiteral("Disable"); }
@@ -75,13 +73,13 @@ private:
             return;
         for (qsizetype u = 0; u < rows.value.size(); ++u)
             for (int column = PortConfigColumn::Enabled; column < PortConfigColumn::TrunkSetting; ++column)
-                addForPort(kPortConfig, int(u), portConfigHeaders()[column], rows.value[u].texts.value(column));
+                addForPort(sectionName(PortSection), int(u), portConfigHeaders()[column], rows.value[u].texts.value(column));
         const RegisterResult<TrunkGroupStates> trunks = readTrunkGroups(registers_);
         if (!trunks)
             return;
         const int variant = layout_.variant;
         for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
-            add(kPortConfig, trunkLabel(group, [variant](int chip) { return PortMap::chipToUser(variant, chip); }),
+            add(sectionName(PortSection), trunkLabel(group, [variant](int chip) { return PortMap::chipToUser(variant, chip); }),
                 std::nullopt, QStringLiteral("Trunk"),
                 (*trunks)[size_t(group - 1)] ? QStringLiteral("on") : QStringLiteral("off"));
     }
@@ -90,9 +88,9 @@ private:
         const RegisterResult<GlobalSettings> global = readGlobalSettings(registers_);
         if (!global)
             return;
-        add(kGlobalConfig, {}, std::nullopt, QStringLiteral("Half Duplex Back Pressure Flow Control"),
+        add(sectionName(GlobalSection), {}, std::nullopt, QStringLiteral("Half Duplex Back Pressure Flow Control"),
             enableText(global->backPressure));
-        add(kGlobalConfig, {}, std::nullopt, QStringLiteral("Broadcast Storm Filtering Control"),
+        add(sectionName(GlobalSection), {}, std::nullopt, QStringLiteral("Broadcast Storm Filtering Control"),
             enableText(global->broadcastStormFilter));
     }
 
@@ -101,13 +99,13 @@ private:
         if (!qos.ok() || !qos.value.control)
             return;
         const QosControl &control = *qos.value.control;
-        add(kQosConfig, {}, std::nullopt, QStringLiteral("TOS/Diff Serv. priority"), enableText(control.tosPriority));
-        add(kQosConfig, {}, std::nullopt, QStringLiteral("802.1p priority"), enableText(control.dot1pPriority));
-        add(kQosConfig, {}, std::nullopt, QStringLiteral("Adapted Flow Control Ability"),
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("TOS/Diff Serv. priority"), enableText(control.tosPriority));
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("802.1p priority"), enableText(control.dot1pPriority));
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("Adapted Flow Control Ability"),
             enableText(control.adaptedFlowControl));
-        add(kQosConfig, {}, std::nullopt, QStringLiteral("Priority Weighted ration (High:Low)"),
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("Priority Weighted ration (High:Low)"),
             qosRatioItems().value(control.ratioIndex));
-        add(kQosConfig, {}, std::nullopt, QStringLiteral("Force Set High-Priority Port"),
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("Force Set High-Priority Port"),
             membersText(qos.value.forcedHigh, QosPortCount));
     }
 
@@ -123,7 +121,7 @@ private:
                 if (entry.number == number)
                     texts = vlanRowTexts(entry, layout_.variant, layout_.portCount);
             for (int column = VlanListColumn::Kind; column < VlanListColumn::Count; ++column)
-                add(kVlanConfig, texts[VlanListColumn::Number], std::nullopt, vlanListHeaders()[column],
+                add(sectionName(VlanSection), texts[VlanListColumn::Number], std::nullopt, vlanListHeaders()[column],
                     texts[column].isEmpty() ? QStringLiteral("none") : texts[column]);
         }
         const PortTagReading tags = readPortTags(registers_, layout_.variant, layout_.portCount);
@@ -132,7 +130,7 @@ private:
         for (qsizetype u = 0; u < tags.value.size(); ++u) {
             const QStringList texts = portTagRowTexts(int(u), tags.value[u]);
             for (int column = PortTagColumn::Tag; column < PortTagColumn::Count; ++column)
-                addForPort(kVlanConfig, int(u), portTagHeaders()[column], texts.value(column));
+                addForPort(sectionName(VlanSection), int(u), portTagHeaders()[column], texts.value(column));
         }
     }
 
@@ -141,14 +139,14 @@ private:
         if (!options)
             return;
         for (size_t i = 0; i < kVlanOptions.size(); ++i)
-            add(kVlanControl, {}, std::nullopt, QString::fromLatin1(kVlanOptions[i].label),
+            add(sectionName(VlanControlSection), {}, std::nullopt, QString::fromLatin1(kVlanOptions[i].label),
                 QString::fromLatin1(options->on[i] ? kVlanOptions[i].set : kVlanOptions[i].clear));
     }
 
     void readDevice() {
         const RegisterReading<DeviceConfig::Features> features = DeviceConfig::readFeatures(registers_);
         if (features.value.igmpSnooping)
-            add(kDeviceConfig, {}, std::nullopt, QStringLiteral("IGMP Snooping"),
+            add(sectionName(DeviceSection), {}, std::nullopt, QStringLiteral("IGMP Snooping"),
                 enableText(*features.value.igmpSnooping));
     }
 

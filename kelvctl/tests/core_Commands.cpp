@@ -534,7 +534,7 @@ TEST_F(Kelvctl, ALoadOfOnlyTheDifferingRegistersWritesThoseAndASecondOneNothing)
                            {"file", dir.file("core.kcf")},
                            {"onlyDiffering", true},
                            {"written", QJsonArray{QJsonObject{{"register", "0x0401"}, {"old", 3}, {"new", 9}}}},
-                           {"unconfirmed", QJsonArray{}}}));
+                           {"unconfirmed", QJsonArray()}}));
     QStringList writes;
     for (const RegisterAccess &access : network.accesses())
         if (access.op == RegisterOp::Write)
