@@ -7,6 +7,7 @@
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
+#include "pages/propSecurity_Device.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
@@ -317,8 +318,17 @@ void CTabulaDlg::OnInitDialog() {
         statusBar_->showAdapter(adapters.openedName());
     else
         statusBar_->showNoAdapter();
-    if (topologyMap_ && adapters.openedIndex() >= 0) // the map hangs from the workstation when a switch names it
-        topologyMap_->setWorkstationMac(MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac));
+    if (adapters.openedIndex() >= 0) {
+        // A switch that names the workstation as its neighbour hangs the map
+        // from it and tells Device Security which of its ports leads here.
+        const std::optional<MacAddress> workstation =
+            MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac);
+        if (topologyMap_)
+            topologyMap_->setWorkstationMac(workstation);
+        for (auto &[spec, page] : pages_)
+            if (auto *security = qobject_cast<CpropSecurity_Device *>(page))
+                security->setWorkstationMac(workstation);
+    }
 
     const bool withEditMac = settingsFile().readInt(Ini::Application, Ini::EditMacKey, 0) != 0;
     for (auto &[spec, page] : pages_)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -89,9 +90,11 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
                             QStringLiteral("Up Link Address"), QStringLiteral("Up Link Port")},
                            {220, 100, 50, 220, 100}, this)),
       update_(new QPushButton(QStringLiteral("Update"), this)),
-      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)) {
+      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
     DiscoveredSwitchCount = 0;
+    lastSeenTimer_->setInterval(LastSeenUpdateMs);
+    connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
 
     devices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *names = new NameEditDelegate(devices_);
@@ -163,6 +166,31 @@ void CpropStatus_Overview1::setActiveSwitchChooser(std::function<void(const MacA
 }
 
 QString CpropStatus_Overview1::lastSeenText(int ageSeconds) { return ::lastSeenText(ageSeconds); }
+
+void CpropStatus_Overview1::updateLastSeen() {
+    QHash<QString, int> ages;
+    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+        ages.insert(sw.mac.text(), sw.age);
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = devices_->topLevelItem(row);
+        const auto age = ages.constFind(item->text(DeviceMac));
+        if (age == ages.constEnd() || item->data(LastSeenColumn, Qt::UserRole) == *age)
+            continue;
+        item->setText(LastSeenColumn, lastSeenText(*age));
+        item->setData(LastSeenColumn, Qt::UserRole, *age);
+    }
+}
+
+void CpropStatus_Overview1::showEvent(QShowEvent *event) {
+    PropertyPage::showEvent(event);
+    updateLastSeen();
+    lastSeenTimer_->start();
+}
+
+void CpropStatus_Overview1::hideEvent(QHideEvent *event) {
+    lastSeenTimer_->stop();
+    PropertyPage::hideEvent(event);
+}
 
 void CpropStatus_Overview1::showActiveSwitch() {
     const QString active = activeSwitch().mac().text();

@@ -5,6 +5,8 @@
 //
 // Passes never overlap: a refresh asked for while a pass runs is remembered
 // and runs once that pass has ended (several such requests make one refresh).
+// Between passes "Last seen" follows the ages of the library's switch
+// database every second while the page is shown (no hello, no register read).
 #pragma once
 
 #include "core/base/MacAddress.h"
@@ -13,6 +15,7 @@
 
 #include <functional>
 
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
@@ -52,6 +55,9 @@ public:
     static constexpr int LastSeenColumn = 5;
     // "12 s ago", "3 min ago", "2 h ago"
     static QString lastSeenText(int ageSeconds);
+    // Sets "Last seen" of every row from the library's switch database.
+    void updateLastSeen();
+    static constexpr int LastSeenUpdateMs = 1000;
 
 signals:
     // While a pass runs: switches read so far of all listed.
@@ -63,6 +69,8 @@ signals:
 protected:
     void onInitPage() override;
     void refreshByKey() override { refresh(); }
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void startPass();
@@ -73,6 +81,7 @@ private:
     QTreeWidget *topology_;
     QPushButton *update_;
     QPushButton *editDatabase_;
+    QTimer *lastSeenTimer_;
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;
