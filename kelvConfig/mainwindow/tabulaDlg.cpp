@@ -550,12 +550,16 @@ void CTabulaDlg::OnLoadConfiguration() {
         return;
     const QString name = switchLabel(*loadTarget);
     statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
+    bool loaded = false;
     {
         WaitCursor wait;
-        ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
+        loaded = ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
     }
+    // A section that failed told its message; the line must not say loaded.
     statusBar_->showSwitchActivity(
-        QStringLiteral("Configuration %1 loaded into %2 at %3").arg(QDir::toNativeSeparators(path), name, clockTime()),
+        (loaded ? QStringLiteral("Configuration %1 loaded into %2 at %3")
+                : QStringLiteral("Loading configuration %1 into %2 failed at %3"))
+            .arg(QDir::toNativeSeparators(path), name, clockTime()),
         *loadTarget);
 }
 

@@ -146,10 +146,9 @@ void CpropSecurity_Device::update() {
         [&](const SwitchContext &sw) -> RegisterResult<KeyChange> {
             addressed = sw.mac();
             const Masks masks = masksFromTicks(authorised, sw.portCount(), sw.variant());
-            const RegisterResult<KeyChange> change = writeSecurity(sw.registers(), masks, newKey);
-            // The page tells no register failure: a key that could not be
-            // sent leaves the old one, and the refresh follows all the same.
-            return change ? change : RegisterResult<KeyChange>(KeyChange::Unchanged);
+            // A key that could not be sent is told ("Set register error") and
+            // leaves the old one.
+            return writeSecurity(sw.registers(), masks, newKey);
         },
         [&](KeyChange change) {
             if (change != KeyChange::NotConfirmed)

@@ -10,6 +10,7 @@
 #include "core/files/Settings.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "widgets/RegisterErrorBox.h"
+#include "widgets/WriteReport.h"
 #include "pages/propSecurity_Device.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
@@ -94,7 +95,7 @@ private slots:
     void securityAsksBeforeLockingOut();
     void securityAsksBeforeRefusingTheWorkstationsPort_data();
     void securityAsksBeforeRefusingTheWorkstationsPort();
-    void securityKeyThatCannotBeSentKeepsTheOldKeySilently();
+    void securityKeyThatCannotBeSentIsToldAndKeepsTheChoices();
 };
 
 void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
@@ -465,13 +466,18 @@ void DevicePagesTest::securityAsksBeforeRefusingTheWorkstationsPort() {
     QVERIFY(net.boxes.shown().isEmpty());
 }
 
-// A key write that cannot be sent is not told either: the old key stays in
-// use and the refresh follows, reading with it.
-void DevicePagesTest::securityKeyThatCannotBeSentKeepsTheOldKeySilently() {
+// A key write that cannot be sent is told with the page's text; the old
+// key stays in use, the user's choices stay on the page as not written yet,
+// and no line says they were written.
+void DevicePagesTest::securityKeyThatCannotBeSentIsToldAndKeepsTheChoices() {
+    const QStringList log{"write 0x0201 = 0x0000 @02:00:00:00:10:01", "write 0x0202 = 0x0000 @02:00:00:00:10:01",
+                          "write 0x0209 = 0x4321 failed @02:00:00:00:10:01"};
     Network net(24, 0);
     net.sw.with(0x0209, kKey).with(0x0201, 0x0000).with(0x0202, 0x0000);
     net.sw.requireKey(kKey);
     settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "1");
+    QStringList lines;
+    setWriteReportSink([&](const WriteReport &report) { lines << writeReportText(report).section(" at ", 0, 0); });
     CpropSecurity_Device page;
     page.show();
     auto *key = child<QLineEdit>(page, "authKey");
@@ -480,14 +486,12 @@ void DevicePagesTest::securityKeyThatCannotBeSentKeepsTheOldKeySilently() {
 
     net.sw.failOn(RegisterOp::Write, 0x0209);
     click(page, "deviceSecurityUpdate");
-    QCOMPARE(net.takeLog(), QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01",
-                                         "write 0x0202 = 0x0000 @02:00:00:00:10:01",
-                                         "write 0x0209 = 0x4321 failed @02:00:00:00:10:01",
-                                         "read 0x0209 -> 0x1234 @02:00:00:00:10:01",
-                                         "read 0x0201 -> 0x0000 @02:00:00:00:10:01",
-                                         "read 0x0202 -> 0x0000 @02:00:00:00:10:01"}));
-    QVERIFY(net.boxes.shown().isEmpty());
-    QCOMPARE(key->text(), QStringLiteral("0x1234"));
+    setWriteReportSink(nullptr);
+    QCOMPARE(net.takeLog(), log); // no refresh over the user's choices
+    QCOMPARE(net.boxes.texts(), QStringList{"Set register error"});
+    QCOMPARE(lines, QStringList{"Writing Device security to 02:00:00:00:10:01 failed"});
+    QCOMPARE(key->text(), QStringLiteral("0x4321"));
+    QVERIFY(page.hasUnappliedChanges());
     QCOMPARE(activeSwitch().authKey(), kKey);
     QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), QStringLiteral("<absent>"));
 }

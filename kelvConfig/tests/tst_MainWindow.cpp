@@ -82,8 +82,11 @@ public:
     }
     RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         *log_ << "load " + name_ + " " + file.readString(name_, "reg", "absent") + " into " + to.mac().text();
+        if (failsLoad)
+            return RegisterError{RegisterOp::Write, 0x0608, 0x7, to.mac()};
         return registerDone();
     }
+    bool failsLoad = false;
 
 private:
     QString name_;
@@ -738,6 +741,7 @@ static QString withoutClockTime(const QString &text) {
 
 void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
     ConfigFileBench bench;
+    MessageBoxRecorder boxes;
     settingsFile().writeString(Ini::System, kActive.text(), "core");
     bench.window->OnSaveConfiguration();
     QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
@@ -747,6 +751,12 @@ void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
     bench.load(path, kOther);
     QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
              "Configuration " + QDir::toNativeSeparators(path) + " loaded into " + kOther.text());
+    bench.sections->port.failsLoad = true; // its message is the section's; the line says it failed
+    bench.load(path, kOther);
+    QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
+             "Loading configuration " + QDir::toNativeSeparators(path) + " into " + kOther.text() + " failed");
+    QCOMPARE(boxes.texts(), QStringList{"Set register error"});
+    bench.sections->port.failsLoad = false;
 
     DiscoveredSwitchCount = 0;
     bench.window->OnSaveConfiguration();

@@ -79,7 +79,6 @@ int runDiscover(Session &session) {
     DiscoveryPassHooks hooks;
     hooks.clear = [&] { rows.clear(); };
     hooks.addRows = [&](const QList<DeviceRow> &more) { rows.append(more); };
-    hooks.warn = [](const QString &, const QString &) {};
     const std::atomic<bool> stop{false};
     runDiscoveryPass(hooks, stop);
 

@@ -2,7 +2,6 @@
 
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
-#include "core/program/ConfigFiles.h"
 #include "core/switch/PortMap.h"
 #include "core/switch/PortRegisterModel.h"
 #include "core/base/ProgramState.h"
@@ -13,42 +12,12 @@
 #include "core/files/SwitchList.h"
 #include "core/base/UiThread.h"
 
-#include <QFileInfo>
-
 #include <optional>
 #include <utility>
-
-ResetAction resetActionFor(int value, int mode) {
-    if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
-        return ResetAction::None;
-    switch (mode) {
-    case 0: return ResetAction::Warn;
-    case 2: return ResetAction::LoadConfiguration;
-    default: return ResetAction::Acknowledge;
-    }
-}
-
-QString resetWarningText(const MacAddress &mac) { return mac.text() + QStringLiteral(" resetting flag is on"); }
 
 namespace {
 
 QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
-
-void acknowledgeReset(SwitchRegisters &registers, int value) {
-    registers.write(SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
-}
-
-// Loads the switch's configuration file from the files folder, if there
-// is one, and acknowledges the reset once the whole file was loaded; without
-// a file, or after a failed load, the switch stays flagged and the next pass
-// tries again.
-void reloadConfiguration(SwitchRegisters &registers, int value) {
-    const QString path = AppPaths::inFilesFolder(registers.mac().configFileName());
-    if (!QFileInfo(path).isFile())
-        return;
-    if (ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false))
-        acknowledgeReset(registers, value);
-}
 
 // Rows found but not yet in the list.
 class RowBatch {
@@ -89,16 +58,26 @@ private:
     Clock::TimePoint lastFlush_;
 };
 
-void handleReset(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value) {
-    switch (resetActionFor(value, ResetEventMode.load())) {
-    case ResetAction::None: break;
-    case ResetAction::Warn:
+// Handles the switch's reset before its row is listed, so that the row shows
+// what is left of it; a warning lists the row first, and a reset handled
+// after it takes the row's mark away.
+void handleResetAndList(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value,
+                        DeviceRow row) {
+    bool listed = false;
+    ResetHooks reset = hooks.reset;
+    reset.beforeWarning = [&] {
+        DeviceRow shown = row;
+        shown.resetPending = true;
+        rows.add(std::move(shown));
         rows.flush(); // the switch's row is on screen while its warning is
-        if (hooks.warn) // the pass waits until the warning is closed
-            hooks.warn(resetWarningText(registers.mac()), QStringLiteral("warning"));
-        break;
-    case ResetAction::LoadConfiguration: reloadConfiguration(registers, value); break;
-    case ResetAction::Acknowledge: acknowledgeReset(registers, value); break;
+        listed = true;
+    };
+    const bool pending = handleSystemValue(registers, value, ResetEventMode.load(), reset);
+    if (!listed) {
+        row.resetPending = pending;
+        rows.add(std::move(row));
+    } else if (!pending && hooks.resetHandled) {
+        runOnUiThread([&] { hooks.resetHandled(registers.mac()); });
     }
 }
 
@@ -138,17 +117,18 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 
         const auto registers = switchRegisters(identity);
         const RegisterValue system = registers->read(SystemRegister::Address);
-        if (system)
-            row[DeviceSystemInfo] = hexText(*system);
-        rows.add(std::move(row));
         if (!system) {
+            // No layout and no reset handling for a switch that does not
+            // answer; a reset not handled yet stays marked.
+            row.resetPending = isResetPending(entry.mac);
+            rows.add(std::move(row));
             ++summary.silent;
-            continue; // no layout and no reset handling for a switch that does not answer
+            continue;
         }
-
+        row[DeviceSystemInfo] = hexText(*system);
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
-        handleReset(hooks, rows, *registers, *system);
+        handleResetAndList(hooks, rows, *registers, *system, std::move(row));
     }
     rows.flush();
     const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
