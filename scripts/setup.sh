@@ -14,6 +14,10 @@ packages=(
   xvfb xauth
   tshark
   dpkg-dev libcap2-bin adduser
+  # The Ansible collection: ansible-test sanity offline on Debian's Python
+  # packages, the unit tests, and the sites test's own sshd and git.
+  ansible-core python3-pytest python3-voluptuous python3-pycodestyle pylint yamllint shellcheck
+  openssh-server openssh-client git
 )
 
 missing=()
