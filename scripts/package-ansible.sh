@@ -17,6 +17,8 @@ project_version=$(sed -n 's/^project(kelv VERSION \([0-9.]*\).*/\1/p' CMakeLists
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+# ansible-galaxy's own folder (its temporary files) apart from any other run's.
+export ANSIBLE_HOME=$stage/ansible-home
 tarball=$out/kelv-switches-$version.tar.gz
 ansible-galaxy collection build --force --output-path "$out" ansible >&2
 mkdir -p "$stage/root/usr/share/kelv/ansible" "$stage/root/DEBIAN"
