@@ -4,6 +4,7 @@
 // again and shows the sums since the first reading, as the page does.
 #include "Commands.h"
 #include "Concurrent.h"
+#include "CarriedCounter.h"
 #include "CounterReport.h"
 #include "ExitCode.h"
 #include "Session.h"
@@ -65,6 +66,7 @@ public:
                 if (const auto &cell = pass->ports[u].cells[size_t(slot)]) {
                     counter.reading = state_.lastReading(u, CounterSlot(slot));
                     counter.sum = cell->sum;
+                    counter.total = totals_[size_t(u)][size_t(slot)].total(*counter.reading, cell->sum);
                     counter.perSecond = cell->ratePerSecond;
                 }
             }
@@ -102,6 +104,7 @@ private:
     std::optional<PortLayout> layout_;
     QList<std::array<int, 3>> kinds_;
     PollingState state_;
+    std::array<std::array<CarriedCounter, CounterSlotCount>, MibCounter::MaxPorts> totals_{};
 };
 
 QList<SwitchTarget> counterTargets(Session &session) {
