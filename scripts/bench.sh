@@ -5,7 +5,8 @@
 # operations (Port Configuration, Port Status, Save configuration), the VLAN
 # list refresh and Save Vlan, the MIB counter polling pass and a script of
 # 1,000 lines run by the script console; against `scale` kelvctl config save
-# --all. Prints figures; needs root.
+# --all, and kelv_exporter holding the 128 switches while /probe is asked.
+# Prints figures; needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
@@ -15,7 +16,7 @@ fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench \
-  kelvCounterBench kelvScriptBench kelvctlBench kelvSim
+  kelvCounterBench kelvScriptBench kelvctlBench kelvExporterBench kelv_exporter kelvSim
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
@@ -28,3 +29,4 @@ run demo kelvVlanBench
 run demo kelvCounterBench
 run scale kelvctlBench
 run demo kelvScriptBench
+run scale kelvExporterBench

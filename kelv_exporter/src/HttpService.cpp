@@ -29,6 +29,9 @@ std::optional<std::string> HttpService::listen(const ListenAddress &address) {
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
+    // Answers are small and go out at once; waiting to fill a segment would
+    // hold every answer back by the peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     route();
     if (!server_->bind_to_port(address.host, address.port))
         return "cannot listen on " + address.host + ":" + std::to_string(address.port);

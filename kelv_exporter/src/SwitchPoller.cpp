@@ -106,19 +106,22 @@ void SwitchPoller::work() {
             continue;
         }
         entry->busy = true;
-        // The next poll is due one interval after this one started, so every
-        // switch keeps its pace however long its reads take.
-        entry->due = std::max(entry->due + interval_, now);
         SwitchReading &reading = *entry->reading;
         lock.unlock();
         const PollOutcome outcome = reading.poll(programClock());
-        const TimePoint readAt = std::chrono::steady_clock::now();
+        const TimePoint end = std::chrono::steady_clock::now();
         lock.lock();
 
+        // The readings count from the poll's start (its first counter), and
+        // the next poll is to end within one interval of it: it starts early
+        // by this poll's length, as much again for a poll that takes longer,
+        // and a tenth of the interval for the wait for a free worker.
+        const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        entry->due = std::max(now + interval_ - std::min(2 * length + interval_ / 10, interval_ / 2), end);
         auto snapshot = std::make_shared<SwitchSnapshot>(*entry->snapshot);
         if (!outcome.readings.counters.empty()) {
             snapshot->readings = outcome.readings;
-            snapshot->readAt = readAt;
+            snapshot->readAt = now;
         }
         snapshot->lastPollComplete = outcome.complete && !outcome.error;
         snapshot->lastError = errorText(outcome);

@@ -1,6 +1,8 @@
 // The exporter's background work on the switches of its segment: a few
 // worker threads share the switches the discovery found and poll each of
-// them once per polling interval, the most overdue first. The newest
+// them, the most overdue first, so that its counter readings are never
+// older than the polling interval (each poll starts a little before the
+// interval is up). The newest
 // readings of every switch are kept as an immutable snapshot, so a probe
 // answers from them at once and never waits for a switch.
 #pragma once
@@ -34,7 +36,7 @@ struct KnownSwitch {
 struct SwitchSnapshot {
     KnownSwitch known;
     std::optional<kelvmetrics::SwitchReadings> readings; // none before the first poll that read counters
-    std::optional<std::chrono::steady_clock::time_point> readAt; // when those readings were taken
+    std::optional<std::chrono::steady_clock::time_point> readAt; // when the poll that took them started
     bool lastPollComplete = false;
     QString lastError; // why the last poll was not complete; empty when it was
 };
