@@ -15,7 +15,7 @@ packages=(
   tshark
   dpkg-dev libcap2-bin adduser
   prometheus-cpp-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev libcrypt-dev
-  prometheus curl
+  prometheus curl openssl
 )
 
 missing=()

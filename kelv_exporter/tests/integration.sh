@@ -8,7 +8,9 @@
 # switch through each site's /sd and scrapes /probe with the standard
 # relabelling. The test then asks Prometheus's HTTP API for the counters of
 # every switch of every site and for a counter that wrapped in the
-# simulator: it must have gone past 2^32 without a reset.
+# simulator: it must have gone past 2^32 without a reset. Site c serves
+# TLS and asks for basic authentication (--web.config.file), and Prometheus
+# reaches it with the site's certificate and the user's password.
 #
 #   integration.sh EXPORTER KELVSIM        (as root; CTest runs it)
 set -euo pipefail
@@ -99,9 +101,24 @@ PROFILE
   ip -n "$site_ns" addr add "${address[$site]}/24" dev "kt$id$site"
   ip -n "$site_ns" link set "kt$id$site" up
 
+  web=()
+  if [[ $site == c ]]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=${address[$site]}" \
+      -addext "subjectAltName=IP:${address[$site]}" -keyout "$work/c/exporter.key" -out "$work/c/exporter.crt" \
+      >/dev/null 2>&1 || fail "openssl cannot make the test's certificate"
+    # The password is kelv-test-password.
+    cat >"$work/c/web.yml" <<'WEB'
+tls_server_config:
+  cert_file: exporter.crt
+  key_file: exporter.key
+basic_auth_users:
+  prometheus: $2b$10$xLBgkmovtDd9z./StkdwgOJIJkAfRkRPZiG3ubD6Ls0ShidIMtV3q
+WEB
+    web=(--web.config.file web.yml)
+  fi
   (cd "$work/$site" && exec ip netns exec "$site_ns" "$exporter" -i "$KELV_BENCH_ADAPTER" --settings kelv.ini \
      --web.listen-address "${address[$site]}:$port" --poll.interval 1 --discovery.interval 5 --discovery.wait 1 \
-     </dev/null >"$work/$site/exporter.log" 2>&1) &
+     "${web[@]}" </dev/null >"$work/$site/exporter.log" 2>&1) &
   pids+=($!)
 done
 
@@ -110,11 +127,21 @@ done
   echo "global: {scrape_interval: 1s, evaluation_interval: 1s}"
   echo "scrape_configs:"
   for site in "${sites[@]}"; do
+    scheme=http client= tls= auth=
+    if [[ $site == c ]]; then
+      scheme=https
+      tls="tls_config: {ca_file: \"$work/c/exporter.crt\"}"
+      auth="basic_auth: {username: prometheus, password: kelv-test-password}"
+      client=", $tls, $auth"
+    fi
     cat <<JOB
   - job_name: kelv_$site
     metrics_path: /probe
     honor_labels: true
-    http_sd_configs: [{url: "http://${address[$site]}:$port/sd", refresh_interval: 1s}]
+    scheme: $scheme
+    $tls
+    $auth
+    http_sd_configs: [{url: "$scheme://${address[$site]}:$port/sd", refresh_interval: 1s$client}]
     relabel_configs:
       - {source_labels: [__address__], target_label: __param_target}
       - {source_labels: [__param_target], target_label: instance}
@@ -123,7 +150,12 @@ done
 JOB
   done
   echo "  - job_name: kelv_exporter"
-  echo "    static_configs: [{targets: [\"${address[a]}:$port\", \"${address[b]}:$port\", \"${address[c]}:$port\"]}]"
+  echo "    static_configs: [{targets: [\"${address[a]}:$port\", \"${address[b]}:$port\"]}]"
+  echo "  - job_name: kelv_exporter_tls"
+  echo "    scheme: https"
+  echo "    tls_config: {ca_file: \"$work/c/exporter.crt\"}"
+  echo "    basic_auth: {username: prometheus, password: kelv-test-password}"
+  echo "    static_configs: [{targets: [\"${address[c]}:$port\"]}]"
 } >"$work/prometheus.yml"
 promtool check config "$work/prometheus.yml" >/dev/null || fail "promtool refuses the test's configuration"
 ip netns exec "$net_ns" prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/data" \
@@ -174,6 +206,16 @@ echo "port 1 of $want switches: $below seen below 2^32, $above above it; counter
 [[ $resets -eq 0 ]] || fail "Prometheus saw counter resets: $(query 'resets(kelv_port_received_bytes_total[10m]) > 0')"
 growth=$(samples 'increase(kelv_port_received_bytes_total{port="1"}[1m]) > 0')
 [[ $growth -eq $want ]] || fail "port 1's counters do not grow: $(query 'increase(kelv_port_received_bytes_total{port="1"}[1m])')"
+
+# Site c without the password, or without TLS, gets nothing.
+code=$(ip netns exec "$net_ns" curl -s -o /dev/null -w '%{http_code}' --cacert "$work/c/exporter.crt" \
+  "https://${address[c]}:$port/sd" || true)
+[[ $code == 401 ]] || fail "site c answered /sd without the password with HTTP $code, not 401"
+code=$(ip netns exec "$net_ns" curl -s -o /dev/null -w '%{http_code}' --cacert "$work/c/exporter.crt" \
+  -u prometheus:wrong "https://${address[c]}:$port/probe?target=02:5A:03:00:00:01" || true)
+[[ $code == 401 ]] || fail "site c answered a probe with a wrong password with HTTP $code, not 401"
+! ip netns exec "$net_ns" curl -sf --max-time 5 "http://${address[c]}:$port/sd" >/dev/null 2>&1 ||
+  fail "site c answered plain HTTP"
 
 # The exporters' own metrics.
 [[ $(samples 'kelv_exporter_switches == 3') -eq 3 ]] || fail "an exporter does not count its 3 switches"
