@@ -1,6 +1,21 @@
 #include "CarriedCounter.h"
 
+#include "core/base/ProgramState.h"
+
 using kelvmetrics::CounterKind;
+
+std::optional<CounterPass> readCounterPass(PollingState &state, const SwitchIdentity &identity,
+                                           const PortLayout &layout, Clock &clock) {
+    CounterPollingSetup setup{state.advanceToken(), identity, layout.portCount, layout.variant, false};
+    setup.onePass = true;
+    setup.fixedSwitch = true;
+    std::optional<CounterPass> pass;
+    CounterPollingHooks hooks;
+    hooks.showPass = [&](const CounterPass &shown) { pass = shown; };
+    const std::atomic<bool> stop{false};
+    runCounterPolling(state, setup, PortRateTable, clock, stop, hooks);
+    return pass;
+}
 
 std::optional<CounterKind> metricKind(CounterSlot slot, int kind) {
     switch (slot) {

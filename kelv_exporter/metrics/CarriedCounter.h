@@ -1,14 +1,22 @@
-// From the switch's counters to the families' counter values: which family
-// a counter belongs to (by the kind its control register sets), and its
-// 64-bit total carried across the switch's 32-bit wraps.
+// From the switch's counters to the families' counter values: one pass of
+// the MIB counter polling on a fixed switch, which family a counter belongs
+// to (by the kind its control register sets), and its 64-bit total carried
+// across the switch's 32-bit wraps.
 #pragma once
 
 #include "SwitchMetrics.h"
 
+#include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
+#include "core/switch/PortMap.h"
 
 #include <cstdint>
 #include <optional>
+
+// One pass of the MIB counter polling over every port of a switch, with the
+// switch's own key, accumulated into `state`; none when the pass did not end.
+std::optional<CounterPass> readCounterPass(PollingState &state, const SwitchIdentity &identity,
+                                           const PortLayout &layout, Clock &clock);
 
 // The family of a counter of `slot` whose control register reads `kind`;
 // none for a kind the chip does not name.

@@ -61,14 +61,7 @@ PollOutcome SwitchReading::poll(Clock &clock) {
         return outcome;
     }
 
-    CounterPollingSetup setup{polling_.advanceToken(), identity_, layout_->portCount, layout_->variant, false};
-    setup.onePass = true;
-    setup.fixedSwitch = true;
-    std::optional<CounterPass> pass;
-    CounterPollingHooks hooks;
-    hooks.showPass = [&](const CounterPass &shown) { pass = shown; };
-    const std::atomic<bool> stop{false};
-    runCounterPolling(polling_, setup, PortRateTable, clock, stop, hooks);
+    const std::optional<CounterPass> pass = readCounterPass(polling_, identity_, *layout_, clock);
 
     bool allCells = pass && pass->ports.size() == layout_->portCount;
     for (int u = 0; u < layout_->portCount; ++u) {

@@ -47,15 +47,8 @@ public:
         SwitchCounterValues values{target_, {}, {}};
         if (!layout_ && !prepare())
             return failed(values);
-        CounterPollingSetup setup{state_.advanceToken(), {target_.mac, authKeyOf(target_.mac.text())},
-                                  layout_->portCount, layout_->variant, false};
-        setup.onePass = true;
-        setup.fixedSwitch = true;
-        std::optional<CounterPass> pass;
-        CounterPollingHooks hooks;
-        hooks.showPass = [&](const CounterPass &shown) { pass = shown; };
-        const std::atomic<bool> stop{false};
-        runCounterPolling(state_, setup, PortRateTable, programClock(), stop, hooks);
+        const std::optional<CounterPass> pass =
+            readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())}, *layout_, programClock());
         if (session_.library().failureOf(target_.mac) || !pass)
             return failed(values);
         for (int u = 0; u < layout_->portCount; ++u) {
