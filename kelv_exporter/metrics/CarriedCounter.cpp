@@ -41,3 +41,11 @@ std::optional<CounterKind> metricKind(CounterSlot slot, int kind) {
     }
     return std::nullopt;
 }
+
+double mostPerSecond(int userPort, CounterKind kind) {
+    constexpr double Margin = 1.25;
+    constexpr double SmallestFrameBits = (64 + 20) * 8; // frame, preamble and gap
+    const double bits = userPort < 24 ? 100e6 : 1e9;
+    const bool bytes = kind == CounterKind::ReceivedBytes || kind == CounterKind::TransmittedBytes;
+    return Margin * (bytes ? bits / 8 : bits / SmallestFrameBits);
+}

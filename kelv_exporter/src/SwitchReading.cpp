@@ -75,8 +75,11 @@ PollOutcome SwitchReading::poll(Clock &clock) {
             CarriedCounter &total = totals_[size_t(u)][size_t(slot)];
             if (!kind || (!read && !total.known()))
                 continue;
-            outcome.readings.counters.push_back({portLabel(u).toStdString(), *kind,
-                                                 total.total(polling_.lastReading(u, counter), polling_.sum(u, counter))});
+            const std::optional<double> rate = read ? pass->ports[u].cells[size_t(slot)]->ratePerSecond : std::nullopt;
+            const bool restarted = rate && *rate > mostPerSecond(u, *kind);
+            outcome.readings.counters.push_back(
+                {portLabel(u).toStdString(), *kind,
+                 total.total(polling_.lastReading(u, counter), polling_.sum(u, counter), restarted)});
         }
     }
 

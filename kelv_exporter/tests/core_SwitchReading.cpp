@@ -100,6 +100,30 @@ TEST_F(ReadingTest, APollReadsOnlyAndCarriesACounterAcrossItsWrap) {
     EXPECT_TRUE(second.readings.info->reset);
 }
 
+TEST_F(ReadingTest, ARestartedSwitchCountsOnFromItsNewReadingsWhileAWrapIsCarried) {
+    SwitchReading reading({kCore, 0x1234});
+    sw.setReg(0x070D, 0x10000000);       // port 1 received bytes
+    sw.setReg(0x0727, int(0xFFFFF000));  // port 1 sent bytes, about to wrap
+    sw.setReg(0x073D, 0x7FFFFFFF);       // port 23 sent bytes, halfway
+    reading.poll(clock);
+    clock.advance(std::chrono::seconds(20));
+    // In 20 s a 100 Mbit/s port moves at most 250 MB: 0x2000 more bytes is a
+    // wrap; going from 0x10000000 back to 0x100 would be 4 GB, so the switch
+    // restarted and its counter started again (as from halfway: 2 GB).
+    sw.setReg(0x070D, 0x100);
+    sw.setReg(0x0727, 0x1000);
+    sw.setReg(0x073D, 0x40);
+    const PollOutcome outcome = reading.poll(clock);
+    EXPECT_EQ(total(outcome, "1", kelvmetrics::CounterKind::ReceivedBytes), 0x10000000u + 0x100u);
+    EXPECT_EQ(total(outcome, "1", kelvmetrics::CounterKind::TransmittedBytes), 0xFFFFF000ull + 0x2000);
+    EXPECT_EQ(total(outcome, "23", kelvmetrics::CounterKind::TransmittedBytes), 0x7FFFFFFFull + 0x40);
+
+    clock.advance(std::chrono::seconds(20));
+    sw.setReg(0x070D, 0x300);
+    EXPECT_EQ(total(reading.poll(clock), "1", kelvmetrics::CounterKind::ReceivedBytes), 0x10000000u + 0x300u)
+        << "and goes on counting from there";
+}
+
 TEST_F(ReadingTest, AKindChangeStartsTheTotalsAnewAndAFailedCounterKeepsItsTotal) {
     SwitchReading reading({kCore, 0x1234});
     reading.poll(clock);
