@@ -23,29 +23,35 @@ std::optional<CounterPass> readCounterPass(PollingState &state, const SwitchIden
 std::optional<kelvmetrics::CounterKind> metricKind(CounterSlot slot, int kind);
 
 // The 64-bit total of one running 32-bit counter: its first reading plus
-// what the counter accumulator (CounterAccumulator) added since, so the
-// total equals the switch's counter until its first wrap and goes on
-// growing after it. A switch that restarted starts its counters again,
-// which the accumulator takes for a wrap; told so, the total counts on
-// from the new reading instead of adding the wrap's 2^32.
+// the difference of every reading from the one before, across a wrap past
+// 2^32 as well. It equals the switch's counter until its first wrap and goes
+// on growing after it; a failed reading changes nothing (the next
+// difference covers the gap). A switch that restarted starts its counters
+// again: a step more than `mostPerSecond` allows for the time between the
+// readings is such a restart, and the total counts on from the new reading.
 class CarriedCounter {
 public:
-    // `lastReading` and `sum` as the accumulator holds them after a reading.
-    std::uint64_t total(std::uint32_t lastReading, std::uint64_t sum, bool restarted = false) {
-        if (!base_)
-            base_ = lastReading >= sum ? lastReading - sum : 0;
-        else if (restarted && sum - lastSum_ >= lastReading)
-            discount_ += sum - lastSum_ - lastReading;
-        lastSum_ = sum;
-        return *base_ + sum - discount_;
+    // A reading taken at `seconds` (any steady time base); the new total.
+    std::uint64_t add(std::uint32_t reading, double seconds, double mostPerSecond) {
+        if (!total_) {
+            total_ = reading;
+        } else {
+            const std::uint32_t difference = reading - last_; // across one wrap as well
+            const double elapsed = seconds - lastSeconds_;
+            const bool restarted = elapsed > 0 && double(difference) > mostPerSecond * elapsed;
+            *total_ += restarted ? reading : difference;
+        }
+        last_ = reading;
+        lastSeconds_ = seconds;
+        return *total_;
     }
-    bool known() const { return base_.has_value(); }
+    std::optional<std::uint64_t> total() const { return total_; }
     void clear() { *this = {}; }
 
 private:
-    std::optional<std::uint64_t> base_;
-    std::uint64_t lastSum_ = 0;
-    std::uint64_t discount_ = 0;
+    std::optional<std::uint64_t> total_;
+    std::uint32_t last_ = 0;
+    double lastSeconds_ = 0;
 };
 
 // The most a counter of kind `kind` on user port `userPort` can count per

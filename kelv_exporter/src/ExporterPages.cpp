@@ -9,15 +9,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
-#include <cstdio>
 
 namespace {
-
-std::string hexText(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", unsigned(value));
-    return text;
-}
 
 QString escapedHtml(const QString &text) { return text.toHtmlEscaped(); }
 
@@ -83,8 +76,8 @@ std::string serviceDiscoveryJson(const std::vector<std::shared_ptr<const SwitchS
     for (const auto &snapshot : snapshots) {
         const KnownSwitch &known = snapshot->known;
         QJsonObject labels{{QStringLiteral("name"), known.name},
-                           {QStringLiteral("chip"), QString::fromStdString(hexText(known.chipId))},
-                           {QStringLiteral("vendor"), QString::fromStdString(hexText(known.vendorId))}};
+                           {QStringLiteral("chip"), hexText(std::uint32_t(known.chipId))},
+                           {QStringLiteral("vendor"), hexText(std::uint32_t(known.vendorId))}};
         if (!exporterHost.empty())
             labels.insert(QStringLiteral("__meta_kelv_exporter"), QString::fromStdString(exporterHost));
         groups.append(QJsonObject{{QStringLiteral("targets"), QJsonArray{known.mac.text()}},
@@ -109,8 +102,8 @@ std::string landingPage(const std::vector<std::shared_ptr<const SwitchSnapshot>>
                                 : QStringLiteral("none");
         html += QStringLiteral("<tr><td><a href=\"/probe?target=%1\">%1</a></td><td>%2</td><td>%3</td><td>%4</td>"
                                "<td>%5</td><td>%6</td></tr>\n")
-                    .arg(mac, escapedHtml(known.name), QString::fromStdString(hexText(known.chipId)),
-                         QString::fromStdString(hexText(known.vendorId)), age,
+                    .arg(mac, escapedHtml(known.name), hexText(std::uint32_t(known.chipId)),
+                         hexText(std::uint32_t(known.vendorId)), age,
                          snapshot->lastPollComplete ? QStringLiteral("complete") : escapedHtml(snapshot->lastError));
     }
     html += QStringLiteral("</table>\n<h2>Links</h2>\n<table border=\"1\"><tr><th>Down link</th><th>Port</th>"

@@ -1,5 +1,7 @@
 #include "SwitchPoller.h"
 
+#include "Inputs.h"
+
 #include "core/base/Clock.h"
 
 #include <algorithm>
@@ -8,7 +10,7 @@ namespace {
 
 QString errorText(const PollOutcome &outcome) {
     if (outcome.error)
-        return QStringLiteral("reading register 0x%1 got no answer").arg(outcome.error->reg, 4, 16, QLatin1Char('0'));
+        return QStringLiteral("reading register %1 got no answer").arg(registerText(outcome.error->reg));
     return outcome.complete ? QString() : QStringLiteral("some counter reads got no answer");
 }
 

@@ -63,6 +63,7 @@ PollOutcome SwitchReading::poll(Clock &clock) {
 
     const std::optional<CounterPass> pass = readCounterPass(polling_, identity_, *layout_, clock);
 
+    const double seconds = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
     bool allCells = pass && pass->ports.size() == layout_->portCount;
     for (int u = 0; u < layout_->portCount; ++u) {
         const int c = PortMap::userToChip(layout_->variant, u);
@@ -71,15 +72,12 @@ PollOutcome SwitchReading::poll(Clock &clock) {
             const bool read = pass && u < pass->ports.size() && pass->ports[u].cells[size_t(slot)];
             allCells = allCells && read;
             const auto kind = metricKind(counter, kinds_[size_t(c)][size_t(slot)]);
-            // A counter that was never read has no total yet.
             CarriedCounter &total = totals_[size_t(u)][size_t(slot)];
-            if (!kind || (!read && !total.known()))
-                continue;
-            const std::optional<double> rate = read ? pass->ports[u].cells[size_t(slot)]->ratePerSecond : std::nullopt;
-            const bool restarted = rate && *rate > mostPerSecond(u, *kind);
-            outcome.readings.counters.push_back(
-                {portLabel(u).toStdString(), *kind,
-                 total.total(polling_.lastReading(u, counter), polling_.sum(u, counter), restarted)});
+            if (kind && read)
+                total.add(polling_.lastReading(u, counter), seconds, mostPerSecond(u, *kind));
+            // A counter that was never read has no total yet.
+            if (kind && total.total())
+                outcome.readings.counters.push_back({portLabel(u).toStdString(), *kind, *total.total()});
         }
     }
 

@@ -1,8 +1,8 @@
 // Reads one switch for the exporter, as the program's pages read it: the
 // port layout once, then on every poll the counter kinds, one pass of the
-// MIB counter polling (its accumulator carries the running 32-bit counters
-// to 64 bits), the port status registers and the system register. Reads
-// only; the readings come out typed, for the metric families.
+// MIB counter polling (whose readings CarriedCounter carries to 64 bits),
+// the port status registers and the system register. Reads only; the
+// readings come out typed, for the metric families.
 #pragma once
 
 #include "CarriedCounter.h"

@@ -124,7 +124,7 @@ TEST_F(ReadingTest, ARestartedSwitchCountsOnFromItsNewReadingsWhileAWrapIsCarrie
         << "and goes on counting from there";
 }
 
-TEST_F(ReadingTest, AKindChangeStartsTheTotalsAnewAndAFailedCounterKeepsItsTotal) {
+TEST_F(ReadingTest, AFailedCounterKeepsItsTotalAndAKindChangeStartsTheTotalsAnew) {
     SwitchReading reading({kCore, 0x1234});
     reading.poll(clock);
     sw.setReg(0x070D, int(0xFFFFFF80));
@@ -133,6 +133,9 @@ TEST_F(ReadingTest, AKindChangeStartsTheTotalsAnewAndAFailedCounterKeepsItsTotal
     EXPECT_FALSE(failed.complete);
     EXPECT_EQ(total(failed, "1", kelvmetrics::CounterKind::TransmittedBytes), 5000u) << "its last total stays";
     EXPECT_EQ(total(failed, "1", kelvmetrics::CounterKind::ReceivedBytes), 0xFFFFFF80u);
+    sw.setReg(0x0727, 7000);
+    EXPECT_EQ(total(reading.poll(clock), "1", kelvmetrics::CounterKind::TransmittedBytes), 7000u)
+        << "the next reading covers what the failed one missed";
 
     // Chip ports 0 and 1 count packets from now on: the switch restarts
     // those counters, so their totals start from the new readings.

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -51,6 +52,7 @@ public:
             readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())}, *layout_, programClock());
         if (session_.library().failureOf(target_.mac) || !pass)
             return failed(values);
+        const double seconds = std::chrono::duration<double>(programClock().now().time_since_epoch()).count();
         for (int u = 0; u < layout_->portCount; ++u) {
             PortCounterValues port{portLabel(u), {}};
             for (int slot = 0; slot < CounterSlotCount; ++slot) {
@@ -59,7 +61,9 @@ public:
                 if (const auto &cell = pass->ports[u].cells[size_t(slot)]) {
                     counter.reading = state_.lastReading(u, CounterSlot(slot));
                     counter.sum = cell->sum;
-                    counter.total = totals_[size_t(u)][size_t(slot)].total(*counter.reading, cell->sum);
+                    const auto kind = metricKind(CounterSlot(slot), counter.kind);
+                    counter.total = totals_[size_t(u)][size_t(slot)].add(
+                        *counter.reading, seconds, kind ? mostPerSecond(u, *kind) : HUGE_VAL);
                     counter.perSecond = cell->ratePerSecond;
                 }
             }
