@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
     }
     const double warmUp = std::chrono::duration<double>(Steady::now() - start).count();
     const double readsBefore = metric(own, "kelv_exporter_register_reads_total");
+    const double pollsBefore = metric(own, "kelv_exporter_polls_total");
 
     // The window: probes round the switches, one after the other, while the polling runs.
     std::vector<double> latencies;
@@ -115,13 +116,14 @@ int main(int argc, char **argv) {
     if (auto response = client.Get("/metrics"); response)
         own = response->body;
     const double reads = metric(own, "kelv_exporter_register_reads_total") - readsBefore;
+    const double polls = metric(own, "kelv_exporter_polls_total") - pollsBefore;
     stopExporter();
 
     std::printf("kelv_exporter on the scale network: %.0f switches held, all polled %.1f s after the start\n",
                 metric(own, "kelv_exporter_switches"), warmUp);
-    std::printf("  polling every %d s with %d workers: %.0f register reads/s; oldest counter readings a probe answered from: "
-                "%.2f s (%s the interval); polling lag %.2f s\n",
-                kIntervalSeconds, workers, reads / window, oldest, oldest <= kIntervalSeconds ? "within" : "PAST",
+    std::printf("  polling every %d s with %d workers: %.0f register reads/s, a poll of each switch every %.1f s; "
+                "oldest counter readings a probe answered from: %.2f s (%s the interval); polling lag %.2f s\n",
+                kIntervalSeconds, workers, reads / window, polls > 0 ? window * kSwitches / polls : 0.0, oldest, oldest <= kIntervalSeconds ? "within" : "PAST",
                 metric(own, "kelv_exporter_polling_lag_seconds"));
     std::printf("  /probe while polling: %zu probes in %.1f s, %d without success; latency p50 %.3f ms, p99 %.3f ms "
                 "(%s 10 ms), max %.3f ms\n",

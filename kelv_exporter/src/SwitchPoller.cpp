@@ -94,19 +94,25 @@ SwitchPoller::Entry *SwitchPoller::nextDue(TimePoint now) {
 }
 
 void SwitchPoller::work() {
+    // Every switch is polled again a fifth of the interval before its
+    // readings reach the interval's age, and the polls of all switches start
+    // one after the other at an even pace over that time, so they never
+    // queue up for the workers and none is polled late.
+    const auto cadence = interval_ * 4 / 5;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const TimePoint now = std::chrono::steady_clock::now();
         Entry *entry = nextDue(now);
-        if (!entry) {
-            // Sleep until the earliest switch is due, or something changes.
+        if (!entry || now < nextStart_) {
+            // Sleep until the earliest switch is due and the pace allows, or something changes.
             TimePoint wake = now + interval_;
             for (const auto &[mac, other] : entries_)
                 if (!other.busy)
                     wake = std::min(wake, other.due);
-            changed_.wait_until(lock, wake);
+            changed_.wait_until(lock, std::max(wake, nextStart_));
             continue;
         }
+        nextStart_ = now + cadence / std::max<std::size_t>(entries_.size(), 1);
         entry->busy = true;
         SwitchReading &reading = *entry->reading;
         lock.unlock();
@@ -114,12 +120,8 @@ void SwitchPoller::work() {
         const TimePoint end = std::chrono::steady_clock::now();
         lock.lock();
 
-        // The readings count from the poll's start (its first counter), and
-        // the next poll is to end within one interval of it: it starts early
-        // by this poll's length, as much again for a poll that takes longer,
-        // and a tenth of the interval for the wait for a free worker.
-        const auto length = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-        entry->due = std::max(now + interval_ - std::min(2 * length + interval_ / 10, interval_ / 2), end);
+        // The readings count from the poll's start (its first counter).
+        entry->due = std::max(now + cadence, end);
         auto snapshot = std::make_shared<SwitchSnapshot>(*entry->snapshot);
         if (!outcome.readings.counters.empty()) {
             snapshot->readings = outcome.readings;

@@ -1,8 +1,8 @@
 // The exporter's background work on the switches of its segment: a few
 // worker threads share the switches the discovery found and poll each of
-// them, the most overdue first, so that its counter readings are never
-// older than the polling interval (each poll starts a little before the
-// interval is up). The newest
+// them, the most overdue first and at an even pace, so that its counter
+// readings are never older than the polling interval (each poll starts a
+// little before the interval is up). The newest
 // readings of every switch are kept as an immutable snapshot, so a probe
 // answers from them at once and never waits for a switch.
 #pragma once
@@ -82,6 +82,7 @@ private:
     bool stopping_ = false;
     std::map<std::array<unsigned char, 6>, Entry> entries_;
     std::vector<std::thread> workers_;
+    TimePoint nextStart_{}; // the earliest start of the next poll of any switch
     std::uint64_t polls_ = 0;
     std::uint64_t incompletePolls_ = 0;
 };
