@@ -5,6 +5,7 @@
 #include "core/base/Clock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -129,6 +130,16 @@ void SwitchPoller::work() {
         }
         snapshot->lastPollComplete = outcome.complete && !outcome.error;
         snapshot->lastError = errorText(outcome);
+        // The journal hears when a switch stops answering and when it answers again, once each.
+        const bool wasComplete = entry->polled ? entry->snapshot->lastPollComplete : true;
+        entry->polled = true;
+        if (snapshot->lastPollComplete != wasComplete) {
+            const QString who = snapshot->known.name.isEmpty()
+                                    ? snapshot->known.mac.text()
+                                    : QStringLiteral("%1 (%2)").arg(snapshot->known.mac.text(), snapshot->known.name);
+            std::fprintf(stderr, "kelv_exporter: switch %s: %s\n", qPrintable(who),
+                         snapshot->lastPollComplete ? "answers again" : qPrintable(snapshot->lastError));
+        }
         entry->snapshot = snapshot;
         entry->busy = false;
         ++polls_;

@@ -70,6 +70,7 @@ private:
         std::shared_ptr<const SwitchSnapshot> snapshot;
         TimePoint due;
         bool busy = false;
+        bool polled = false;
     };
 
     void work();
