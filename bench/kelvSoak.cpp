@@ -323,7 +323,10 @@ void discoveryWork(const std::atomic<bool> &stop) {
     DiscoveryPassHooks hooks;
     hooks.clear = [] {};
     hooks.addRows = [](const QList<DeviceRow> &) {};
-    hooks.warn = [](const QString &text, const QString &) { wrong("a pass warned: " + text.toStdString()); };
+    hooks.reset.ask = [](const MacAddress &mac) {
+        wrong("a pass warned: " + resetWarningText(mac).toStdString());
+        return ResetAnswer::Leave;
+    };
     hooks.summary = [](const DiscoveryPassSummary &summary) {
         g_tally.discoveredSwitches = summary.switches;
         g_tally.silentSwitches = summary.silent;

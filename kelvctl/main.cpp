@@ -1,5 +1,6 @@
 // kelvctl: the switches from a shell and from scripts. See README.md
 // ("kelvctl") and kelvctl --help.
+#include "CommandLine.h"
 #include "Kelvctl.h"
 #include "Output.h"
 
@@ -9,13 +10,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// Standard output, where the library prints (printf), to standard error
+// or nowhere.
+void routeLibraryLines(bool toStandardError) {
+    std::fflush(stdout);
+    if (toStandardError) {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    } else if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
-    // Standard output carries the result alone. The library prints its
-    // diagnostics there (why an adapter did not open, a failed read), so
-    // while the run lasts they go to standard error with our messages, and
-    // what its threads say when the process ends goes nowhere.
+    // Standard output carries the result alone, standard error kelvctl's
+    // own messages. The library prints its diagnostics on standard output
+    // (why an adapter did not open, a failed read) in its own words,
+    // before kelvctl can say what they mean: they go nowhere, or with
+    // --verbose to standard error.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     const int resultFd = ::dup(STDOUT_FILENO);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    routeLibraryLines(asksForVerbose(arguments));
 
     int code = 0;
     {
@@ -23,8 +44,7 @@ int main(int argc, char **argv) {
         QCoreApplication::setApplicationName(QStringLiteral("kelvctl"));
         code = runKelvctl(QCoreApplication::arguments(), Output::console(resultFd));
     }
-    std::fflush(stdout);
-    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
-        ::dup2(null, STDOUT_FILENO);
+    // What the library's threads say when the process ends goes nowhere.
+    routeLibraryLines(false);
     return code;
 }

@@ -41,9 +41,13 @@ if [[ ${1:-} == restart ]]; then
     *) die "restart which switch? core, access or edge (sudo scripts/demo.sh restart access)" ;;
   esac
   [[ -S $control ]] || die "no demo is running (no $control); start it first: sudo scripts/demo.sh"
-  "$build/kelvSim/kelvSim" --ask "$control" restart "$mac" >/dev/null ||
+  # "now" restarts it as the program's Restart Switch does (0x0000 bit 1);
+  # the switch is silent for a moment and comes back with its reset flag on.
+  state=$("$build/kelvSim/kelvSim" --ask "$control" restart "$mac" now) ||
     die "the demo's simulator did not answer on $control"
-  echo "demo.sh: $2 ($mac) restarts; press Update on the Overview page after a few seconds"
+  [[ $state == "ok restarting=1 "* ]] || die "the demo's simulator did not restart $2: $state"
+  echo "demo.sh: $2 ($mac) restarts; in a few seconds press Update on the Overview page:"
+  echo "demo.sh: it warns \"$mac resetting flag is on\""
   exit 0
 fi
 [[ $# -eq 0 ]] || die "unknown arguments: $*; usage: sudo scripts/demo.sh [restart core|access|edge]"

@@ -62,9 +62,7 @@ std::optional<int> CTagDlg::chosenMode() const {
 
 void CTagDlg::accept() {
     const std::optional<int> mode = chosenMode();
-    acceptWith([&](const SwitchContext &sw) {
-        if (mode)
-            (void)writeTagMode(sw.registers(), chipPort_, *mode); // a failure closes the dialog all the same
-        return registerDone();
-    });
+    if (!mode) // nothing to write, and nothing to tell as written
+        return QDialog::accept();
+    acceptWith([&](const SwitchContext &sw) { return writeTagMode(sw.registers(), chipPort_, *mode); });
 }

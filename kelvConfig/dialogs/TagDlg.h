@@ -1,7 +1,9 @@
 // The tag dialog: the tag mode of one port, chosen from the four modes, and
 // its PVID index shown (PVIDs are Save Vlan's). OK writes the port's two mode
-// bits and closes; a mode that is none of the four (none could be read, or
-// a text was typed) writes nothing. It reports nothing.
+// bits and closes; a failed read or write is reported ("get register error",
+// "Set register error") and the dialog stays open. A mode that is none of
+// the four (none could be read, or a text was typed) writes nothing and
+// closes. Failed reads on opening leave the controls empty, without a message.
 //
 // Object names: "tagMode" (an editable list), "pvidIndex", "okButton",
 // "cancelButton".

@@ -37,7 +37,7 @@ QCheckBox *checkBox(const QString &text, const QString &objectName, QWidget *par
 
 } // namespace
 
-CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent)
+CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, const PortSet &selected, QWidget *parent)
     : SwitchDialog(std::move(sw), parent), portCount_(switchContext() ? switchContext()->portCount() : 0),
       variant_(switchContext() ? switchContext()->variant() : 0) {
     setWindowTitle(QStringLiteral("config port"));
@@ -54,6 +54,7 @@ CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent)
     portOptions.noneButtonName = QStringLiteral("noPorts");
     ports_ = new PortCheckGrid(portOptions, this);
     ports_->setPortCount(portCount_);
+    ports_->setPorts(selected & PortSet::allPorts(portCount_));
 
     // Settings: each box chooses whether OK applies the controls beside it.
     auto *settings = new QGridLayout;

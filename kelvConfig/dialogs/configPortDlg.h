@@ -24,9 +24,11 @@ class QRadioButton;
 class CConfigPortDlg : public SwitchDialog {
     Q_OBJECT
 public:
-    // Lays the controls out for the switch's port count and port map and
-    // ticks the trunk groups the switch has on.
-    explicit CConfigPortDlg(std::optional<SwitchContext> sw, QWidget *parent = nullptr);
+    // Lays the controls out for the switch's port count and port map, ticks
+    // the trunk groups the switch has on and the boxes of `selected` (the
+    // rows the user selected in the page's list) that the switch has.
+    explicit CConfigPortDlg(std::optional<SwitchContext> sw, const PortSet &selected = {},
+                            QWidget *parent = nullptr);
 
     // What OK would apply now.
     PortConfigChange change() const;

@@ -3,9 +3,11 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/AdapterInfo.h"
 #include "core/program/ConfigFiles.h"
+#include "core/program/SavedPortLayout.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
+#include "pages/propSecurity_Device.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
@@ -316,8 +318,17 @@ void CTabulaDlg::OnInitDialog() {
         statusBar_->showAdapter(adapters.openedName());
     else
         statusBar_->showNoAdapter();
-    if (topologyMap_ && adapters.openedIndex() >= 0) // the map hangs from the workstation when a switch names it
-        topologyMap_->setWorkstationMac(MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac));
+    if (adapters.openedIndex() >= 0) {
+        // A switch that names the workstation as its neighbour hangs the map
+        // from it and tells Device Security which of its ports leads here.
+        const std::optional<MacAddress> workstation =
+            MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac);
+        if (topologyMap_)
+            topologyMap_->setWorkstationMac(workstation);
+        for (auto &[spec, page] : pages_)
+            if (auto *security = qobject_cast<CpropSecurity_Device *>(page))
+                security->setWorkstationMac(workstation);
+    }
 
     const bool withEditMac = settingsFile().readInt(Ini::Application, Ini::EditMacKey, 0) != 0;
     for (auto &[spec, page] : pages_)
@@ -488,6 +499,35 @@ void CTabulaDlg::OnSaveConfiguration() {
         statusBar_->showActivity(QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
 }
 
+namespace {
+
+// Whether a file saved from a switch of another port layout is to be
+// loaded into `target` all the same; the user is asked. A layout that
+// cannot be read is reported and loads nothing.
+bool loadDespiteLayout(const MacAddress &target, const QString &path, QWidget *parent) {
+    const auto registers = switchRegisters(loadTargetIdentity(target));
+    const RegisterResult<std::optional<PortLayoutMismatch>> mismatch =
+        findPortLayoutMismatch(*registers, IniFile(path));
+    if (!mismatch) {
+        showRegisterError(mismatch.error(), standardRegisterMessages(), parent);
+        return false;
+    }
+    if (!*mismatch)
+        return true;
+    const QString name = switchLabel(target);
+    const QString named = name == target.text() ? name : QStringLiteral("%1 (%2)").arg(name, target.text());
+    MessageBoxRequest question;
+    question.text = portLayoutMismatchText(**mismatch, named) + QStringLiteral(" Load it anyway?");
+    question.caption = QStringLiteral("warning");
+    question.icon = QMessageBox::Warning;
+    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    question.defaultButton = QMessageBox::Cancel;
+    question.informativeText = QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path));
+    return showMessageBox(question, parent) == QMessageBox::Ok;
+}
+
+} // namespace
+
 void CTabulaDlg::OnLoadConfiguration() {
     const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"),
                                             AppPaths::openDialogStart(lastLoadedFile_),
@@ -506,14 +546,20 @@ void CTabulaDlg::OnLoadConfiguration() {
         return;
     if (*loadTarget == activeSwitch().mac() && !settleUnappliedChanges())
         return;
+    if (!loadDespiteLayout(*loadTarget, path, this))
+        return;
     const QString name = switchLabel(*loadTarget);
     statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
+    bool loaded = false;
     {
         WaitCursor wait;
-        ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
+        loaded = ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
     }
+    // A section that failed told its message; the line must not say loaded.
     statusBar_->showSwitchActivity(
-        QStringLiteral("Configuration %1 loaded into %2 at %3").arg(QDir::toNativeSeparators(path), name, clockTime()),
+        (loaded ? QStringLiteral("Configuration %1 loaded into %2 at %3")
+                : QStringLiteral("Loading configuration %1 into %2 failed at %3"))
+            .arg(QDir::toNativeSeparators(path), name, clockTime()),
         *loadTarget);
 }
 

@@ -12,7 +12,9 @@
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QFileInfo>
@@ -72,6 +74,7 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     output_->setUniformItemSizes(true); // long scripts: the list keeps up
 
     connect(command_, &CEnterEdit::editComplete, this, &Cpage_ScriptDiag::runCommandLine);
+    command_->installEventFilter(this);
     connect(run_, &QPushButton::clicked, this, &Cpage_ScriptDiag::runCommandLine);
     connect(runScript_, &QPushButton::clicked, this, &Cpage_ScriptDiag::runScriptFile);
     connect(stop_, &QPushButton::clicked, this, &Cpage_ScriptDiag::stopScript);
@@ -146,13 +149,40 @@ void Cpage_ScriptDiag::runCommandLine() {
             ScriptInterpreter interpreter(sw.registers(), programClock());
             return commandLineOutput(interpreter.run(bytes));
         },
-        [this](const QString &output) {
-            appendOutput(output); // the command line keeps its text
+        [this, line](const QString &output) {
+            appendOutput(output);
             progress_->clear();
             finished();
+            selectRunCommand(line);
         });
-    if (started) // shown until the result comes: a PHY command takes a second
-        progress_->setText(QStringLiteral("Running %1").arg(line.trimmed()));
+    if (!started)
+        return;
+    history_.add(line);
+    // Shown until the result comes: a PHY command takes a second.
+    progress_->setText(QStringLiteral("Running %1").arg(line.trimmed()));
+}
+
+void Cpage_ScriptDiag::selectRunCommand(const QString &line) {
+    if (command_->text() != line)
+        return; // the user began the next one while this one ran
+    // Back from "Run" (disabled while the command ran), unless the user went
+    // on elsewhere meanwhile.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || isAncestorOf(focus))
+        command_->setFocus(Qt::OtherFocusReason);
+    command_->selectAll();
+}
+
+bool Cpage_ScriptDiag::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != command_ || event->type() != QEvent::KeyPress)
+        return SwitchPage::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    const std::optional<QString> line = key == Qt::Key_Up ? history_.older(command_->text()) : history_.newer();
+    if (line)
+        command_->setText(*line);
+    return true;
 }
 
 void Cpage_ScriptDiag::runScriptFile() {

@@ -11,8 +11,13 @@
 // ends it after the current line. Every command adds one line to the
 // output, an empty one for a command without a result text (no words, or
 // "get" alone), so a script's output lines pair with its lines.
+//
+// After a command from the command line has run, its text stays there,
+// selected, so the next one typed replaces it; Up and Down walk the
+// commands run so far.
 #pragma once
 
+#include "core/diag/CommandHistory.h"
 #include "pages/SwitchPage.h"
 
 #include <QElapsedTimer>
@@ -38,6 +43,10 @@ public:
     void stopScript();
     bool isScriptRunning() const { return running_ == Running::Script; }
 
+protected:
+    // Up and Down on the command line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A script run ended (done or stopped); its last line is shown.
     void scriptFinished();
@@ -60,6 +69,8 @@ private:
     void showPendingOutput();
     void showProgress(int done, int total);
     void updateButtons();
+    // The command `line` has run: the command line holds it selected.
+    void selectRunCommand(const QString &line);
 
     CEnterEdit *command_;
     QPushButton *run_;
@@ -74,4 +85,5 @@ private:
     std::shared_ptr<std::atomic<bool>> stopRequested_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<PendingOutput> pending_;
     QElapsedTimer outputShown_;
+    CommandHistory history_;
 };

@@ -8,6 +8,7 @@
 #include "widgets/colorlistctrl.h"
 
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ CpropConfig_Port::CpropConfig_Port(QWidget *parent)
     setObjectName(QStringLiteral("portConfigPage"));
     list_->setObjectName(QStringLiteral("portConfigList"));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection); // the ports "Config" starts with
     configButton_->setObjectName(QStringLiteral("portConfigButton"));
     configButton_->setAutoDefault(false);
     connect(configButton_, &QPushButton::clicked, this, &CpropConfig_Port::configPorts);
@@ -57,8 +59,15 @@ const RegisterMessageTable &CpropConfig_Port::registerMessages() const {
     return table; // every other read: the standard text
 }
 
+PortSet CpropConfig_Port::selectedPorts() const {
+    PortSet ports;
+    for (const QModelIndex &row : list_->selectionModel()->selectedRows())
+        ports.set(row.row()); // row u shows user port u
+    return ports;
+}
+
 void CpropConfig_Port::configPorts() {
-    CConfigPortDlg dialog(activeSwitchForOperation(), this);
+    CConfigPortDlg dialog(activeSwitchForOperation(), selectedPorts(), this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }

@@ -1,10 +1,12 @@
 // The "Port Configuration" page: one row per port of the active switch with
 // its enable state, bandwidth limits, advertised speed, pause mode and trunk
 // group. Re-reads the switch on every activation; "Config" opens the
-// "config port" dialog and re-reads after its OK. A refresh also completes
+// "config port" dialog with the ports of the selected rows ticked and
+// re-reads after its OK. A refresh also completes
 // the rate table that the counter page's utilisation uses.
 #pragma once
 
+#include "core/switch/PortSet.h"
 #include "pages/SwitchPage.h"
 
 class CColorListCtrl;
@@ -16,6 +18,8 @@ public:
     explicit CpropConfig_Port(QWidget *parent = nullptr);
 
     CColorListCtrl *portList() const { return list_; }
+    // The user ports of the rows selected in the list.
+    PortSet selectedPorts() const;
 
 protected:
     void onInitPage() override;

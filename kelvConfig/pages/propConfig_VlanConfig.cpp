@@ -88,12 +88,9 @@ VlanControlOptions CpropConfig_VlanConfig::choices() const {
 
 void CpropConfig_VlanConfig::updateSwitchOptions() {
     const VlanControlOptions options = choices();
-    updateSwitch([&](const SwitchContext &sw) {
-        // Nothing is reported: a failed read writes nothing, a failed write is
-        // let go; the refresh that follows shows what the switch holds.
-        (void)updateVlanControl(sw.registers(), options);
-        return registerDone();
-    });
+    // A failed read writes nothing; either failure is reported and the
+    // choices stay as the user made them, still marked as not written.
+    updateSwitch([&](const SwitchContext &sw) { return updateVlanControl(sw.registers(), options); });
 }
 
 RegisterStatus CpropConfig_VlanConfig::readSwitch(const SwitchContext &sw) {

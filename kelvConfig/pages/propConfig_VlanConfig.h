@@ -1,9 +1,10 @@
 // The "Vlan Control" page: the switch-wide VLAN options of the VLAN control
 // register, each a pair of radio buttons in a frame of its own. "Update"
 // writes the seven options (the register's other bits kept) and reads them
-// back; "Refresh" reads them. The page shows no messages: a failed read
-// leaves the choices as they were. Re-reads the switch only when another
-// switch became active.
+// back; "Refresh" reads them. A failed refresh shows no message and leaves
+// the choices as they were; a failed Update is reported ("get register
+// error", "Set register error") and keeps the choices unwritten. Re-reads
+// the switch only when another switch became active.
 //
 // Object names of the pairs, first button (bit set) then second:
 // "vlanFunctionEnable"/"vlanFunctionDisable", "unicastLeakyEnable"/...,

@@ -1,6 +1,8 @@
 #include "pages/propSecurity_Device.h"
 
 #include "core/base/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchLibrary.h"
 #include "core/files/Settings.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
@@ -22,6 +24,12 @@ QString DeviceSecurityText::badKey() {
 QString DeviceSecurityText::noManagementPort() {
     return QStringLiteral("No port is authorized for management: after this update the switch can no longer "
                           "be managed. Write it anyway?");
+}
+
+QString DeviceSecurityText::workstationPortRefused(const QString &portLabel) {
+    return QStringLiteral("This workstation reaches the switch through %1: after this update the switch can no "
+                          "longer be managed from here. Write it anyway?")
+        .arg(portLabel);
 }
 
 QString DeviceSecurityText::keyNotConfirmed() {
@@ -93,6 +101,19 @@ RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
     return registerDone(); // failed reads are not reported
 }
 
+std::optional<int> CpropSecurity_Device::refusedWorkstationPort(const PortSet &authorised) const {
+    if (!workstation_)
+        return std::nullopt;
+    const ActiveSwitchState active = activeSwitch().state();
+    const PortSet refused = portsTowardWorkstation(switchLibrary().links(), active.identity.mac, *workstation_,
+                                                   active.layout.variant, ports_->portCount()) -
+                            authorised;
+    for (int u = 0; u < PortSet::MaxPorts; ++u)
+        if (refused.contains(u))
+            return u;
+    return std::nullopt;
+}
+
 void CpropSecurity_Device::update() {
     // Not even a message while no switch is discovered.
     if (DiscoveredSwitchCount.load() == 0)
@@ -108,20 +129,26 @@ void CpropSecurity_Device::update() {
     }
     const PortSet authorised = ports_->ports();
     // Asked before anything is written, about the ports of the switch the
-    // page shows (the grid has that switch's port count).
-    if (authorisesNoPort(authorised, ports_->portCount()) &&
-        showMessageBox(DeviceSecurityText::noManagementPort(), QStringLiteral("warning"), QMessageBox::Warning,
-                       QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)
-        return;
+    // page shows (the grid has that switch's port count); one question at most.
+    const auto writeAnyway = [this](const QString &question) {
+        return showMessageBox(question, QStringLiteral("warning"), QMessageBox::Warning,
+                              QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) == QMessageBox::Yes;
+    };
+    if (authorisesNoPort(authorised, ports_->portCount())) {
+        if (!writeAnyway(DeviceSecurityText::noManagementPort()))
+            return;
+    } else if (const std::optional<int> port = refusedWorkstationPort(authorised)) {
+        if (!writeAnyway(DeviceSecurityText::workstationPortRefused(PortCheckGrid::boxLabel(*port))))
+            return;
+    }
     MacAddress addressed;
     updateSwitch(
         [&](const SwitchContext &sw) -> RegisterResult<KeyChange> {
             addressed = sw.mac();
             const Masks masks = masksFromTicks(authorised, sw.portCount(), sw.variant());
-            const RegisterResult<KeyChange> change = writeSecurity(sw.registers(), masks, newKey);
-            // The page tells no register failure: a key that could not be
-            // sent leaves the old one, and the refresh follows all the same.
-            return change ? change : RegisterResult<KeyChange>(KeyChange::Unchanged);
+            // A key that could not be sent is told ("Set register error") and
+            // leaves the old one.
+            return writeSecurity(sw.registers(), masks, newKey);
         },
         [&](KeyChange change) {
             if (change != KeyChange::NotConfirmed)

@@ -1,6 +1,7 @@
 #include "pages/propStatus_Overview1.h"
 
 #include "core/program/DiscoveryPass.h"
+#include "core/program/SwitchResets.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
 #include "core/switch/ActiveSwitch.h"
@@ -8,7 +9,10 @@
 #include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
 #include "core/program/DiscoveryHello.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchLibrary.h"
+#include "widgets/WaitCursor.h"
+#include "widgets/WriteReport.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -62,6 +68,44 @@ bool answersHellos(const DeviceRow &row, int helloInterval) {
     return !row.value(DeviceSystemInfo).isEmpty() && row.age <= 2 * helloInterval;
 }
 
+// The reset warning: its text and OK as always, and two answers beside.
+ResetAnswer askAboutReset(const MacAddress &mac) {
+    MessageBoxRequest request;
+    request.text = resetWarningText(mac);
+    request.caption = QStringLiteral("warning");
+    request.icon = QMessageBox::Warning;
+    request.buttons = QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Ignore;
+    request.defaultButton = QMessageBox::Ok;
+    request.informativeText = resetWarningDetails(mac);
+    request.buttonTexts = {{QMessageBox::Apply, QStringLiteral("Load configuration now")},
+                           {QMessageBox::Ignore, QStringLiteral("Acknowledge")}};
+    request.escapeButton = QMessageBox::Ok;
+    switch (showMessageBox(request)) {
+    case QMessageBox::Apply: return ResetAnswer::LoadConfiguration;
+    case QMessageBox::Ignore: return ResetAnswer::Acknowledge;
+    default: return ResetAnswer::Leave;
+    }
+}
+
+// What the user is told about a reset besides its warning (a reload that
+// fails again is only told by a pass); callable from the pass's worker.
+ResetHooks resetReports() {
+    ResetHooks hooks;
+    hooks.ask = askAboutReset;
+    hooks.noConfigurationFile = [](const QString &path) {
+        showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"));
+    };
+    return hooks;
+}
+
+// Beside the name of a row whose reset is not handled.
+constexpr int ResetPendingRole = Qt::UserRole + 1;
+
+const QString &resetMarkText() {
+    static const QString text = QStringLiteral(" (reset)");
+    return text;
+}
+
 QTreeWidget *reportList(const QString &objectName, const QStringList &headers, const QList<int> &widths,
                         QWidget *parent) {
     auto *list = new QTreeWidget(parent);
@@ -89,9 +133,11 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
                             QStringLiteral("Up Link Address"), QStringLiteral("Up Link Port")},
                            {220, 100, 50, 220, 100}, this)),
       update_(new QPushButton(QStringLiteral("Update"), this)),
-      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)) {
+      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
     DiscoveredSwitchCount = 0;
+    lastSeenTimer_->setInterval(LastSeenUpdateMs);
+    connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
 
     devices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *names = new NameEditDelegate(devices_);
@@ -118,6 +164,11 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
                     &CpropStatus_Overview1::OnSelectAsActiveSwitch);
     addDeviceAction(QStringLiteral("Edit in switch database"), QStringLiteral("editDatabaseAction"),
                     &CpropStatus_Overview1::OnEditSwitchDatabase);
+    addDeviceAction(QStringLiteral("Handle reset..."), QStringLiteral("handleResetAction"),
+                    &CpropStatus_Overview1::OnHandleReset);
+    handleReset_ = devices_->actions().constLast();
+    handleReset_->setEnabled(false);
+    connect(devices_, &QTreeWidget::itemSelectionChanged, this, &CpropStatus_Overview1::updateResetAction);
 
     update_->setObjectName(QStringLiteral("overviewUpdate"));
     editDatabase_->setObjectName(QStringLiteral("overviewEditDatabase"));
@@ -127,10 +178,13 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     connect(editDatabase_, &QPushButton::clicked, this, &CpropStatus_Overview1::OnEditSwitchDatabase);
     connect(&pass_, &WorkerTask::finished, this, [this] {
         update_->setEnabled(true);
+        updateResetAction();
         // Again now that the pass read each switch's port map: the refill at
         // the start of the refresh could number ports only by chip port.
         refillTopology();
         showActiveSwitch();
+        for (const auto &[text, mac] : std::exchange(afterPassOutcomes_, {}))
+            reportSwitchOutcome(text, mac);
         emit discoveryPassFinished();
         if (std::exchange(refreshPending_, false))
             refresh();
@@ -162,12 +216,31 @@ void CpropStatus_Overview1::setActiveSwitchChooser(std::function<void(const MacA
     chooseActiveSwitch_ = std::move(choose);
 }
 
-QString CpropStatus_Overview1::lastSeenText(int ageSeconds) {
-    if (ageSeconds < 60)
-        return QStringLiteral("%1 s ago").arg(ageSeconds);
-    if (ageSeconds < 3600)
-        return QStringLiteral("%1 min ago").arg(ageSeconds / 60);
-    return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
+QString CpropStatus_Overview1::lastSeenText(int ageSeconds) { return ::lastSeenText(ageSeconds); }
+
+void CpropStatus_Overview1::updateLastSeen() {
+    QHash<QString, int> ages;
+    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+        ages.insert(sw.mac.text(), sw.age);
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = devices_->topLevelItem(row);
+        const auto age = ages.constFind(item->text(DeviceMac));
+        if (age == ages.constEnd() || item->data(LastSeenColumn, Qt::UserRole) == *age)
+            continue;
+        item->setText(LastSeenColumn, lastSeenText(*age));
+        item->setData(LastSeenColumn, Qt::UserRole, *age);
+    }
+}
+
+void CpropStatus_Overview1::showEvent(QShowEvent *event) {
+    PropertyPage::showEvent(event);
+    updateLastSeen();
+    lastSeenTimer_->start();
+}
+
+void CpropStatus_Overview1::hideEvent(QHideEvent *event) {
+    lastSeenTimer_->stop();
+    PropertyPage::hideEvent(event);
 }
 
 void CpropStatus_Overview1::showActiveSwitch() {
@@ -216,6 +289,8 @@ void CpropStatus_Overview1::startPass() {
                     item->setForeground(column, greyed);
                 item->setToolTip(DeviceName, QStringLiteral("This switch does not answer"));
             }
+            if (row.resetPending)
+                showResetMark(item, true);
             items.append(item);
         }
         // Inserted in the pass's order, then sorted only when the user chose a column.
@@ -228,15 +303,69 @@ void CpropStatus_Overview1::startPass() {
     hooks.summary = [this](const DiscoveryPassSummary &summary) {
         emit discoverySummary(summary.switches, summary.silent);
     };
-    hooks.warn = [](const QString &text, const QString &caption) {
-        MessageBoxRequest request{text, caption, QMessageBox::Warning, QMessageBox::Ok};
-        if (const auto mac = MacAddress::fromText(text.section(QLatin1Char(' '), 0, 0))) // the text starts with it
-            request.informativeText = resetWarningDetails(*mac);
-        showMessageBox(request);
+    hooks.reset = resetReports();
+    // Told once the pass ended: its progress takes the status line until then.
+    hooks.reset.reloadFailedAgain = [this](const MacAddress &mac) {
+        const QString text = reloadFailedAgainText(switchLabel(mac), QTime::currentTime());
+        runOnUiThread([&] { afterPassOutcomes_.append({text, mac}); });
+    };
+    hooks.resetHandled = [this](const MacAddress &mac) {
+        if (QTreeWidgetItem *item = deviceItem(mac))
+            showResetMark(item, false);
     };
     hooks.afterPass = refillSelector_;
     update_->setEnabled(false);
+    handleReset_->setEnabled(false); // a pass handles resets meanwhile
     pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+}
+
+QTreeWidgetItem *CpropStatus_Overview1::deviceItem(const MacAddress &mac) const {
+    const QString text = mac.text();
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row)
+        if (devices_->topLevelItem(row)->text(DeviceMac) == text)
+            return devices_->topLevelItem(row);
+    return nullptr;
+}
+
+void CpropStatus_Overview1::showResetMark(QTreeWidgetItem *item, bool pending) {
+    QString info = item->text(DeviceSystemInfo);
+    if (info.endsWith(resetMarkText()))
+        info.chop(resetMarkText().size());
+    item->setText(DeviceSystemInfo, pending ? info + resetMarkText() : info);
+    item->setIcon(DeviceName, pending ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    item->setData(DeviceName, ResetPendingRole, pending);
+    const QString tip = pending ? QStringLiteral("Reset since its last reset was handled (right-click, \"Handle "
+                                                 "reset...\")")
+                                : QString();
+    item->setToolTip(DeviceSystemInfo, tip);
+    updateResetAction();
+}
+
+bool CpropStatus_Overview1::showsResetMark(const QTreeWidgetItem *item) {
+    return item && item->data(DeviceName, ResetPendingRole).toBool();
+}
+
+void CpropStatus_Overview1::updateResetAction() {
+    handleReset_->setEnabled(!pass_.isRunning() && showsResetMark(firstSelectedDevice()));
+}
+
+void CpropStatus_Overview1::OnHandleReset() {
+    QTreeWidgetItem *item = firstSelectedDevice();
+    if (pass_.isRunning() || !showsResetMark(item))
+        return; // the pass handles resets meanwhile
+    const std::optional<MacAddress> mac = MacAddress::fromText(item->text(DeviceMac));
+    if (!mac)
+        return;
+    const ResetHooks hooks = resetReports();
+    const ResetAnswer answer = askAboutReset(*mac);
+    bool pending = true;
+    {
+        WaitCursor wait;
+        const auto registers = switchRegisters({*mac, authKeyOf(mac->text())});
+        pending = answerReset(*registers, answer, hooks);
+    }
+    if (QTreeWidgetItem *still = deviceItem(*mac)) // the box let other events run
+        showResetMark(still, pending);
 }
 
 void CpropStatus_Overview1::refillTopology() {

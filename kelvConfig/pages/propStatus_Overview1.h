@@ -5,14 +5,26 @@
 //
 // Passes never overlap: a refresh asked for while a pass runs is remembered
 // and runs once that pass has ended (several such requests make one refresh).
+// Between passes "Last seen" follows the ages of the library's switch
+// database every second while the page is shown (no hello, no register read).
+//
+// A switch whose reset is not handled (SwitchResets.h) is marked in its row
+// with a warning icon and " (reset)" after its system info; its context menu
+// "Handle reset..." shows its reset warning again.
 #pragma once
 
 #include "core/base/MacAddress.h"
 #include "pages/PropertyPage.h"
 #include "core/base/UiThread.h"
 
-#include <functional>
+#include <QList>
+#include <QString>
 
+#include <functional>
+#include <utility>
+
+class QAction;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
@@ -32,6 +44,10 @@ public:
     void OnRename();
     // Context menu "Select as active switch" on the first selected row.
     void OnSelectAsActiveSwitch();
+    // Context menu "Handle reset..." on the first selected row, a switch whose
+    // reset is not handled: its reset warning again, and the answer carried
+    // out. Disabled while a pass runs (the pass handles resets then).
+    void OnHandleReset();
     void refillTopology();
 
     // Called at the end of every pass, on the pass's thread, and after a
@@ -52,6 +68,9 @@ public:
     static constexpr int LastSeenColumn = 5;
     // "12 s ago", "3 min ago", "2 h ago"
     static QString lastSeenText(int ageSeconds);
+    // Sets "Last seen" of every row from the library's switch database.
+    void updateLastSeen();
+    static constexpr int LastSeenUpdateMs = 1000;
 
 signals:
     // While a pass runs: switches read so far of all listed.
@@ -63,16 +82,28 @@ signals:
 protected:
     void onInitPage() override;
     void refreshByKey() override { refresh(); }
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void startPass();
     QTreeWidgetItem *firstSelectedDevice() const;
+    QTreeWidgetItem *deviceItem(const MacAddress &mac) const;
     void storeName(int row, const QString &name);
+    // A switch whose reset is not handled: a warning icon by its name and
+    // " (reset)" after its system info, until it is handled.
+    void showResetMark(QTreeWidgetItem *item, bool pending);
+    static bool showsResetMark(const QTreeWidgetItem *item);
+    void updateResetAction();
 
     QTreeWidget *devices_;
     QTreeWidget *topology_;
     QPushButton *update_;
     QPushButton *editDatabase_;
+    QTimer *lastSeenTimer_;
+    QAction *handleReset_ = nullptr;
+    // Status lines of the running pass, told when it ends.
+    QList<std::pair<QString, MacAddress>> afterPassOutcomes_;
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
     std::function<void()> refillSelector_;

@@ -1,5 +1,6 @@
 #include "pages/propStatus_PortCounter.h"
 
+#include "core/status/CounterHeaders.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
@@ -88,6 +89,7 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
       export_(namedButton(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
       thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)), pollingLine_(new QLabel(this)) {
     setObjectName(QStringLiteral("mibCounterPage"));
+    titles_ = mibCounterHeaders();
     plot_->setObjectName(QStringLiteral("mibTrafficPlot"));
     thirdMenu_->setObjectName(QStringLiteral("mibThirdCounterMenu"));
     struct MenuItem {
@@ -115,6 +117,7 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
         connect(opener, &QWidget::customContextMenuRequested, this, [this] { openThirdCounterMenu(); });
     }
     showThirdCounterHint();
+    showHeaders();
     connect(list_, &QTreeWidget::currentItemChanged, this, &CpropStatus_PortCounter::showPlot);
 
     connect(byteCount_, &QPushButton::clicked, this, &CpropStatus_PortCounter::OnByteCount);
@@ -163,8 +166,10 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
     splitter_->addWidget(plot_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 1);
-    if (const QList<int> split = savedCounterSplit(); !split.isEmpty())
-        splitter_->setSizes(split);
+    // Until the user moves it, list and plot share the height evenly: left
+    // to their size hints the plot stays at its minimum.
+    const QList<int> split = savedCounterSplit();
+    splitter_->setSizes(split.isEmpty() ? QList<int>{1, 1} : split);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { splitMoved_ = true; });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter_);
@@ -178,6 +183,20 @@ void CpropStatus_PortCounter::showThirdCounterHint() {
                                         "or press the menu key in the list");
     list_->headerItem()->setToolTip(ThirdCounterColumn, hint);
     list_->setAccessibleDescription(hint);
+}
+
+void CpropStatus_PortCounter::showHeaders() {
+    const CounterHeaders headers = counterHeadersWithUnits(titles_, listRows());
+    list_->setHeaderLabels(headers.texts);
+    const QList<int> &widths = mibCounterWidths();
+    for (CounterSlot slot : {CounterSlot::Rx, CounterSlot::Tx, CounterSlot::Third}) {
+        const int value = valueColumn(slot);
+        const int unit = value + 1;
+        const bool hidden = headers.hiddenColumns.contains(unit);
+        list_->setColumnHidden(unit, hidden);
+        // The counter column takes the room of its unit's while that is hidden.
+        list_->setColumnWidth(value, widths[value] + (hidden ? widths[unit] : 0));
+    }
 }
 
 void CpropStatus_PortCounter::openThirdCounterMenu() {
@@ -231,7 +250,8 @@ RegisterStatus CpropStatus_PortCounter::showCounterList(const SwitchContext &sw,
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     if (list.value.thirdTitle)
-        list_->headerItem()->setText(ThirdCounterColumn, *list.value.thirdTitle);
+        titles_[ThirdCounterColumn] = *list.value.thirdTitle;
+    showHeaders();
     if (!list.ok())
         return list.status(); // the sums stay
     state_.clearSums(ports);
@@ -276,6 +296,7 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
     CounterPollingSetup setup{state_.token(), active.identity,
                               std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts), active.layout.variant,
                               utilisationMode_, onePass};
+    setup.firstReadingSoon = !onePass;
     lastEnd_ = PollingEnd::TokenChanged;
     if (polledSwitch_ != active.identity.mac)
         lastPass_.reset();
@@ -290,18 +311,25 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
 }
 
 void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
+    const bool wasPolling = isPollingRunning() && !onePassRun_;
     utilisationMode_ = utilisation;
     stopPolling();
     setPollingButtons(false, false, false);
+    bool changed = false;
     if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
         std::optional<CounterKindChange> change;
         {
             WaitCursor wait;
             change.emplace(changeCounterKinds(*sw, countKind, thirdKind_, utilisation, programClock()));
         }
+        changed = change->written && change->list.ok();
         showKindChange(*sw, *change);
     }
     setPollingButtons(true, true, true);
+    // The user watched the counters: they go on in the new view, from new
+    // sums. After a failure the page stays idle beside its message.
+    if (wasPolling && changed)
+        OnStart();
 }
 
 void CpropStatus_PortCounter::OnByteCount() { changeCountMode(MibCounter::Bytes, false); }
@@ -311,7 +339,8 @@ void CpropStatus_PortCounter::OnBandwidthUtilization() { changeCountMode(MibCoun
 
 void CpropStatus_PortCounter::OnThirdCounter(int kind) {
     thirdKind_ = kind;
-    list_->headerItem()->setText(ThirdCounterColumn, thirdCounterTitle(kind));
+    titles_[ThirdCounterColumn] = thirdCounterTitle(kind);
+    showHeaders();
     const std::optional<SwitchContext> sw = activeSwitchForOperation();
     if (!sw)
         return;
@@ -418,10 +447,7 @@ void CpropStatus_PortCounter::OnExport() {
                                             QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty())
         return;
-    QStringList headers;
-    for (int column = 0; column < MibCounterColumnCount; ++column)
-        headers.append(list_->headerItem()->text(column));
-    if (const auto error = writeTextFile(path, countersCsv(headers, listRows()))) {
+    if (const auto error = writeTextFile(path, countersCsv(titles_, listRows()))) {
         showMessageBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *error),
                        QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
         return;

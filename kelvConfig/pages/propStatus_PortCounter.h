@@ -84,6 +84,8 @@ private:
     void showPlot();
     void showPollingState();
     void showThirdCounterHint();
+    // The headers from the titles and the units of the list's rows.
+    void showHeaders();
     void openThirdCounterMenu();
     int selectedPort() const;
     QList<QStringList> listRows() const;
@@ -107,6 +109,7 @@ private:
     std::optional<QTime> lastPass_;
     bool onePassRun_ = false;
 
+    QStringList titles_; // of the columns, without units (the export's)
     int thirdKind_ = MibCounter::Drops;
     bool utilisationMode_ = false;
     int shownPorts_ = 0; // ports of the switch the list was built for

@@ -1,7 +1,9 @@
 // The script console's core on a fake switch: the interpreter as one table
 // of command lines with their result codes, texts and register logs (PHY
 // steps and waits included), how numbers are read, how script files split
-// into lines, a script run with its outputs and its stop, and the unlock.
+// into lines, a script run with its outputs and its stop, the unlock, and
+// the command line's history.
+#include "core/diag/CommandHistory.h"
 #include "core/diag/ScriptConsole.h"
 #include "core/diag/ScriptFile.h"
 #include "core/diag/ScriptInterpreter.h"
@@ -242,6 +244,60 @@ TEST(ScriptConsoleState, TheUnlockCodeComesFromTheSettingsAtEachTry) {
     EXPECT_EQ(scriptUnlockCode(), "Open Sesame");
     settingsFile().writeString("APPLICATION", "scriptUnlockCode", "");
     EXPECT_EQ(scriptUnlockCode(), "") << "an empty value is a value";
+}
+
+// A walk through the history: each step is Up ('^') or Down ('v') with the
+// line shown afterwards ("-" when the key changes nothing).
+TEST(CommandHistory, UpAndDownWalkTheCommandsAndComeBackToTheTypedLine) {
+    struct Case {
+        const char *name;
+        QStringList run;
+        QString typed; // on the command line when the walk begins
+        QString keys;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"up to the oldest, where it stays", {"get 0x6", "get 0x100"}, "", "^^^", {"get 0x100", "get 0x6", "-"}},
+        {"down past the newest gives the typed line back", {"get 0x6", "get 0x100"}, "set 0x30b", "^^vv",
+         {"get 0x100", "get 0x6", "get 0x100", "set 0x30b"}},
+        {"down without a walk, up without commands", {}, "x", "v^", {"-", "-"}},
+        {"a repeat is kept once, blank lines never", {"get 0x6", "get 0x6", "  ", "", "get 0x6"}, "", "^^",
+         {"get 0x6", "-"}},
+        {"the same command apart is kept twice", {"get 0x6", "get 0x100", "get 0x6"}, "", "^^^",
+         {"get 0x6", "get 0x100", "get 0x6"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandHistory history;
+        for (const QString &command : c.run)
+            history.add(command);
+        QString line = c.typed;
+        QStringList shown;
+        for (QChar key : c.keys) {
+            const std::optional<QString> next = key == u'^' ? history.older(line) : history.newer();
+            shown << next.value_or(QStringLiteral("-"));
+            line = next.value_or(line);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(CommandHistory, ARunEndsTheWalkAndTheOldestGoPastTheLimit) {
+    CommandHistory history;
+    history.add("get 0x6");
+    history.add("get 0x100");
+    EXPECT_EQ(history.older(""), "get 0x100");
+    EXPECT_EQ(history.older("get 0x100"), "get 0x6");
+    history.add("get 0x6"); // run from the walk: the next Up starts at the newest again
+    EXPECT_EQ(history.older("get 0x6"), "get 0x6");
+    EXPECT_EQ(history.older("get 0x6"), "get 0x100");
+
+    for (int i = 0; i < CommandHistory::MaxCommands + 5; ++i)
+        history.add(QStringLiteral("get %1").arg(i));
+    const QStringList kept = history.commands();
+    ASSERT_EQ(kept.size(), CommandHistory::MaxCommands);
+    EXPECT_EQ(kept.first(), "get 5");
+    EXPECT_EQ(kept.last(), QStringLiteral("get %1").arg(CommandHistory::MaxCommands + 4));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ const MacAddress kUnmanaged = testMac("02:00:5E:00:00:FE");
 TopologyGraph demoGraph() {
     TopologyGraph graph;
     graph.switches = {kCore, kAccess, kEdge, kSpare};
-    graph.links = {{kAccess, 23, kCore, 6}, {kEdge, 1, kAccess, 12}, {kCore, 25, kUnmanaged, 4},
+    graph.links = {{kAccess, 23, kCore, 6}, {kEdge, 1, kAccess, 12}, {kCore, 25, kUnmanaged, 26},
                    {kEdge, 2, kCore, 8}, {kEdge, 5, kCore, 7}};
     graph.names = {{kCore.text(), "core"}, {kAccess.text(), R"(rack "A" \ top)"}, {kEdge.text(), "edge"}};
     return graph;
@@ -143,20 +143,21 @@ TEST(TopologyDot, ReadsBackAsTheSameDevicesAndConnections) {
     EXPECT_EQ(dot.nodes, nodes);
 
     const Attributes secondPath{{"style", "dashed"}, {"color", "red"}, {"constraint", "false"}};
-    const auto ports = [](int tail, int head, Attributes more = {}) {
-        more["taillabel"] = QString::number(tail);
-        more["headlabel"] = QString::number(head);
+    const auto ports = [](const QString &tail, const QString &head, Attributes more = {}) {
+        more["taillabel"] = tail;
+        more["headlabel"] = head;
         return more;
     };
     Attributes loop = secondPath, redundant = secondPath;
     loop["label"] = "loop";
     redundant["label"] = "redundant";
     const QList<std::pair<std::pair<QString, QString>, Attributes>> edges{
-        {{kCore.text(), kAccess.text()}, ports(6, 23)},
-        {{kAccess.text(), kEdge.text()}, ports(12, 1, loop)},
-        {{kUnmanaged.text(), kCore.text()}, ports(4, 25)},
-        {{kCore.text(), kEdge.text()}, ports(8, 2, redundant)},
-        {{kCore.text(), kEdge.text()}, ports(7, 5)},
+        {{kCore.text(), kAccess.text()}, ports("6", "23")},
+        {{kAccess.text(), kEdge.text()}, ports("12", "1", loop)},
+        // A switch's gigabit port by its name; a neighbour's port 26 is its own number.
+        {{kUnmanaged.text(), kCore.text()}, ports("26", "G1")},
+        {{kCore.text(), kEdge.text()}, ports("8", "2", redundant)},
+        {{kCore.text(), kEdge.text()}, ports("7", "5")},
     };
     EXPECT_EQ(dot.edges, edges);
 }

@@ -4,6 +4,7 @@
 #include "core/base/ProgramState.h"
 #include "core/vlan/VlanConfigSection.h"
 #include "core/vlan/VlanControl.h"
+#include "core/vlan/VlanTable.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/ScopedWorkingDirectory.h"
@@ -101,10 +102,13 @@ TEST_F(VlanSections, LoadWritesOnlyPresentKeysInTheirOrder) {
                        {kVlan, "PortTag2", "0xAAAA"},
                        {kVlan, "PortVID0", "0x1F01"},
                        {kVlan, "PortVID12", "0x0"}});
+    sw.setReg(0x0006, 0x1E01); // acknowledged, an old boundary, the table never set up here
     loadSection(vlanConfigSection(), *registers, file, clock);
     EXPECT_EQ(network.log(), (QStringList{"write 0x031D = 0x03FF", "write 0x031E = 0x0300", "write 0x031F = 0x0000",
                                           "write 0x0325 = 0x0064", "write 0x037B = 0x0001", "write 0x031B = 0xAAAA",
-                                          "write 0x030C = 0x1F01", "write 0x0318 = 0x0000"}));
+                                          "write 0x030C = 0x1F01", "write 0x0318 = 0x0000",
+                                          // the loaded table counts as set up: bit 6, the rest kept
+                                          "read 0x0006 -> 0x1E01", "write 0x0006 = 0x1E41"}));
     EXPECT_EQ(clock.yields(), 32 + 13);
     EXPECT_TRUE(reports.texts.isEmpty());
 
@@ -134,7 +138,49 @@ TEST_F(VlanSections, SavedFromOneSwitchLoadedIntoAnother) {
     for (int reg = 0x030C; reg <= 0x037C; ++reg)
         EXPECT_EQ(target.reg(reg), sw.reg(reg)) << hex(reg).toStdString();
     EXPECT_EQ(target.reg(0x030B), 0);
-    EXPECT_EQ(target.reg(0x0006), 0);
+    EXPECT_EQ(target.reg(0x0006), 0x0040) << "only the mark of a table set up here";
+}
+
+TEST_F(VlanSections, ALoadMarksTheTableAsSetUpOnlyWhereARefreshWouldClearIt) {
+    file.writeStrings({{kVlan, "PostList1_2", "0x6"}});
+    struct Case {
+        const char *name;
+        int system;
+        QStringList systemAccess; // after the entry's write
+    };
+    const Case cases[] = {
+        {"reset, no controller", 0x0000, {"read 0x0006 -> 0x0000", "write 0x0006 = 0x0040"}},
+        {"other bits kept", 0x1F05, {"read 0x0006 -> 0x1F05", "write 0x0006 = 0x1F45"}},
+        {"already set up", 0x0041, {"read 0x0006 -> 0x0041"}},
+        {"with a controller", 0x0002, {"read 0x0006 -> 0x0002"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sw.setReg(0x0006, c.system);
+        network.clearLog();
+        loadSection(vlanConfigSection(), *registers, file, clock);
+        EXPECT_EQ(network.log(), QStringList{"write 0x0320 = 0x0006"} + c.systemAccess);
+    }
+    EXPECT_TRUE(reports.texts.isEmpty());
+
+    // A failed read of the system register is the load's failure.
+    sw.setReg(0x0006, 0x0000);
+    sw.failOn(RegisterOp::Read, 0x0006);
+    network.clearLog();
+    loadSection(vlanConfigSection(), *registers, file, clock);
+    EXPECT_EQ(network.log(), (QStringList{"write 0x0320 = 0x0006", "read 0x0006 failed"}));
+    EXPECT_EQ(reports.texts, QStringList{"error: get register error"});
+}
+
+TEST_F(VlanSections, ALoadedTableIsKeptByTheNextListRefresh) {
+    file.writeStrings({{kVlan, "PostList1_2", "0x6"}, {kVlan, "VlanId2", "0x0"}, {kVlan, "PortVID0", "0x0101"}});
+    sw.setReg(0x0006, 0x0000); // just reset
+    loadSection(vlanConfigSection(), *registers, file, clock);
+    const std::atomic<bool> stop{false};
+    const VlanListReading list = readVlanList(*registers, stop);
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list.value, (QList<VlanEntry>{{1, 0x0006, 0}}));
+    EXPECT_EQ(sw.reg(0x030C), 0x0101);
 }
 
 TEST_F(VlanSections, ControlOptionsAreBitsZeroToSix) {
@@ -161,7 +207,7 @@ TEST_F(VlanSections, ControlOptionsAreBitsZeroToSix) {
     EXPECT_EQ(network.log(), QStringList{"read 0x030B failed"}) << "a failed read writes nothing";
 }
 
-TEST_F(VlanSections, ControlSectionKeepsTheWholeRegisterAndReportsNothing) {
+TEST_F(VlanSections, ControlSectionKeepsTheWholeRegisterAndReportsAFailedLoad) {
     sw.setReg(0x030B, 0x80ab);
     saveSection(vlanControlSection(), *registers, file, clock);
     EXPECT_EQ(key(kControl, "value"), "0x80AB");
@@ -173,14 +219,16 @@ TEST_F(VlanSections, ControlSectionKeepsTheWholeRegisterAndReportsNothing) {
     loadSection(vlanControlSection(), *targetRegisters, file, clock);
     EXPECT_EQ(target.reg(0x030B), 0x80AB);
 
-    // A failed read saves no key, a failed write is let go; neither is told.
+    // A failed read saves no key and is not told; a failed write is the
+    // load's failure, so the load is not taken for done.
     IniFile second(dir.file(QStringLiteral("second.kcf")));
     sw.failOn(RegisterOp::Read, 0x030B);
     saveSection(vlanControlSection(), *registers, second, clock);
     EXPECT_EQ(second.readString(kControl, "value", "<absent>"), "<absent>");
+    EXPECT_TRUE(reports.texts.isEmpty());
     target.failOn(RegisterOp::Write, 0x030B);
     loadSection(vlanControlSection(), *targetRegisters, file, clock);
-    EXPECT_TRUE(reports.texts.isEmpty());
+    EXPECT_EQ(reports.texts, QStringList{"error: Set register error"});
 
     // Without the section the register is not touched.
     network.clearLog();

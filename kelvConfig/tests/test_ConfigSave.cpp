@@ -3,6 +3,7 @@
 // a failed settings write to the writes nobody is told about.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
+#include "core/program/SavedPortLayout.h"
 #include "core/base/ProgramState.h"
 #include "core/config/GlobalConfig.h"
 #include "core/files/Settings.h"
@@ -122,7 +123,7 @@ TEST(SaveConfiguration, AnySwitchSavesIntoTheFileNamed) {
     SaveFixture f;
     DiscoveredSwitchCount = 0;
     const MacAddress other = testMac(QStringLiteral("02:00:00:00:10:02"));
-    f.network.add(other).with(0x0607, 0x12);
+    f.network.add(other).with(0x0607, 0x12).with(0x0206, 0x24); // 24 ports, port map 1
     configSections().add(&globalConfigSection());
     const QString path = f.dir.file(QStringLiteral("elsewhere.kcf"));
     ASSERT_TRUE(IniFile(path).writeString(QStringLiteral("Mine"), QStringLiteral("kept"), QStringLiteral("1")));
@@ -133,13 +134,43 @@ TEST(SaveConfiguration, AnySwitchSavesIntoTheFileNamed) {
     const ConfigFiles::SaveResult result = ConfigFiles::saveSwitchConfig(*registers, path);
     EXPECT_EQ(result.path, path);
     EXPECT_EQ(result.problem, QString());
-    EXPECT_EQ(f.network.log(), (QStringList{QStringLiteral("read 0x0607 -> 0x0012 @02:00:00:00:10:02")}));
+    EXPECT_EQ(f.network.log(), (QStringList{QStringLiteral("read 0x0206 -> 0x0024 @02:00:00:00:10:02"),
+                                            QStringLiteral("read 0x0607 -> 0x0012 @02:00:00:00:10:02")}));
     const IniFile saved(path);
+    // The layout the file comes from, in a section of its own.
+    EXPECT_EQ(saved.readString(QStringLiteral("Port Layout"), QStringLiteral("PortCount"), {}), QStringLiteral("0x18"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Port Layout"), QStringLiteral("PortMap"), {}), QStringLiteral("0x1"));
+    EXPECT_EQ(SavedPortLayout::of(saved), (PortLayout{1, 24}));
     EXPECT_EQ(saved.readString(QStringLiteral("Global Config"), QStringLiteral("value"), {}), QStringLiteral("0x12"));
     EXPECT_EQ(saved.readString(QStringLiteral("Port Config"), QStringLiteral("Enable_1"), {}), QStringLiteral("0x3"));
     EXPECT_EQ(saved.readString(QStringLiteral("Mine"), QStringLiteral("kept"), {}), QStringLiteral("1"));
     EXPECT_EQ(savedFrom, QStringList{path});
     EXPECT_FALSE(QFile::exists(f.dir.file(QStringLiteral("0A_1B_2C_3D_4E_5F.kcf")))) << "the active switch's file";
+}
+
+// What a file says of the layout it was saved from: only a whole layout
+// that a switch can have.
+TEST(SavedPortLayout, AFileNamesItsLayoutOnlyWhenBothKeysAreValid) {
+    SaveFixture f;
+    const QString path = f.dir.file(QStringLiteral("layout.kcf"));
+    struct Case {
+        const char *portCount;
+        const char *portMap;
+        std::optional<PortLayout> layout;
+    };
+    const Case cases[] = {
+        {"0x1A", "0x2", PortLayout{2, 26}}, {"0x18", "0x0", PortLayout{0, 24}}, {"24", "7", PortLayout{7, 24}},
+        {"0x19", "0x0", std::nullopt},      {"0x1A", "0x8", std::nullopt},      {"0x1A", "two", std::nullopt},
+        {"", "0x1", std::nullopt},          {"0x1A", nullptr, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(path);
+        const IniFile file(path);
+        file.writeString(QStringLiteral("Port Layout"), QStringLiteral("PortCount"), QString::fromLatin1(c.portCount));
+        if (c.portMap)
+            file.writeString(QStringLiteral("Port Layout"), QStringLiteral("PortMap"), QString::fromLatin1(c.portMap));
+        EXPECT_EQ(SavedPortLayout::of(file), c.layout) << c.portCount << " " << (c.portMap ? c.portMap : "none");
+    }
 }
 
 } // namespace

@@ -269,6 +269,37 @@ TEST(DeviceSecurity, MasksAndTicksFollowThePortMap) {
     EXPECT_TRUE(ticks.contains(0));
 }
 
+// The port toward the workstation comes from the switch's own link whose
+// neighbour is the workstation's adapter, under the switch's port map.
+TEST(DeviceSecurity, ThePortTowardTheWorkstationIsTheSwitchsLinkToItsAdapter) {
+    const MacAddress workstation = testMac(QStringLiteral("02:00:00:00:00:01"));
+    const MacAddress neighbour = testMac(QStringLiteral("02:00:00:00:00:09"));
+    struct Case {
+        const char *name;
+        QList<DiscoveredLink> links;
+        int variant;
+        int portCount;
+        PortSet expected;
+    };
+    const Case cases[] = {
+        {"chip port 2, identity map", {{kSwitch, 2, workstation, 0, 5}}, 0, 26, {2}},
+        {"chip port 2 under swapped neighbours", {{kSwitch, 2, workstation, 0, 5}}, 1, 26, {3}},
+        {"G1", {{kSwitch, 24, workstation, 0, 5}}, 0, 26, {24}},
+        {"G1 of a switch without gigabit ports", {{kSwitch, 24, workstation, 0, 5}}, 0, 24, {}},
+        {"a link to another device", {{kSwitch, 2, neighbour, 4, 5}}, 0, 26, {}},
+        {"another switch's link to the workstation", {{kOther, 2, workstation, 0, 5}}, 0, 26, {}},
+        {"the freshest of two links counts",
+         {{kSwitch, 5, workstation, 1, 300}, {kSwitch, 2, workstation, 0, 3}, {kSwitch, 7, neighbour, 0, 0}},
+         0, 26, {2}},
+        {"a port the chip does not have", {{kSwitch, 40, workstation, 0, 5}}, 0, 26, {}},
+        {"no links", {}, 0, 26, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(portsTowardWorkstation(c.links, kSwitch, workstation, c.variant, c.portCount), c.expected);
+    }
+}
+
 TEST(DeviceSecurity, RefreshReadsEachRegisterAndGoesOnAfterAFailure) {
     constexpr int None = -1;
     struct Case {

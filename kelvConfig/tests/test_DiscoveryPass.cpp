@@ -1,13 +1,16 @@
 // The discovery pass and the topology rows on fake switches: rows handed
 // over whole, the settings file's switch list, the first active switch, the
 // reads each switch gets, reset handling by mode, and each link's ports under
-// its own switch's port map.
+// its own switch's port map; and each reset handled once: its warning and
+// answers, the row's mark, a reload that keeps failing.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
 #include "core/program/DiscoveryPass.h"
+#include "core/program/SwitchResets.h"
 #include "core/switch/PortMap.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
+#include "core/switch/SwitchAccess.h"
 #include "support/FakeSwitch.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramStateGuard.h"
@@ -36,10 +39,17 @@ struct PassRecorder {
             for (const DeviceRow &row : rows)
                 events << "row " + row.join('|');
         };
-        h.warn = [this](const QString &text, const QString &caption) { events << caption + ": " + text; };
+        h.reset.ask = [this](const MacAddress &mac) {
+            events << "warning: " + resetWarningText(mac);
+            return answer;
+        };
+        h.reset.reloadFailedAgain = [this](const MacAddress &mac) { events << "failed again: " + mac.text(); };
+        h.reset.noConfigurationFile = [this](const QString &path) { events << "no file: " + path; };
+        h.resetHandled = [this](const MacAddress &mac) { events << "handled " + mac.text(); };
         h.afterPass = [this] { events << "after pass"; };
         return h;
     }
+    ResetAnswer answer = ResetAnswer::Leave;
     void run() {
         std::atomic<bool> stop{false};
         runDiscoveryPass(hooks(), stop);
@@ -53,12 +63,15 @@ public:
     RegisterStatus save(SwitchRegisters &, const IniFile &, Clock &) const override { return registerDone(); }
     RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         loads << QFileInfo(file.path()).fileName() + " into " + to.mac().text();
+        if (onLoad)
+            onLoad(to);
         if (fails)
             return RegisterError{RegisterOp::Write, 0x0608, 0, to.mac()};
         return registerDone();
     }
     mutable QStringList loads;
     bool fails = false;
+    std::function<void(SwitchRegisters &to)> onLoad;
 };
 
 class DiscoveryPassTest : public ::testing::Test {
@@ -175,6 +188,154 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
     }
 }
 
+// Section failures as they would be told, in order.
+struct SectionReports {
+    QStringList told;
+    SectionErrorReporter previous = setSectionErrorReporter(
+        [this](const RegisterError &error, const RegisterMessageTable &messages) {
+            told << registerMessage(error, messages).text + QString::asprintf(" 0x%04X", unsigned(error.reg));
+        });
+    ~SectionReports() { setSectionErrorReporter(previous); }
+};
+
+class ResetHandlingTest : public DiscoveryPassTest {
+protected:
+    void SetUp() override {
+        configSections().clear();
+        configSections().add(&section);
+        network.add(kFirst).with(0x0006, 0x0000); // reset: no acknowledge, no controller
+    }
+    void TearDown() override { restoreBuiltInSections(); }
+    FakeSwitch &sw() { return network.at(kFirst); }
+    // The events of one pass, and whether its row was marked.
+    QStringList passEvents() {
+        pass.events.clear();
+        pass.run();
+        QStringList out;
+        for (const QString &event : pass.events)
+            if (!event.startsWith("row") && event != "rows" && event != "clear" && event != "after pass")
+                out << event;
+        return out;
+    }
+    bool rowMarked() {
+        bool marked = false;
+        DiscoveryPassHooks hooks = pass.hooks();
+        hooks.addRows = [&](const QList<DeviceRow> &rows) { marked = rows.constLast().resetPending; };
+        std::atomic<bool> stop{false};
+        runDiscoveryPass(hooks, stop);
+        return marked;
+    }
+    QString configPath() const { return dir.file("02_00_00_00_20_01.kcf"); }
+
+    RecordingSection section;
+    SectionReports reports;
+};
+
+TEST_F(ResetHandlingTest, AWarningComesOncePerResetAndItsAnswerIsCarriedOut) {
+    ResetEventMode = 0;
+    const QString warning = "warning: 02:00:00:00:20:01 resetting flag is on";
+    EXPECT_EQ(passEvents(), QStringList{warning});
+    EXPECT_EQ(passEvents(), QStringList{}) << "the same reset: no second box";
+    EXPECT_TRUE(isResetPending(kFirst));
+    EXPECT_TRUE(network.log().filter("write").isEmpty());
+
+    // Handled elsewhere (bit 0 set), then reset again: a new reset, warned again.
+    sw().setReg(0x0006, 0x0001);
+    EXPECT_EQ(passEvents(), QStringList{});
+    EXPECT_FALSE(isResetPending(kFirst));
+    sw().setReg(0x0006, 0x0000);
+    pass.answer = ResetAnswer::Acknowledge;
+    network.clearLog();
+    EXPECT_EQ(passEvents(), (QStringList{warning, "handled 02:00:00:00:20:01"}));
+    EXPECT_EQ(network.log(), (QStringList{"read 0x0006 -> 0x0000", "read 0x0206 -> 0x0000", "read 0x0006 -> 0x0000",
+                                          "write 0x0006 = 0x0001"}))
+        << "read again before the write: the register may have changed while the box was open";
+    EXPECT_FALSE(isResetPending(kFirst));
+
+    // "Load configuration now": the reload, then the acknowledgement.
+    sw().setReg(0x0006, 0x0000);
+    pass.answer = ResetAnswer::LoadConfiguration;
+    EXPECT_EQ(passEvents(), (QStringList{warning, "no file: " + configPath()}));
+    EXPECT_TRUE(isResetPending(kFirst));
+    ASSERT_TRUE(IniFile(configPath()).createIfMissing());
+    EXPECT_EQ(passEvents(), QStringList{}) << "answered once already";
+    EXPECT_TRUE(answerReset(*switchRegisters({kFirst, LibraryDefaultAuthKey}), ResetAnswer::Leave, {}));
+    EXPECT_FALSE(answerReset(*switchRegisters({kFirst, LibraryDefaultAuthKey}), ResetAnswer::LoadConfiguration, {}));
+    EXPECT_EQ(section.loads, QStringList{"02_00_00_00_20_01.kcf into 02:00:00:00:20:01"});
+    EXPECT_EQ(sw().reg(0x0006), 0x0001);
+    EXPECT_FALSE(isResetPending(kFirst));
+    EXPECT_TRUE(reports.told.isEmpty());
+}
+
+TEST_F(ResetHandlingTest, TheRowIsMarkedWhileTheResetIsNotHandled) {
+    const struct {
+        int mode;
+        ResetAnswer answer;
+        bool marked;
+    } cases[] = {
+        {0, ResetAnswer::Leave, true},       {0, ResetAnswer::Acknowledge, false}, // listed before the box
+        {1, ResetAnswer::Leave, false},      {2, ResetAnswer::Leave, true},        // no configuration file
+        {7, ResetAnswer::Leave, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        forgetPendingResets();
+        sw().setReg(0x0006, 0x0000);
+        ResetEventMode = c.mode;
+        pass.answer = c.answer;
+        pass.events.clear();
+        pass.run();
+        const QStringList rows = pass.events.filter("row ");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(isResetPending(kFirst), c.marked);
+        EXPECT_EQ(pass.events.contains("handled 02:00:00:00:20:01"), c.mode == 0 && !c.marked);
+    }
+    // A silent switch keeps its mark; one read unflagged loses it.
+    ResetEventMode = 0;
+    forgetPendingResets();
+    sw().setReg(0x0006, 0x0000);
+    EXPECT_TRUE(rowMarked());
+    sw().setSilent(true);
+    EXPECT_TRUE(rowMarked());
+    sw().setSilent(false);
+    sw().setReg(0x0006, 0x0003);
+    EXPECT_FALSE(rowMarked());
+}
+
+TEST_F(ResetHandlingTest, AReloadThatKeepsFailingReportsOnceThenOnlyInTheStatusLine) {
+    ResetEventMode = 2;
+    ASSERT_TRUE(IniFile(configPath()).createIfMissing());
+    section.fails = true;
+    const QString reload = "02_00_00_00_20_01.kcf into 02:00:00:00:20:01";
+
+    EXPECT_EQ(passEvents(), QStringList{});
+    EXPECT_EQ(reports.told, QStringList{"Set register error 0x0608"}) << "the first failure: its message";
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(passEvents(), QStringList{"failed again: 02:00:00:00:20:01"});
+        EXPECT_EQ(reports.told.size(), 1) << "no box again";
+    }
+    EXPECT_EQ(section.loads, (QStringList{reload, reload, reload})) << "tried on every pass";
+    EXPECT_EQ(sw().reg(0x0006), 0x0000);
+
+    // Once it loads: acknowledged, and a later reset's failure is told again.
+    section.fails = false;
+    EXPECT_EQ(passEvents(), QStringList{});
+    EXPECT_EQ(sw().reg(0x0006), 0x0001);
+    sw().setReg(0x0006, 0x0000);
+    section.fails = true;
+    EXPECT_EQ(passEvents(), QStringList{});
+    EXPECT_EQ(reports.told.size(), 2);
+    EXPECT_EQ(reloadFailedAgainText("core", QTime(10, 21, 5)), "Reload of core failed at 10:21, see the first message");
+}
+
+TEST_F(ResetHandlingTest, TheAcknowledgementKeepsWhatTheReloadSetInTheSystemRegister) {
+    ResetEventMode = 2;
+    ASSERT_TRUE(IniFile(configPath()).createIfMissing());
+    section.onLoad = [](SwitchRegisters &to) { (void)to.write(0x0006, 0x0040); }; // as a loaded VLAN table does
+    pass.run();
+    EXPECT_EQ(sw().reg(0x0006), 0x0041);
+}
+
 TEST_F(DiscoveryPassTest, RowsGoOverBeforeAWarningAndWhileSwitchesAreSlowToAnswer) {
     FakeClock clock(&network);
     const MacAddress fourth = testMac("02:00:00:00:20:04");
@@ -198,7 +359,10 @@ TEST_F(DiscoveryPassTest, AStopRequestEndsThePassBetweenSwitchesWithoutTheSelect
     network.add(kSecond).with(0x0006, 0x0001);
     std::atomic<bool> stop{false};
     DiscoveryPassHooks hooks = pass.hooks();
-    hooks.warn = [&](const QString &, const QString &) { stop = true; }; // the program is closing
+    hooks.reset.ask = [&](const MacAddress &) { // the program is closing
+        stop = true;
+        return ResetAnswer::Leave;
+    };
     runDiscoveryPass(hooks, stop);
     EXPECT_EQ(pass.events, (QStringList{"clear", "rows", "row SWITCH1|02:00:00:00:20:01|0x5324|0xC0|0x0"}));
 }

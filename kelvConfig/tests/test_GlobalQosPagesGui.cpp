@@ -131,6 +131,31 @@ TEST(GlobalConfigPage, FailuresShowTheirTextAndAFailedUpdateDoesNotRefresh) {
     }
 }
 
+// Over a wire that loses frames every write is read back: a lost set is sent
+// again, and one that never arrives is the page's write failure.
+TEST(GlobalConfigPage, AnUpdateWhoseWriteNeverArrivesIsASetRegisterError) {
+    for (const int lost : {1, -1}) {
+        SCOPED_TRACE(lost);
+        PageFixture f;
+        f.network.confirmWrites(true);
+        f.active.setReg(0x0607, 0x8012);
+        CpropConfig_Global page;
+        page.show();
+        f.active.loseWrites(0x0607, lost);
+        clickNamed(&page, "backPressureEnable");
+        clickNamed(&page, "globalUpdate");
+        if (lost > 0) {
+            EXPECT_TRUE(f.boxes.shown().isEmpty());
+            EXPECT_EQ(f.active.reg(0x0607), 0x8010);
+            EXPECT_EQ(f.choice(&page, "backPressure"), "Enable");
+            continue;
+        }
+        EXPECT_EQ(f.active.reg(0x0607), 0x8012);
+        ASSERT_EQ(f.boxes.shown().size(), 1);
+        EXPECT_EQ(f.boxes.shown()[0].text, "Set register error");
+    }
+}
+
 // ---- Both pages: activation and configuration-file loads --------------------
 
 struct PageKind {

@@ -1,8 +1,9 @@
 // The main window on fake switches, as an administrator with many switches
 // sees it: the status bar after a pass with silent switches, the Overview's
 // "Last seen", greyed and bold rows, sorting, F2 and the context menu, the
-// search field of the selector, the details under a register error, and the
-// readable green of the colour list.
+// search field of the selector, the details under a register error, a reset
+// switch's warning, its answers and its mark, a reload that keeps failing,
+// and the readable green of the colour list.
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/AdapterInfo.h"
 #include "core/program/DiscoveryPass.h"
@@ -159,7 +160,8 @@ TEST_F(MainWindowOnFakeSwitches, LastSeenGreysSilentAndLateSwitchesAndTheActiveO
     QStringList menu;
     for (QAction *action : devices()->actions())
         menu << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
-    EXPECT_EQ(menu, QStringList({"Rename F2", "Select as active switch", "Edit in switch database"}));
+    EXPECT_EQ(menu, QStringList({"Rename F2", "Select as active switch", "Edit in switch database",
+                                 "Handle reset..."}));
     EXPECT_EQ(devices()->contextMenuPolicy(), Qt::ActionsContextMenu);
     QString opened;
     onNextModal([&](QWidget *dialog) {
@@ -260,8 +262,10 @@ TEST_F(MainWindowOnFakeSwitches, AFailedReadNamesTheSwitchTheRegisterAndWhatToDo
     ASSERT_EQ(boxes.texts(), QStringList{"02:00:00:00:10:03 resetting flag is on"});
     EXPECT_EQ(boxes.shown()[0].informativeText,
               "Switch: alpha (02:00:00:00:10:03)\n\nThe switch has restarted since its last reset was handled. "
-              "Load its configuration file (System menu, \"Load configuration\"), or choose under Option, \"Auto "
-              "Detect and Reload\" what the program does with restarted switches from its next start on.");
+              "\"Load configuration now\" loads its configuration file into it and marks the reset handled; "
+              "\"Acknowledge\" marks it handled as the switch is. OK leaves it for later: the Overview marks the "
+              "switch until its reset is handled (right-click, \"Handle reset...\"). Under Option, \"Auto Detect "
+              "and Reload\" chooses what the program does with restarted switches from its next start on.");
 
     const RegisterError write{RegisterOp::Write, 0x0006, 0x0005, switchMac(4)};
     EXPECT_EQ(registerErrorDetails(write),
@@ -269,6 +273,104 @@ TEST_F(MainWindowOnFakeSwitches, AFailedReadNamesTheSwitchTheRegisterAndWhatToDo
               "switch is powered and its cable is plugged in, and that its key in the switch database (Overview, "
               "\"Edit Switch database\") is the key set in the switch. If the switch has its own controller, check "
               "that the controller runs. Then try the same command again.");
+}
+
+TEST_F(MainWindowOnFakeSwitches, AResetIsWarnedOnceWithItsAnswersAndMarkedUntilItIsHandled) {
+    FakeClock clock; // the port settings of a reload need no settling time
+    FakeSwitch &reset = network.at(switchMac(3));
+    const auto refreshed = [&] {
+        overview()->refresh();
+        return waitUntil([&] { return !overview()->isDiscoveryBusy(); });
+    };
+    const auto marked = [&] {
+        const QTreeWidgetItem *row = item(switchMac(3));
+        const bool icon = !row->icon(DeviceName).isNull();
+        const bool text = row->text(DeviceSystemInfo).endsWith(" (reset)");
+        EXPECT_EQ(icon, text) << "icon and text together";
+        return icon && text;
+    };
+    QAction *handle = devices()->findChild<QAction *>("handleResetAction");
+    ASSERT_NE(handle, nullptr);
+    const auto handleFromTheRow = [&](QMessageBox::StandardButton answer) {
+        devices()->clearSelection();
+        item(switchMac(3))->setSelected(true);
+        EXPECT_TRUE(handle->isEnabled());
+        boxes.answerNext(answer);
+        handle->trigger();
+    };
+
+    // The warning keeps its text and OK, beside the two answers; OK leaves the switch flagged and marked.
+    reset.setReg(0x0006, 0x0000);
+    network.clearLog();
+    ASSERT_TRUE(refreshed());
+    ASSERT_EQ(boxes.texts(), QStringList{"02:00:00:00:10:03 resetting flag is on"});
+    const MessageBoxRequest &warning = boxes.shown()[0];
+    EXPECT_EQ(warning.caption, "warning");
+    EXPECT_EQ(warning.buttons, QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Ignore);
+    EXPECT_EQ(warning.defaultButton, QMessageBox::Ok);
+    EXPECT_EQ(warning.buttonTexts, (QList<std::pair<QMessageBox::StandardButton, QString>>{
+                                       {QMessageBox::Apply, "Load configuration now"},
+                                       {QMessageBox::Ignore, "Acknowledge"}}));
+    EXPECT_TRUE(network.log().filter("write").isEmpty());
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(item(switchMac(3))->text(DeviceSystemInfo), "0x0 (reset)");
+    EXPECT_FALSE(!item(switchMac(1))->icon(DeviceName).isNull()) << "only the reset switch is marked";
+
+    // Once per reset: the next pass shows no box, the mark stays.
+    boxes.clear();
+    ASSERT_TRUE(refreshed());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(marked());
+
+    // From the row: the same warning; "Acknowledge" sets bit 0 and takes the mark away.
+    handleFromTheRow(QMessageBox::Ignore);
+    EXPECT_EQ(boxes.texts(), QStringList{"02:00:00:00:10:03 resetting flag is on"});
+    EXPECT_EQ(reset.reg(0x0006), 0x0001);
+    EXPECT_FALSE(marked());
+    EXPECT_FALSE(handle->isEnabled());
+    ASSERT_TRUE(refreshed());
+    EXPECT_FALSE(marked());
+
+    // A new reset warns again. "Load configuration now" without a file says
+    // so and leaves the switch flagged.
+    reset.setReg(0x0006, 0x0000);
+    boxes.clear();
+    boxes.answerNext(QMessageBox::Apply);
+    ASSERT_TRUE(refreshed());
+    const QString file = dir.file("02_00_00_00_10_03.kcf");
+    EXPECT_EQ(boxes.texts(), (QStringList{"02:00:00:00:10:03 resetting flag is on", "file " + file + " not exist!!"}));
+    EXPECT_EQ(reset.reg(0x0006), 0x0000);
+    EXPECT_TRUE(marked());
+
+    // With its file: loaded into the switch, then acknowledged.
+    IniFile(file).writeString("Vlan Control", "value", "0x45");
+    boxes.clear();
+    handleFromTheRow(QMessageBox::Apply);
+    EXPECT_EQ(boxes.texts(), QStringList{"02:00:00:00:10:03 resetting flag is on"});
+    EXPECT_EQ(reset.reg(0x030B), 0x0045);
+    EXPECT_EQ(reset.reg(0x0006), 0x0001);
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(MainWindowOnFakeSwitches, AReloadThatKeepsFailingIsToldOnceThenInTheStatusLine) {
+    FakeClock clock;
+    FakeSwitch &reset = network.at(switchMac(3));
+    IniFile(dir.file("02_00_00_00_10_03.kcf")).writeString("Vlan Control", "value", "0x45");
+    reset.setReg(0x0006, 0x0000);
+    reset.failOn(RegisterOp::Write, 0x030B, 0);
+    ResetEventMode = 2;
+    boxes.clear();
+    for (int pass = 0; pass < 3; ++pass) {
+        overview()->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !overview()->isDiscoveryBusy(); }));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{"Set register error"}) << "the first reload's message only";
+    EXPECT_TRUE(QRegularExpression("^Reload of alpha failed at \\d\\d:\\d\\d, see the first message$")
+                    .match(window.statusBar()->activityText())
+                    .hasMatch())
+        << window.statusBar()->activityText().toStdString();
+    EXPECT_EQ(network.log().filter(QRegularExpression("^write 0x030B .* failed")).size(), 3) << "tried on every pass";
+    EXPECT_FALSE(item(switchMac(3))->icon(DeviceName).isNull());
 }
 
 // WCAG 2 relative luminance and contrast ratio.

@@ -337,11 +337,6 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
         target.failOn(failing.op, failing.reg);
         const RegisterStatus applied = applyPortConfig(*switchRegisters({kMac, 0x1234}), all, freshClock);
         const QStringList log = fresh.log();
-        if (failing.reg == 0x0000) { // its result is not looked at: the sequence goes on
-            EXPECT_TRUE(applied);
-            EXPECT_EQ(log.size(), fullLog.size());
-            continue;
-        }
         ASSERT_FALSE(applied);
         EXPECT_EQ(applied.error(), (RegisterError{failing.op, failing.reg, failing.value, kMac}));
         const qsizetype at = log.size() - 1;
@@ -414,6 +409,17 @@ TEST_F(PortConfigTest, LoadWritesPresentKeysWholeThenAppliesWaitsAndSetsTheTrunk
     network.clearLog();
     portConfigSection().load(*registers, IniFile(dir.file("empty.kcf")), clock);
     EXPECT_EQ(network.log(), (QStringList{writeLine(0x0000, 0x0001), kWait}));
+
+    // A failed write does not stop the load, and the first one is its result.
+    network.clearLog();
+    sw.failOn(RegisterOp::Write, 0x0216);
+    sw.failOn(RegisterOp::Write, 0x0000);
+    const RegisterStatus loaded = portConfigSection().load(*registers, file, clock);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), (RegisterError{RegisterOp::Write, 0x0216, 0x7531, kMac}));
+    EXPECT_EQ(network.log(), (QStringList{writeLine(0x0609, 0x0200), "write 0x0216 = 0x7531 failed",
+                                          writeLine(0x060A, 0x4F0F), "write 0x0000 = 0x0001 failed", kWait,
+                                          writeLine(0x0307, 0x0088)}));
 }
 
 TEST_F(PortConfigTest, SaveConfigurationWritesThePortConfigSectionOfTheActiveSwitch) {

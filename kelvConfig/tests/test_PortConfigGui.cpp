@@ -15,10 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -260,6 +263,47 @@ TEST_F(PortConfigGui, ConfigButtonRefreshesAfterOkOnly) {
         EXPECT_EQ(network.log().size(), ok ? 1 + 13 + 1 + 42 : 1);
         EXPECT_EQ(page.portList()->cellText(4, 3), ok ? "8M bps" : "no");
     }
+}
+
+// The dialog starts with the ports of the rows the user selected ticked:
+// row u is user port u whatever the port map; no selection ticks none.
+TEST_F(PortConfigGui, ConfigStartsWithTheSelectedRowsPortsTicked) {
+    struct Case {
+        const char *name;
+        int variant;
+        int ports;
+        QList<int> rows; // selected, in the order clicked
+    };
+    const Case cases[] = {
+        {"two rows, identity map", 0, 26, {2, 5}},
+        {"neighbours swapped: the row's port, not its chip port", 1, 26, {0, 25}},
+        {"24 ports, the last row", 0, 24, {23}},
+        {"nothing selected", 0, 26, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setLayout(c.variant, c.ports);
+        CpropConfig_Port page;
+        page.show();
+        CColorListCtrl *list = page.portList();
+        ASSERT_EQ(list->rowCount(), c.ports);
+        EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        for (int row : c.rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QList<int> ticked;
+        onNextModal([&](QWidget *dialog) {
+            for (int u = 0; u < 26; ++u)
+                if (portBox(dialog, u)->isChecked())
+                    ticked << u;
+            child<QPushButton>(dialog, "cancelButton")->click();
+        });
+        child<QPushButton>(&page, "portConfigButton")->click();
+        QList<int> expected = c.rows;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ticked, expected);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // utilisation, token and switch changes, the interval), the list rebuild,
 // the counter-control writes and the filling of the rate table.
 #include "core/switch/ActiveSwitch.h"
+#include "core/status/CounterHeaders.h"
 #include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
@@ -285,6 +286,56 @@ TEST_F(Polling, TheIntervalIsReadBeforeEverySleepAndIsAtLeastOneSecond) {
     run(3);
     QStringList waits = network.log().filter(QStringLiteral("wait"));
     EXPECT_EQ(waits, (QStringList{"wait 20000 ms", "wait 7000 ms", "wait 1000 ms"}));
+}
+
+// With firstReadingSoon a first pass that only took baselines is followed
+// by the next after one second, so the first counts come at once; any later
+// pass, or a first one that counted (sums kept over a stop), waits the
+// interval. Without it every pause is the interval.
+TEST_F(Polling, AFirstPassOfBaselinesIsFollowedSoonWhenAsked) {
+    struct Case {
+        const char *name;
+        bool soon;
+        bool sumsKept; // a run before this one left its readings
+        int interval;
+        QStringList waits;
+    };
+    const Case cases[] = {
+        {"baselines, soon", true, false, 20, {"wait 1000 ms", "wait 20000 ms", "wait 20000 ms"}},
+        {"baselines, not asked", false, false, 20, {"wait 20000 ms", "wait 20000 ms", "wait 20000 ms"}},
+        {"sums kept: counts at once", true, true, 20, {"wait 20000 ms", "wait 20000 ms", "wait 20000 ms"}},
+        {"an interval of one second stays", true, false, 1, {"wait 1000 ms", "wait 1000 ms", "wait 1000 ms"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.clearSums(ports);
+        setCounter(CounterSlot::Rx, 0, 5000);
+        CounterPollingInterval = c.interval;
+        if (c.sumsKept)
+            run(1);
+        network.clearLog();
+        passes.clear();
+        betweenPasses = [&](int) { addToCounter(CounterSlot::Rx, 0, 250); };
+        int sleeps = 0;
+        clock.onWait = [&](Clock::Duration) {
+            betweenPasses(++sleeps);
+            if (sleeps == 3)
+                state.advanceToken();
+        };
+        CounterPollingSetup setup{state.advanceToken(), {kMac, kKey}, ports, variant, false};
+        setup.firstReadingSoon = c.soon;
+        CounterPollingHooks hooks;
+        hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
+        EXPECT_EQ(runCounterPolling(state, setup, rates, clock, stop, hooks), PollingEnd::TokenChanged);
+        clock.onWait = nullptr;
+        betweenPasses = nullptr;
+        EXPECT_EQ(network.log().filter(QStringLiteral("wait")), c.waits);
+        ASSERT_EQ(passes.size(), 3);
+        EXPECT_EQ(cellText(0, 0, CounterSlot::Rx), "0"); // a baseline, or nothing since the last reading
+        EXPECT_EQ(cellText(1, 0, CounterSlot::Rx), "250");
+        ASSERT_TRUE(passes[1].ports[0].cells[0]->ratePerSecond);
+        EXPECT_DOUBLE_EQ(*passes[1].ports[0].cells[0]->ratePerSecond, 250.0 / (c.soon && !c.sumsKept ? 1 : c.interval));
+    }
 }
 
 TEST_F(Polling, ATokenChangeInAPassEndsItWithoutAnotherReadOrAnyCellUpdate) {
@@ -677,6 +728,41 @@ TEST_F(KindChange, TheThirdKindIsChangedInPlaceThenTheListIsRebuiltWithoutAWait)
                       c.failOp ? "Collision packet count" : "CRC error packet count");
         }
     }
+}
+
+TEST(MibCounterTexts, AUnitEveryRowSharesMovesIntoItsCountersHeader) {
+    const QStringList titles = mibCounterHeaders();
+    const QStringList bytes{"1", "0", "bytes", "0", "bytes", "0", "packets"};
+    const QStringList packets{"2", "0", "packets", "0", "bytes", "0", "packets"};
+    const QStringList percent{"3", "0.0000", "%", "0.0000", "%", "0.0000", "%"};
+    struct Case {
+        const char *name;
+        QList<QStringList> rows;
+        QStringList texts;
+        QList<int> hidden;
+    };
+    const QString port = QStringLiteral("Port");
+    const Case cases[] = {
+        {"one unit each", {bytes, bytes},
+         {port, "Rx Counter (bytes)", "Rx unit", "Tx Counter (bytes)", "Tx unit", "Drop Count (packets)", "unit(packets)"},
+         {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},
+        {"the receive units differ", {bytes, packets},
+         {port, "Rx Counter", "Rx unit", "Tx Counter (bytes)", "Tx unit", "Drop Count (packets)", "unit(packets)"},
+         {TxUnitColumn, ThirdUnitColumn}},
+        {"utilisation", {percent},
+         {port, "Rx Counter (%)", "Rx unit", "Tx Counter (%)", "Tx unit", "Drop Count (%)", "unit(packets)"},
+         {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},
+        {"no rows: no unit known", {}, titles, {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(counterHeadersWithUnits(titles, c.rows), (CounterHeaders{c.texts, c.hidden}));
+    }
+    QStringList crc = titles;
+    crc[ThirdCounterColumn] = thirdCounterTitle(MibCounter::CrcErrors);
+    const QStringList crcRow{"1", "0", "bytes", "0", "bytes", "0", counterUnitText(MibCounter::CrcErrors)};
+    EXPECT_EQ(counterHeadersWithUnits(crc, {crcRow}).texts[ThirdCounterColumn],
+              "CRC Error Count (CRC error packet count)");
 }
 
 TEST(MibCounterTexts, CsvQuotesWhatNeedsQuotingAndHasAHeaderLine) {

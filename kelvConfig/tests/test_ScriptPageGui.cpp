@@ -170,6 +170,49 @@ TEST(ScriptPage, CommandLinesShowTheirResultOrError) {
     EXPECT_EQ(f.output().size(), shown.size() + 1);
 }
 
+// After a command ran its text is selected, so typing the next one replaces
+// it; Up and Down walk the commands run (never the unlock code) and Down
+// past the newest gives back what was being typed.
+TEST(ScriptPage, ARunCommandIsSelectedAndUpAndDownWalkTheCommandsRun) {
+    Fixture f;
+    f.unlock();
+    CEnterEdit *line = f.commandLine();
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), "") << "the unlock code is no command";
+
+    QTest::keyClicks(line, "get 0x100");
+    QTest::keyClick(line, Qt::Key_Return);
+    f.page->waitUntilIdle();
+    EXPECT_EQ(line->text(), "get 0x100");
+    EXPECT_EQ(line->selectedText(), "get 0x100");
+    QTest::keyClicks(line, "get 0x502");
+    EXPECT_EQ(line->text(), "get 0x502") << "typing replaces the command that ran";
+    clickNamed(f.page.get(), "runCommand");
+    f.page->waitUntilIdle();
+    EXPECT_EQ(line->selectedText(), "get 0x502");
+    EXPECT_EQ(f.output(), QStringList({"get address: 0x100 value: 0x1234 ", "get address: 0x502 value: 0xbeef "}));
+
+    QTest::keyClicks(line, "set 0x30b");
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(line, k);
+        return line->text();
+    };
+    EXPECT_EQ(key(Qt::Key_Up), "get 0x502");
+    EXPECT_EQ(key(Qt::Key_Up), "get 0x100");
+    EXPECT_EQ(key(Qt::Key_Up), "get 0x100"); // the oldest
+    EXPECT_EQ(key(Qt::Key_Down), "get 0x502");
+    EXPECT_EQ(key(Qt::Key_Down), "set 0x30b"); // the line being typed
+    EXPECT_EQ(key(Qt::Key_Down), "set 0x30b");
+
+    key(Qt::Key_Up);
+    f.network.clearLog();
+    QTest::keyClick(line, Qt::Key_Return); // a command from the history runs like one typed
+    f.page->waitUntilIdle();
+    EXPECT_EQ(f.network.log(), QStringList{"read 0x0502 -> 0xBEEF"});
+    EXPECT_EQ(line->selectedText(), "get 0x502");
+    EXPECT_TRUE(f.boxes.shown().isEmpty());
+}
+
 TEST(ScriptPage, ScriptFilesRunEveryLineEndedByACarriageReturn) {
     struct Case {
         const char *name;

@@ -2,7 +2,8 @@
 // discovers, every Overview refresh hands the switch list to the library as
 // its unicast list before its hello, the Port Status page follows the switch
 // chosen in the selector at once, and a switch that does not answer gives one
-// message and an empty list, without waiting for a time-out.
+// message, without waiting for a time-out, beside the rows last read from it.
+// "Last seen" follows the library's ages between passes.
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
@@ -20,6 +21,8 @@
 #include "widgets/colorlistctrl.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -127,15 +130,76 @@ TEST_F(StatusPagesGui, TheFirstShowingNumbersTopologyPortsByEachSwitchsOwnPortMa
     EXPECT_EQ(topology->topLevelItem(0)->text(4), "6");
 }
 
-TEST_F(StatusPagesGui, ASilentSwitchGivesOneMessageAndAnEmptyList) {
+// "Last seen" follows the library's ages between passes: no hello is sent
+// and no register read for it, and the column sorts by the new ages.
+TEST_F(StatusPagesGui, LastSeenFollowsTheLibrarysAgeWithoutAPass) {
+    QTreeWidget *devices = overview()->deviceList();
+    ASSERT_EQ(devices->topLevelItemCount(), 2);
+    const auto lastSeen = [devices](const MacAddress &mac) {
+        for (int row = 0; row < devices->topLevelItemCount(); ++row)
+            if (devices->topLevelItem(row)->text(1) == mac.text())
+                return devices->topLevelItem(row)->text(CpropStatus_Overview1::LastSeenColumn);
+        return QStringLiteral("<no row>");
+    };
+    EXPECT_EQ(lastSeen(kCore), "0 s ago");
+    network.clearLog(); // the hellos and register reads so far
+
+    network.at(kCore).age = 194;
+    network.at(kAccess).age = 14;
+    ASSERT_TRUE(waitUntil([&] { return lastSeen(kCore) == "3 min ago"; }, std::chrono::seconds(5)));
+    EXPECT_EQ(lastSeen(kAccess), "14 s ago");
+    devices->sortByColumn(CpropStatus_Overview1::LastSeenColumn, Qt::AscendingOrder);
+    EXPECT_EQ(devices->topLevelItem(0)->text(1), kAccess.text());
+    network.at(kAccess).age = 7300;
+    ASSERT_TRUE(waitUntil([&] { return lastSeen(kAccess) == "2 h ago"; }, std::chrono::seconds(5)));
+    EXPECT_EQ(devices->topLevelItem(0)->text(1), kCore.text());
+    EXPECT_TRUE(network.hellosSent().isEmpty());
+    EXPECT_TRUE(network.log().isEmpty());
+}
+
+// A refresh that fails keeps what the last one read from that switch,
+// greyed and with the time it was read, beside its one message; a switch
+// never read gives an empty list.
+TEST_F(StatusPagesGui, AFailedRefreshKeepsTheLastRowsGreyedWithTheirTime) {
     showPortStatus();
+    CColorListCtrl *list = portStatus()->portList();
+    ASSERT_EQ(list->rowCount(), 26);
+    const QString linked = list->cellText(0, 1);
+    EXPECT_EQ(list->cellTextColor(0, 1), CColorListCtrl::GREEN);
+
     network.at(kCore).setSilent(true);
     boxes.clear();
     portStatus()->refresh();
-    EXPECT_EQ(portStatus()->portList()->rowCount(), 0);
     ASSERT_EQ(boxes.texts(), QStringList{"get register error"});
     EXPECT_EQ(boxes.shown()[0].caption, "error");
     EXPECT_EQ(boxes.shown()[0].icon, QMessageBox::Warning);
+    ASSERT_EQ(list->rowCount(), 26);
+    EXPECT_EQ(list->cellText(0, 1), linked);
+    for (int row : {0, 25})
+        for (int column = 0; column < 8; ++column)
+            EXPECT_EQ(list->cellTextColor(row, column), CColorListCtrl::DARKGRAY) << row << "," << column;
+    auto *readAt = portStatus()->findChild<QLabel *>(QStringLiteral("portStatusReadAt"));
+    ASSERT_TRUE(readAt);
+    EXPECT_TRUE(readAt->isVisible());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Read at \\d\\d:\\d\\d:\\d\\d; the last refresh failed$"))
+                    .match(readAt->text())
+                    .hasMatch())
+        << readAt->text().toStdString();
+
+    // Read again: current rows in their colours, no mark.
+    network.at(kCore).setSilent(false);
+    portStatus()->refresh();
+    EXPECT_EQ(list->cellTextColor(0, 1), CColorListCtrl::GREEN);
+    EXPECT_EQ(list->cellTextColor(0, 0), CColorListCtrl::DEF_TEXT);
+    EXPECT_FALSE(readAt->isVisible());
+
+    // Another switch that does not answer: none of the first one's rows.
+    network.at(kAccess).setSilent(true);
+    boxes.clear();
+    select(kAccess);
+    EXPECT_EQ(boxes.texts(), QStringList{"get register error"});
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_FALSE(readAt->isVisible());
 }
 
 } // namespace

@@ -126,8 +126,8 @@ TEST_F(TopologyMapGui, TheDemoNetworkIsDrawnAsATreeWithEachSwitchsOwnPortNumbers
     EXPECT_LT(access->sceneBoundingRect().bottom(), edge->sceneBoundingRect().top());
     // Upper end, lower end of each link: core 6 - access 23 (its neighbours
     // swapped), access 12 - edge 13 (even chip ports first), the unmanaged
-    // switch's port 4 (chip port + 1) - core 25 (G1).
-    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "25"}));
+    // switch's port 4 (chip port + 1) - core G1.
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "G1"}));
 
     // The first pass made core the active switch.
     EXPECT_EQ(outline(kCore), 3);
@@ -187,7 +187,7 @@ TEST_F(TopologyMapGui, ASecondPassDrawsWhatItFoundAndKeepsTheZoom) {
     runPass();
     ASSERT_TRUE(view()->deviceItem(kLate));
     EXPECT_EQ(textsIn(view()->deviceItem(kLate)), (QStringList{"SWITCH4", kLate.text()}));
-    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "25", "3", "3"}));
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "G1", "3", "3"}));
     EXPECT_EQ(view()->zoom(), zoom);
     EXPECT_EQ(view()->scene(), scene);
     EXPECT_LE(QLineF(lookingAt(), centre).length(), 1.5 / zoom);

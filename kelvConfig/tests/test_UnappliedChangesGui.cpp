@@ -178,4 +178,18 @@ TEST_F(UnappliedChanges, TheTrafficPlotIsReadableAtTheFirstWindowSize) {
     EXPECT_GE(page->counterList()->height(), 100);
 }
 
+// The window's first size on a common screen (three quarters of 1600x1000)
+// leaves the plot a height of at least 240 pixels, and the list its own.
+TEST_F(UnappliedChanges, TheTrafficPlotIsAtLeast240HighAt1200x750) {
+    window.resize(1200, 750);
+    window.outerSheet()->setCurrentWidget(window.container(PageSpec::Status));
+    auto *page = window.findChild<CpropStatus_PortCounter *>();
+    window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(page);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_EQ(window.size(), QSize(1200, 750));
+    EXPECT_GE(page->trafficPlot()->height(), 240);
+    EXPECT_GE(page->counterList()->height(), 100);
+}
+
 } // namespace

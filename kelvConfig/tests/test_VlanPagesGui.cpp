@@ -2,7 +2,8 @@
 // object names: the list and its worker refresh, Add, Edit, Delete and their
 // selection, the Config Vlan dialog's checks, Save Vlan's outcomes and its
 // wait for a running refresh, the port tagging dialogs, the VLAN control
-// page, and a configuration load into the active switch.
+// page, failed writes told without a success line, and a configuration load
+// into the active switch.
 #include "core/base/ProgramState.h"
 #include "core/base/UiThread.h"
 #include "core/program/ConfigFiles.h"
@@ -22,6 +23,7 @@
 #include "support/WaitUntil.h"
 #include "support/WidgetDriver.h"
 #include "widgets/RegisterErrorBox.h"
+#include "widgets/WriteReport.h"
 #include "widgets/colorlistctrl.h"
 
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -559,7 +562,7 @@ TEST(PortTaggingDialogs, ListEveryPortAndChangeOnePortsModeByDoubleClick) {
     EXPECT_TRUE(f.boxes.shown().isEmpty());
 }
 
-TEST(PortTaggingDialogs, FailuresOfTheListAreToldTheTagDialogsAreNot) {
+TEST(PortTaggingDialogs, FailuresOfTheListAreToldTheTagDialogsOpeningIsNot) {
     VlanFixture f;
     f.sw.failOn(RegisterOp::Read, 0x031A);
     CPortTagCtrlDlg failed(activeSwitchForOperation());
@@ -581,19 +584,55 @@ TEST(PortTaggingDialogs, FailuresOfTheListAreToldTheTagDialogsAreNot) {
     EXPECT_FALSE(tag.isVisible());
     EXPECT_TRUE(f.writes().isEmpty()) << "no mode chosen: nothing written";
 
-    // G2 is bits 2-3 of its register, the rest kept; a failed write is let go.
+    // G2 is bits 2-3 of its register, the rest kept.
     f.sw.setReg(0x031C, 0xFFF1);
     CTagDlg g2(25, activeSwitchForOperation());
     namedChild<QComboBox>(&g2, "tagMode")->setCurrentIndex(3);
     g2.show();
     clickNamed(&g2, "okButton");
     EXPECT_EQ(f.sw.reg(0x031C), 0xFFFD);
-    f.sw.failOn(RegisterOp::Write, 0x031C);
-    CTagDlg again(25, activeSwitchForOperation());
-    again.show();
-    clickNamed(&again, "okButton");
-    EXPECT_FALSE(again.isVisible());
     EXPECT_TRUE(f.boxes.shown().isEmpty());
+}
+
+// What the status line was told.
+struct WriteReports {
+    QStringList lines;
+    WriteReports() {
+        setWriteReportSink([this](const WriteReport &report) {
+            lines << writeReportText(report).remove(QRegularExpression(" at \\d\\d:\\d\\d$"));
+        });
+    }
+    ~WriteReports() { setWriteReportSink(nullptr); }
+};
+
+TEST(PortTaggingDialogs, AFailedOkIsToldAndTheDialogStaysOpenWithoutASuccessLine) {
+    struct Case {
+        RegisterOp op;
+        const char *box;
+    };
+    for (const Case &c : {Case{RegisterOp::Read, "get register error"}, Case{RegisterOp::Write, "Set register error"}}) {
+        SCOPED_TRACE(c.box);
+        VlanFixture f;
+        WriteReports reports;
+        f.sw.setReg(0x0319, 0x0000);
+        CTagDlg tag(2, activeSwitchForOperation()); // port 3: bits 4-5 of 0x0319
+        namedChild<QComboBox>(&tag, "tagMode")->setCurrentIndex(2);
+        tag.show();
+        f.sw.failOn(c.op, 0x0319);
+        clickNamed(&tag, "okButton");
+        EXPECT_TRUE(tag.isVisible()) << "the choice is not lost";
+        EXPECT_EQ(f.boxes.texts(), QStringList{c.box});
+        EXPECT_EQ(reports.lines, QStringList{"Writing Set Tag 3 to " + kMac.text() + " failed"});
+        EXPECT_EQ(f.sw.reg(0x0319), 0x0000);
+
+        f.boxes.clear();
+        reports.lines.clear();
+        clickNamed(&tag, "okButton"); // the switch answers again
+        EXPECT_FALSE(tag.isVisible());
+        EXPECT_EQ(f.sw.reg(0x0319), 0x0020);
+        EXPECT_EQ(reports.lines, QStringList{"Set Tag 3 written to " + kMac.text()});
+        EXPECT_TRUE(f.boxes.shown().isEmpty());
+    }
 }
 
 // ---- The VLAN control page --------------------------------------------------
@@ -617,7 +656,7 @@ QString shownBits(QWidget *page) {
     return bits;
 }
 
-TEST(VlanControlPage, ShowsAndUpdatesTheSevenOptionsSilently) {
+TEST(VlanControlPage, ShowsAndUpdatesTheSevenOptions) {
     VlanFixture f;
     f.sw.setReg(0x030B, 0x0000);
     auto page = shownPage<CpropConfig_VlanConfig>();
@@ -645,15 +684,45 @@ TEST(VlanControlPage, ShowsAndUpdatesTheSevenOptionsSilently) {
     clickNamed(page.get(), "vlanControlUpdate");
     EXPECT_EQ(f.sw.reg(0x030B), 0x8057);
     EXPECT_EQ(shownBits(page.get()), "1110101");
-
-    // A failed read: nothing written, the choice shown as it was, no message.
-    clickNamed(page.get(), "vlanFunctionDisable");
-    f.sw.failOn(RegisterOp::Read, 0x030B, 0);
-    f.network.clearLog();
-    clickNamed(page.get(), "vlanControlUpdate");
-    EXPECT_EQ(f.network.log(), (QStringList{"read 0x030B failed", "read 0x030B failed"}));
-    EXPECT_EQ(shownBits(page.get()), "0110101");
     EXPECT_TRUE(f.boxes.shown().isEmpty());
+
+    // A failed refresh leaves the choice as it was, without a message.
+    f.sw.failOn(RegisterOp::Read, 0x030B);
+    f.sw.setReg(0x030B, 0x0000);
+    clickNamed(page.get(), "vlanControlRefresh");
+    EXPECT_EQ(shownBits(page.get()), "1110101");
+    EXPECT_TRUE(f.boxes.shown().isEmpty());
+}
+
+TEST(VlanControlPage, AFailedUpdateIsToldAndKeepsTheChoicesUnwritten) {
+    struct Case {
+        RegisterOp op;
+        QStringList log;
+        const char *box;
+    };
+    const Case cases[] = {
+        {RegisterOp::Read, {"read 0x030B failed"}, "get register error"},
+        {RegisterOp::Write, {"read 0x030B -> 0x8000", "write 0x030B = 0x8010 failed"}, "Set register error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        VlanFixture f;
+        WriteReports reports;
+        f.sw.setReg(0x030B, 0x8001);
+        auto page = shownPage<CpropConfig_VlanConfig>();
+        clickNamed(page.get(), "vlanFunctionDisable");
+        clickNamed(page.get(), "tagAwareEnable");
+        f.sw.setReg(0x030B, 0x8000);
+        f.sw.failOn(c.op, 0x030B);
+        f.network.clearLog();
+        clickNamed(page.get(), "vlanControlUpdate");
+        EXPECT_EQ(f.network.log(), c.log) << "no refresh over the user's choices";
+        EXPECT_EQ(f.boxes.texts(), QStringList{c.box});
+        EXPECT_EQ(reports.lines, QStringList{"Writing Vlan control to " + kMac.text() + " failed"});
+        EXPECT_EQ(shownBits(page.get()), "0000100");
+        EXPECT_TRUE(page->hasUnappliedChanges());
+        EXPECT_TRUE(namedChild<QPushButton>(page.get(), "vlanControlUpdate")->font().bold());
+    }
 }
 
 TEST(VlanControlPage, AChangedOptionMarksThePageUntilItsUpdateWritesIt) {

@@ -259,4 +259,19 @@ TEST_F(StatusPagesOnBench, SetActiveSwitchListsTheDiscoveredSwitchesAndChoosesTh
     EXPECT_EQ(dialog.loadTarget(), programMac(kEdge));
 }
 
+// The README's demo walk-through: a switch restarted as scripts/demo.sh
+// restart does it comes back with its reset flag on, and the next Update
+// warns of it (reset-event mode 0, the demo's).
+TEST_F(StatusPagesOnBench, AfterARestartOfASwitchWithoutItsControllerTheNextUpdateWarns) {
+    runPass();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << "access's last reset was acknowledged";
+    ResetEventMode = 0;
+    ASSERT_TRUE(sim->restartNow(simMac(kAccess)).restarting);
+    ASSERT_TRUE(kelvtest::eventually([&] { return !sim->restartState(simMac(kAccess)).restarting; }));
+    runPass();
+    EXPECT_EQ(boxes.texts(), QStringList{kAccess + " resetting flag is on"});
+    EXPECT_EQ(sim->readRegister(simMac(kAccess), kSystemRegister), 0x0u) << "a warning acknowledges nothing";
+}
+
 } // namespace
+

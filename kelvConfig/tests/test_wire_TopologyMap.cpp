@@ -71,7 +71,7 @@ TEST(TopologyMapOnBench, TheDemoNetworkIsDrawnAClickSelectsASwitchAndThePictureS
     EXPECT_TRUE(dynamic_cast<QGraphicsEllipseItem *>(view->deviceItem(kUnmanaged)));
     // Upper end, lower end: core 6 - access 23 (access swaps neighbours),
     // access 12 - edge 1 (edge: even chip ports first), unmanaged 4 - core 25 (G1).
-    EXPECT_EQ(view->portTexts(), (QStringList{"6", "23", "12", "1", "4", "25"}));
+    EXPECT_EQ(view->portTexts(), (QStringList{"6", "23", "12", "1", "4", "G1"}));
     EXPECT_LT(view->deviceItem(kUnmanaged)->sceneBoundingRect().bottom(),
               view->deviceItem(kCore)->sceneBoundingRect().top());
 

@@ -1,6 +1,7 @@
 // The VLAN pages over the real wire against the simulated demo network: a
 // user builds two overlapping port-based VLANs and a tag-based one, saves
-// them and sees the PVIDs; the first look at an untouched table sets it up;
+// them and sees the PVIDs; the first look at an untouched table sets it up,
+// but not after a table was loaded into it;
 // a configuration file of all six sections carries every register it covers
 // to another switch; and the automatic reload after a reset restores the
 // whole configuration before the reset is acknowledged.
@@ -216,6 +217,30 @@ TEST_F(VlanOnBench, AnUntouchedTableIsSetUpByTheFirstRefresh) {
     EXPECT_EQ(reg(kAccess, 0x031D + 3 * 5), 0);
     EXPECT_EQ(reg(kAccess, 0x0310), 0);
     EXPECT_EQ(reg(kAccess, 0x031D), 0x1234);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(VlanOnBench, ATableLoadedIntoAnUntouchedSwitchIsWhatThePageThenShows) {
+    poke(kAccess, 0x0006, 0x0001); // acknowledged, no controller, the table never set up here
+    ASSERT_NO_FATAL_FAILURE(makeActive(kAccess));
+    const QString path = dir.file(QStringLiteral("access.kcf"));
+    IniFile(path).writeStrings({{"Vlan Config", "PostList1_3", "0xF"}, // entry 2: chip ports 0-3
+                                {"Vlan Config", "PostList2_3", "0x0"},
+                                {"Vlan Config", "VlanId3", "0x0"},
+                                {"Vlan Config", "PortVID0", "0x0202"},
+                                {"Vlan Config", "PortVID1", "0x0202"}});
+    ASSERT_TRUE(ConfigFiles::loadInto(loadTargetIdentity(testMac(kAccess)), path, true));
+
+    CpropConfig_Vlan page;
+    page.show();
+    page.waitUntilIdle();
+    QStringList rows;
+    for (int row = 0; row < page.vlanList()->rowCount(); ++row)
+        rows << page.vlanList()->cellText(row, 0) + " " + page.vlanList()->cellText(row, 3);
+    EXPECT_TRUE(rows.contains("Vlan2 1,2,3,4")) << rows.join(", ").toStdString();
+    EXPECT_EQ(reg(kAccess, 0x030C), 0x0202);
+    EXPECT_EQ(reg(kAccess, 0x030D), 0x0202);
+    EXPECT_EQ(reg(kAccess, 0x0006), 0x0041);
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "core/files/Settings.h"
 #include "pages/propConfig_DeviceConfig.h"
 #include "widgets/RegisterErrorBox.h"
+#include "widgets/WriteReport.h"
 #include "pages/propSecurity_Device.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
@@ -92,7 +93,9 @@ private slots:
     void securityUnconfirmedKeySaysHowToReachTheSwitch_data();
     void securityUnconfirmedKeySaysHowToReachTheSwitch();
     void securityAsksBeforeLockingOut();
-    void securityKeyThatCannotBeSentKeepsTheOldKeySilently();
+    void securityAsksBeforeRefusingTheWorkstationsPort_data();
+    void securityAsksBeforeRefusingTheWorkstationsPort();
+    void securityKeyThatCannotBeSentIsToldAndKeepsTheChoices();
 };
 
 void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
@@ -392,13 +395,89 @@ void DevicePagesTest::securityAsksBeforeLockingOut() {
                                                    "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
 }
 
-// A key write that cannot be sent is not told either: the old key stays in
-// use and the refresh follows, reading with it.
-void DevicePagesTest::securityKeyThatCannotBeSentKeepsTheOldKeySilently() {
+void DevicePagesTest::securityAsksBeforeRefusingTheWorkstationsPort_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("linkChipPort");
+    QTest::addColumn<QString>("box"); // the box of the port toward the workstation
+    QTest::addColumn<QString>("masks"); // written when the user says Yes
+    QTest::newRow("identity map") << 0 << 2 << "port3" << "0x0004 0x0000";
+    QTest::newRow("neighbours swapped") << 1 << 2 << "port4" << "0x0004 0x0000";
+    QTest::newRow("G1") << 0 << 24 << "G1" << "0x0000 0x0100";
+}
+
+// Unticking the port through which this workstation reaches the switch is
+// asked about; No writes nothing. Another port, a link to another device,
+// or no known workstation asks nothing.
+void DevicePagesTest::securityAsksBeforeRefusingTheWorkstationsPort() {
+    QFETCH(int, variant);
+    QFETCH(int, linkChipPort);
+    QFETCH(QString, box);
+    QFETCH(QString, masks);
+    const MacAddress workstation = testMac(QStringLiteral("02:00:00:00:00:01"));
+    Network net(26, variant);
+    net.network.addLink(kSwitch, linkChipPort, workstation, 0);
+    net.network.addLink(kOther, 7, workstation, 0);
+    CpropSecurity_Device page;
+    page.setWorkstationMac(workstation);
+    page.show();
+    click(page, "managementAll");
+    const QString written = QStringLiteral("write 0x0201 = %1 @02:00:00:00:10:01").arg(masks.section(' ', 0, 0));
+    net.takeLog();
+
+    portBox(page, QStringLiteral("port8"))->setChecked(false); // kOther's port toward us, not this switch's
+    click(page, "deviceSecurityUpdate");
+    QVERIFY(net.boxes.shown().isEmpty());
+    portBox(page, QStringLiteral("port8"))->setChecked(true);
+    net.takeLog();
+
+    portBox(page, box)->setChecked(false);
+    click(page, "deviceSecurityUpdate"); // the default answer is No
+    QCOMPARE(net.boxes.texts(), QStringList{DeviceSecurityText::workstationPortRefused(box)});
+    QCOMPARE(net.boxes.texts()[0], "This workstation reaches the switch through " + box +
+                                       ": after this update the switch can no longer be managed from here. "
+                                       "Write it anyway?");
+    QCOMPARE(net.boxes.shown()[0].caption, QStringLiteral("warning"));
+    QCOMPARE(net.boxes.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(net.boxes.shown()[0].defaultButton, QMessageBox::No);
+    QCOMPARE(net.takeLog(), QStringList());
+    QVERIFY(!portBox(page, box)->isChecked()); // the choice stays on the page
+
+    net.boxes.clear();
+    net.boxes.answerNext(QMessageBox::Yes);
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.boxes.shown().size(), 1);
+    const QStringList log = net.takeLog();
+    QCOMPARE(log.mid(0, 2),
+             QStringList({written, QStringLiteral("write 0x0202 = %1 @02:00:00:00:10:01").arg(masks.section(' ', 1))}));
+
+    // No port left at all: the one question is the lock-out's.
+    net.boxes.clear();
+    click(page, "managementNone");
+    click(page, "deviceSecurityUpdate");
+    QCOMPARE(net.boxes.texts(), QStringList{DeviceSecurityText::noManagementPort()});
+
+    // Without the workstation's address nothing tells which port leads here.
+    CpropSecurity_Device unknown;
+    unknown.show();
+    click(unknown, "managementAll");
+    portBox(unknown, box)->setChecked(false);
+    net.boxes.clear();
+    click(unknown, "deviceSecurityUpdate");
+    QVERIFY(net.boxes.shown().isEmpty());
+}
+
+// A key write that cannot be sent is told with the page's text; the old
+// key stays in use, the user's choices stay on the page as not written yet,
+// and no line says they were written.
+void DevicePagesTest::securityKeyThatCannotBeSentIsToldAndKeepsTheChoices() {
+    const QStringList log{"write 0x0201 = 0x0000 @02:00:00:00:10:01", "write 0x0202 = 0x0000 @02:00:00:00:10:01",
+                          "write 0x0209 = 0x4321 failed @02:00:00:00:10:01"};
     Network net(24, 0);
     net.sw.with(0x0209, kKey).with(0x0201, 0x0000).with(0x0202, 0x0000);
     net.sw.requireKey(kKey);
     settingsFile().writeString(Ini::Application, Ini::AuthEditKey, "1");
+    QStringList lines;
+    setWriteReportSink([&](const WriteReport &report) { lines << writeReportText(report).section(" at ", 0, 0); });
     CpropSecurity_Device page;
     page.show();
     auto *key = child<QLineEdit>(page, "authKey");
@@ -407,14 +486,12 @@ void DevicePagesTest::securityKeyThatCannotBeSentKeepsTheOldKeySilently() {
 
     net.sw.failOn(RegisterOp::Write, 0x0209);
     click(page, "deviceSecurityUpdate");
-    QCOMPARE(net.takeLog(), QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01",
-                                         "write 0x0202 = 0x0000 @02:00:00:00:10:01",
-                                         "write 0x0209 = 0x4321 failed @02:00:00:00:10:01",
-                                         "read 0x0209 -> 0x1234 @02:00:00:00:10:01",
-                                         "read 0x0201 -> 0x0000 @02:00:00:00:10:01",
-                                         "read 0x0202 -> 0x0000 @02:00:00:00:10:01"}));
-    QVERIFY(net.boxes.shown().isEmpty());
-    QCOMPARE(key->text(), QStringLiteral("0x1234"));
+    setWriteReportSink(nullptr);
+    QCOMPARE(net.takeLog(), log); // no refresh over the user's choices
+    QCOMPARE(net.boxes.texts(), QStringList{"Set register error"});
+    QCOMPARE(lines, QStringList{"Writing Device security to 02:00:00:00:10:01 failed"});
+    QCOMPARE(key->text(), QStringLiteral("0x4321"));
+    QVERIFY(page.hasUnappliedChanges());
     QCOMPARE(activeSwitch().authKey(), kKey);
     QCOMPARE(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), QStringLiteral("<absent>"));
 }

@@ -82,8 +82,11 @@ public:
     }
     RegisterStatus load(SwitchRegisters &to, const IniFile &file, Clock &) const override {
         *log_ << "load " + name_ + " " + file.readString(name_, "reg", "absent") + " into " + to.mac().text();
+        if (failsLoad)
+            return RegisterError{RegisterOp::Write, 0x0608, 0x7, to.mac()};
         return registerDone();
     }
+    bool failsLoad = false;
 
 private:
     QString name_;
@@ -123,6 +126,7 @@ private slots:
     void loadConfigurationIntoActiveSwitchRefreshes();
     void loadConfigurationIntoAnotherSwitchDoesNotRefresh();
     void loadConfigurationStopsOnMissingFileOrCancel();
+    void loadConfigurationOfAnotherPortLayoutAsksFirst();
     void aReloadOfAResetSwitchWhileTheUserChoosesATargetWritesOnlyItsOwnSwitch();
 };
 
@@ -661,6 +665,41 @@ void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
     QVERIFY(bench.log().isEmpty());
 }
 
+void MainWindowTest::loadConfigurationOfAnotherPortLayoutAsksFirst() {
+    ConfigFileBench bench;
+    settingsFile().writeString(Ini::System, kOther.text(), "access");
+    bench.network.at(kOther).setReg(0x0206, 0x24); // 24 ports, port map 1
+    const QString path = bench.dir.file("saved.kcf");
+    IniFile(path).writeStrings({{"Port Layout", "PortCount", "0x1A"}, {"Port Layout", "PortMap", "0x2"},
+                                {"Port Config", "reg", "0x7"}});
+    MessageBoxRecorder boxes;
+    boxes.answerNext(QMessageBox::Cancel);
+    bench.load(path, kOther);
+    QCOMPARE(boxes.texts(),
+             QStringList{"The file was saved from a switch with 26 ports, port map 2; access (02:00:00:00:10:02) "
+                         "has 24 ports, port map 1: its port settings, VLAN members and trunk groups would land "
+                         "on other ports. Load it anyway?"});
+    QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown()[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(boxes.shown()[0].defaultButton, QMessageBox::Cancel);
+    QVERIFY2(bench.log().isEmpty(), "Cancel loads nothing");
+    for (const RegisterAccess &access : bench.network.accesses())
+        QCOMPARE(access.op, RegisterOp::Read);
+
+    boxes.answerNext(QMessageBox::Ok);
+    bench.load(path, kOther);
+    QCOMPARE(bench.log().filter("load Port Config"), QStringList{"load Port Config 0x7 into 02:00:00:00:10:02"});
+
+    // The same layout, or a file that names none, loads without a question.
+    boxes.clear();
+    bench.network.at(kOther).setReg(0x0206, 0x08); // 26 ports, port map 2
+    bench.load(path, kOther);
+    IniFile(bench.dir.file("earlier.kcf")).writeString("Port Config", "reg", "0x5");
+    bench.load(bench.dir.file("earlier.kcf"), kOther);
+    QCOMPARE(boxes.shown().size(), 0);
+    QCOMPARE(bench.log().filter("load Port Config").size(), 3);
+}
+
 QAction *menuItem(CTabulaDlg &window, const QString &text) {
     for (QAction *action : window.findChild<QMenu *>("systemMenu")->actions())
         if (action->text() == text)
@@ -702,6 +741,7 @@ static QString withoutClockTime(const QString &text) {
 
 void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
     ConfigFileBench bench;
+    MessageBoxRecorder boxes;
     settingsFile().writeString(Ini::System, kActive.text(), "core");
     bench.window->OnSaveConfiguration();
     QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
@@ -711,6 +751,12 @@ void MainWindowTest::statusBarTellsWhereTheConfigurationWasSaved() {
     bench.load(path, kOther);
     QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
              "Configuration " + QDir::toNativeSeparators(path) + " loaded into " + kOther.text());
+    bench.sections->port.failsLoad = true; // its message is the section's; the line says it failed
+    bench.load(path, kOther);
+    QCOMPARE(withoutClockTime(bench.window->statusBar()->activityText()),
+             "Loading configuration " + QDir::toNativeSeparators(path) + " into " + kOther.text() + " failed");
+    QCOMPARE(boxes.texts(), QStringList{"Set register error"});
+    bench.sections->port.failsLoad = false;
 
     DiscoveredSwitchCount = 0;
     bench.window->OnSaveConfiguration();

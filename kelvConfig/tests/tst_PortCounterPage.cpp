@@ -1,7 +1,8 @@
 // The MIB Counter page offscreen on a fake switch: the buttons in each
 // polling state, the third-counter header menu, the counter-control writes
-// and their failure texts, a run that stops when the active switch changes,
-// the plot and the CSV export.
+// and their failure texts, a view change that polls on, the first reading
+// right after Start, the units in the headers, a run that stops when the
+// active switch changes, the plot and the CSV export.
 #include "core/switch/ActiveSwitch.h"
 #include "core/status/PortCounterTable.h"
 #include "core/base/ProgramState.h"
@@ -72,6 +73,20 @@ struct PageBench {
     QTreeWidget *list() const { return page->findChild<QTreeWidget *>(QStringLiteral("mibCounterList")); }
     QString cell(int row, int column) const { return list()->topLevelItem(row)->text(column); }
     QString title() const { return list()->headerItem()->text(ThirdCounterColumn); }
+    QStringList headers() const {
+        QStringList texts;
+        for (int column = 0; column < MibCounterColumnCount; ++column)
+            texts << list()->headerItem()->text(column);
+        return texts;
+    }
+    // The waits of the polling runs, in seconds.
+    QList<qint64> pollingWaits() const {
+        QList<qint64> seconds;
+        for (const FakeClock::Wait &wait : clock.waits())
+            if (wait.what == QLatin1String("MIB counter polling"))
+                seconds << wait.duration.count() / 1000;
+        return seconds;
+    }
     QList<bool> enabled() const {
         return {button("mibStart")->isEnabled(), button("mibStop")->isEnabled(),
                 button("mibClearCounter")->isEnabled()};
@@ -109,6 +124,11 @@ private slots:
     void axisStepsAreRoundWithTheirUnitPrefix();
     void exportFileNameNamesTheSwitchAndTheTime();
     void nothingTouchesASwitchWhileNoneIsDiscovered();
+    void aViewChangeWhilePollingStartsPollingAgain_data();
+    void aViewChangeWhilePollingStartsPollingAgain();
+    void aFailedViewChangeLeavesPollingStopped();
+    void startReadsAtOnceThenEveryInterval();
+    void theUnitsStandInTheHeaders();
 };
 
 void PortCounterPageTest::listHasARowPerPortWithItsUnits_data() {
@@ -126,10 +146,16 @@ void PortCounterPageTest::listHasARowPerPortWithItsUnits() {
     QCOMPARE(bench.cell(ports - 1, CounterPortColumn), lastLabel);
     QCOMPARE(bench.cell(0, RxUnitColumn), "bytes");
     QCOMPARE(bench.cell(0, ThirdUnitColumn), "packets");
-    QCOMPARE(bench.title(), "Drop Count");
-    const QList<int> widths{80, 80, 80, 80, 80, 120, 160};
-    for (int column = 0; column < MibCounterColumnCount; ++column)
-        QCOMPARE(bench.list()->columnWidth(column), widths[column]);
+    // Every port counts in one unit: it stands in the headers, and each
+    // counter column takes the width of its unit column.
+    QCOMPARE(bench.headers(), QStringList({"Port", "Rx Counter (bytes)", "Rx unit", "Tx Counter (bytes)", "Tx unit",
+                                           "Drop Count (packets)", "unit(packets)"}));
+    const QList<int> widths{80, 160, 0, 160, 0, 280, 0};
+    for (int column = 0; column < MibCounterColumnCount; ++column) {
+        QCOMPARE(bench.list()->isColumnHidden(column), widths[column] == 0);
+        if (widths[column])
+            QCOMPARE(bench.list()->columnWidth(column), widths[column]);
+    }
     QVERIFY(bench.list()->topLevelItem(0)->textAlignment(RxCounterColumn) & Qt::AlignRight);
     // Showing the page again for the same switch keeps the list.
     bench.network.clearLog();
@@ -153,7 +179,13 @@ void PortCounterPageTest::buttonsFollowThePollingState() {
     QCOMPARE(bench.enabled(), (QList<bool>{false, true, true}));
     QVERIFY(bench.page->isPollingRunning());
 
-    bench.button("mibPacketCount")->click(); // stops, and ends idle
+    bench.button("mibPacketCount")->click(); // polling goes on in the new view
+    QCOMPARE(bench.enabled(), (QList<bool>{false, true, true}));
+    QVERIFY(bench.page->isPollingRunning());
+
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    bench.button("mibByteCount")->click(); // from idle, ends idle
     QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
     QVERIFY(bench.stopped());
     QVERIFY(bench.boxes.shown().isEmpty());
@@ -238,7 +270,7 @@ void PortCounterPageTest::counterControlFailuresShowTheirTexts() {
 void PortCounterPageTest::headerMenuOpensOnlyOnTheThirdCountersHeader() {
     PageBench bench;
     QMenu *menu = bench.page->thirdCounterMenu();
-    for (int section : {0, 1, 4, 6}) {
+    for (int section : {0, 1, 3}) { // the unit columns are hidden: every port counts in one unit
         bench.clickHeader(section);
         QVERIFY2(!menu->isVisible(), qPrintable(QString::number(section)));
     }
@@ -257,12 +289,16 @@ void PortCounterPageTest::thirdCounterMenuChangesTitleAndKinds() {
     bench.button("mibStart")->click();
     bench.network.clearLog();
     bench.page->findChild<QAction *>(QStringLiteral("mibCrcErrorCount"))->trigger();
-    QCOMPARE(bench.title(), "CRC Error Count");
+    QCOMPARE(bench.title(), "CRC Error Count (CRC error packet count)");
     QCOMPARE(bench.sw.reg(0x0700), 0x0BEF);
     QCOMPARE(bench.sw.reg(0x070B), 0x0820);
     for (int row : {0, 1, 23})
         QCOMPARE(bench.cell(row, ThirdUnitColumn), "CRC error packet count");
     QCOMPARE(bench.cell(0, RxUnitColumn), "Collision packet count"); // kinds as the register holds them
+    // Ports 1 and 2 count otherwise than the rest: the unit stays in the rows.
+    QCOMPARE(bench.headers().mid(RxCounterColumn, 2), QStringList({"Rx Counter", "Rx unit"}));
+    QVERIFY(!bench.list()->isColumnHidden(RxUnitColumn));
+    QVERIFY(bench.list()->isColumnHidden(ThirdUnitColumn));
     QVERIFY(bench.page->isPollingRunning()); // polling goes on
     bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
@@ -345,7 +381,7 @@ void PortCounterPageTest::nothingTouchesASwitchWhileNoneIsDiscovered() {
         bench.button(name)->click();
     bench.page->findChild<QAction *>(QStringLiteral("mibCollisionCount"))->trigger();
     QVERIFY(bench.network.log().isEmpty());
-    QCOMPARE(bench.title(), "Collision Count");
+    QCOMPARE(bench.title(), "Collision Count (packets)");
     bench.button("mibStart")->click(); // still starts a run, without the rate table
     QVERIFY(waitUntil([&] { return !bench.network.log().isEmpty(); }));
     QVERIFY(bench.network.log().first().startsWith(QStringLiteral("read 0x070D")));
@@ -364,10 +400,12 @@ void PortCounterPageTest::pollingStateLineFollowsTheRun() {
     QVERIFY(bench.stopped());
     QCOMPARE(line->text(), QStringLiteral("Stopped"));
 
-    // A mode button stops polling, and says so.
+    // A mode button while polling runs: polling goes on, and says so.
     bench.button("mibStart")->click();
     QVERIFY(waitUntil([&] { return line->text().startsWith(QStringLiteral("Polling ")); }));
     bench.button("mibPacketCount")->click();
+    QVERIFY(line->text().startsWith(QStringLiteral("Polling ")));
+    bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
     QTRY_COMPARE(line->text(), QStringLiteral("Stopped"));
 
@@ -444,6 +482,103 @@ void PortCounterPageTest::exportFileNameNamesTheSwitchAndTheTime() {
              QStringLiteral("MIB counters core_east_2 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
     QCOMPARE(exportFileName(kMac.text(), kMac, at), QStringLiteral("MIB counters 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
     QVERIFY(exportFileName(QStringLiteral("a"), kMac, at) != exportFileName(QStringLiteral("a"), kOther, at));
+}
+
+void PortCounterPageTest::aViewChangeWhilePollingStartsPollingAgain_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("control"); // written to every counter-control register
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("Packet Count") << "mibPacketCount" << 0x555 << "packets";
+    QTest::newRow("Byte Count") << "mibByteCount" << 0x410 << "bytes";
+    QTest::newRow("Bandwidth Utilization") << "mibUtilization" << 0x410 << "%";
+}
+
+// The sums start again with the new kinds: the first pass after the change
+// is a baseline, then the new counting shows.
+void PortCounterPageTest::aViewChangeWhilePollingStartsPollingAgain() {
+    QFETCH(QString, button);
+    QFETCH(int, control);
+    QFETCH(QString, unit);
+    PageBench bench(24);
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).toLongLong() >= 2000; }));
+
+    bench.button(button.toLatin1().constData())->click();
+    QVERIFY(bench.page->isPollingRunning());
+    QCOMPARE(bench.enabled(), (QList<bool>{false, true, true}));
+    QCOMPARE(bench.sw.reg(0x070B), control);
+    QCOMPARE(bench.cell(2, RxUnitColumn), unit);
+    QVERIFY(bench.page->pollingState().sum(2, CounterSlot::Rx) < 2000); // started again
+    if (unit == QLatin1String("%"))
+        QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).contains(QLatin1Char('.')); }));
+    else
+        QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn).toLongLong() >= 1000; }));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QVERIFY(bench.boxes.shown().isEmpty());
+}
+
+void PortCounterPageTest::aFailedViewChangeLeavesPollingStopped() {
+    PageBench bench(24);
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.cell(2, RxCounterColumn) != "0"; }));
+    bench.sw.failOn(RegisterOp::Write, 0x0703);
+    bench.button("mibPacketCount")->click();
+    QCOMPARE(bench.boxes.texts(), QStringList{"MAC:2:0:0:0:10:1 address=0x703 value=0x555"});
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.enabled(), (QList<bool>{true, true, true}));
+}
+
+// The first pass reads at once; after the baseline it took, the next one
+// follows within a second, then one every interval. After Stop, Start shows
+// the sums at once and waits the whole interval.
+void PortCounterPageTest::startReadsAtOnceThenEveryInterval() {
+    PageBench bench(24);
+    bench.button("mibStart")->click();
+    // The rows of a pass reach the list after its wait began: wait for both.
+    QVERIFY(waitUntil([&] {
+        return bench.pollingWaits().size() >= 3 && bench.cell(2, RxCounterColumn).toLongLong() >= 2000;
+    }));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.pollingWaits().mid(0, 3), (QList<qint64>{1, 20, 20}));
+    const QString sum = bench.cell(2, RxCounterColumn);
+
+    const qsizetype before = bench.pollingWaits().size();
+    bench.button("mibStart")->click();
+    QVERIFY(waitUntil([&] { return bench.pollingWaits().size() > before; }));
+    bench.button("mibStop")->click();
+    QVERIFY(bench.stopped());
+    QCOMPARE(bench.pollingWaits()[before], 20);
+    QVERIFY(bench.cell(2, RxCounterColumn).toLongLong() > sum.toLongLong()); // what came while stopped
+}
+
+void PortCounterPageTest::theUnitsStandInTheHeaders() {
+    PageBench bench(24);
+    const auto counters = [&] {
+        const QStringList all = bench.headers();
+        return QStringList{all[RxCounterColumn], all[TxCounterColumn], all[ThirdCounterColumn]};
+    };
+    QCOMPARE(counters(), QStringList({"Rx Counter (bytes)", "Tx Counter (bytes)", "Drop Count (packets)"}));
+    bench.button("mibPacketCount")->click();
+    QCOMPARE(counters(), QStringList({"Rx Counter (packets)", "Tx Counter (packets)", "Drop Count (packets)"}));
+    bench.button("mibUtilization")->click();
+    QCOMPARE(counters(), QStringList({"Rx Counter (%)", "Tx Counter (%)", "Drop Count (%)"}));
+    bench.page->findChild<QAction *>(QStringLiteral("mibCollisionCount"))->trigger();
+    QCOMPARE(counters()[2], "Collision Count (%)");
+    for (int column : {RxUnitColumn, TxUnitColumn, ThirdUnitColumn})
+        QVERIFY(bench.list()->isColumnHidden(column));
+
+    // One port counting otherwise shows every row's unit again.
+    bench.button("mibByteCount")->click();
+    bench.sw.setReg(0x0705, 0x411); // chip port 10 counts received packets
+    bench.page->findChild<QAction *>(QStringLiteral("mibDropCount"))->trigger(); // rebuilds, keeping those bits
+    QCOMPARE(counters(), QStringList({"Rx Counter", "Tx Counter (bytes)", "Drop Count (packets)"}));
+    QVERIFY(!bench.list()->isColumnHidden(RxUnitColumn));
+    QCOMPARE(bench.list()->columnWidth(RxCounterColumn), 80);
+    QCOMPARE(bench.cell(10, RxUnitColumn), "packets");
+    QVERIFY(bench.list()->isColumnHidden(TxUnitColumn));
+    QVERIFY(bench.boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(PortCounterPageTest)

@@ -2,6 +2,7 @@
 
 #include "core/base/UiThread.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
@@ -26,6 +27,11 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest &request, QWi
         box.setInformativeText(request.informativeText);
         if (request.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(request.defaultButton);
+        if (request.escapeButton != QMessageBox::NoButton)
+            box.setEscapeButton(request.escapeButton);
+        for (const auto &[button, text] : request.buttonTexts)
+            if (QAbstractButton *shown = box.button(button))
+                shown->setText(text);
         return QMessageBox::StandardButton(box.exec());
     });
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct MessageBoxRequest {
     QString text;
@@ -19,6 +20,11 @@ struct MessageBoxRequest {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Shown under the main text: which switch, which register, what to do.
     QString informativeText;
+    // Buttons that say what they do instead of the toolkit's text, e.g.
+    // {QMessageBox::Apply, "Load configuration now"}; answers stay the buttons.
+    QList<std::pair<QMessageBox::StandardButton, QString>> buttonTexts;
+    // The answer of Esc and the close box; NoButton: the toolkit's choice.
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
 };
 
 // Shows the box (owned by parent, or by the main window when parent is null)

@@ -33,9 +33,12 @@ QString registerErrorDetails(const RegisterError &error) {
 
 QString resetWarningDetails(const MacAddress &mac) {
     return switchDetailsText(mac) +
-           QStringLiteral("\n\nThe switch has restarted since its last reset was handled. Load its configuration "
-                          "file (System menu, \"Load configuration\"), or choose under Option, \"Auto Detect and "
-                          "Reload\" what the program does with restarted switches from its next start on.");
+           QStringLiteral("\n\nThe switch has restarted since its last reset was handled. \"Load configuration "
+                          "now\" loads its configuration file into it and marks the reset handled; \"Acknowledge\" "
+                          "marks it handled as the switch is. OK leaves it for later: the Overview marks the switch "
+                          "until its reset is handled (right-click, \"Handle reset...\"). Under Option, \"Auto "
+                          "Detect and Reload\" chooses what the program does with restarted switches from its next "
+                          "start on.");
 }
 
 void showRegisterError(const RegisterError &error, const RegisterMessageTable &messages, QWidget *parent) {

@@ -106,7 +106,9 @@ TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) co
     const qreal neighbourLines = namedNeighbour ? twoLines : plain.height();
     options.neighbourBox = QSizeF(std::ceil(neighbourText * 1.42 + HorizontalPadding),
                                   std::ceil(neighbourLines * 1.42 + VerticalPadding));
-    options.portLabel = QSizeF(std::ceil(small.horizontalAdvance(QStringLiteral("26")) + 6), std::ceil(small.height()));
+    const qreal widest =
+        std::max(small.horizontalAdvance(QStringLiteral("26")), small.horizontalAdvance(QStringLiteral("G2")));
+    options.portLabel = QSizeF(std::ceil(widest + 6), std::ceil(small.height()));
     options.parallelGap = options.portLabel.width() + 4;
     options.rowGap = std::max(options.rowGap, 4 * options.portLabel.height());
     return options;
@@ -203,26 +205,25 @@ void TopologyView::addConnection(int index) {
     auto *item = scene()->addLine(line.line, linePen(connection.role));
     item->setZValue(0);
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
-    QString toolTip = QStringLiteral("%1 port %2 - %3 port %4")
-                          .arg(titleOf(upper))
-                          .arg(connection.upperPort)
-                          .arg(titleOf(lower))
-                          .arg(connection.lowerPort);
+    const QString upperPort = portTextAt(upper, connection.upperPort);
+    const QString lowerPort = portTextAt(lower, connection.lowerPort);
+    QString toolTip =
+        QStringLiteral("%1 port %2 - %3 port %4").arg(titleOf(upper), upperPort, titleOf(lower), lowerPort);
     if (connection.role == TopologyLinkRole::Loop)
         toolTip += QStringLiteral("\nLoop: a second path between these devices");
     else if (connection.role == TopologyLinkRole::Redundant)
         toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
     item->setToolTip(toolTip);
-    addPortNumber(connection.upperPort, line.upperPortAt);
-    addPortNumber(connection.lowerPort, line.lowerPortAt);
+    addPortNumber(upperPort, line.upperPortAt);
+    addPortNumber(lowerPort, line.lowerPortAt);
 }
 
 // On a white patch, so that the number reads over its line.
-void TopologyView::addPortNumber(int port, const QPointF &centre) {
+void TopologyView::addPortNumber(const QString &port, const QPointF &centre) {
     const QRectF area(centre - QPointF(portLabel_.width() / 2, portLabel_.height() / 2), portLabel_);
     auto *patch = scene()->addRect(area, Qt::NoPen, QBrush(Qt::white));
     patch->setZValue(1);
-    centredText(QString::number(port), smallFont(font()), centre, patch);
+    centredText(port, smallFont(font()), centre, patch);
     portItems_.append(patch);
 }
 

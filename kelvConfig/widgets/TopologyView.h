@@ -55,7 +55,7 @@ private:
     TopologyLayoutOptions layoutOptions(const TopologyGraph &graph) const;
     void addDevice(int device);
     void addConnection(int connection);
-    void addPortNumber(int port, const QPointF &centre);
+    void addPortNumber(const QString &port, const QPointF &centre);
     QRectF addLegend();
     void paintSelection(QGraphicsItem *item, bool selected) const;
     std::optional<MacAddress> switchAt(const QPoint &viewPosition) const;

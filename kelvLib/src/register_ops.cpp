@@ -1,36 +1,55 @@
 #include "register_ops.h"
 
-#include <algorithm>
-#include <optional>
+#include <array>
 #include <thread>
 
 namespace kelv {
+
+namespace {
+// When a read sends its request again while no reply came, counted from its
+// first request: pauses of 100, 200, 400 and 800 ms. A lost frame costs about
+// the first pause; a switch that never answers gets five requests within the
+// time-out and still costs the whole time-out.
+constexpr std::array<std::chrono::milliseconds, 4> kResendAfter{std::chrono::milliseconds(100),
+                                                                std::chrono::milliseconds(300),
+                                                                std::chrono::milliseconds(700),
+                                                                std::chrono::milliseconds(1500)};
+}  // namespace
 
 int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int *value,
                 std::chrono::milliseconds timeout) {
     if (!driver.isOpen()) return -1;
     pending.waitUntilTrusted(mac, reg);
-    PendingReads::Read *read = pending.enlist(mac, reg);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    PendingReads::Read *read = pending.enlist(mac, reg, timeout);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + timeout;
     const auto sendGet = [&] {
         return driver.send(buildGet(mac, driver.station(), authKey, reg), [&] { pending.arm(read); });
     };
-    bool sent = sendGet();
+    std::size_t resends = 0;
+    const auto nextResend = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        while (resends < kResendAfter.size() && start + kResendAfter[resends] <= now) ++resends;
+        return resends < kResendAfter.size() ? start + kResendAfter[resends] : deadline;
+    };
+    // Without a first request on the wire there is nothing to wait for.
+    const bool sent = sendGet();
     std::this_thread::yield();
-    std::optional<std::uint32_t> reply;
+    std::uint32_t reply = 0;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        bool askAgain = false;
-        reply = pending.wait(read, sent ? std::max(left, std::chrono::milliseconds(0)) : std::chrono::milliseconds(0),
-                             sent ? &askAgain : nullptr);
-        if (!askAgain) break;
-        // Only a reply that may repeat the value before a write came: once a
-        // copy can no longer be under way, the answer of a new request is sure.
-        sent = sendGet();
+        switch (pending.waitFor(read, sent ? deadline : start, nextResend(), &reply)) {
+        case PendingReads::Wake::Replied:
+            if (value) *value = static_cast<int>(reply);
+            return 0;
+        case PendingReads::Wake::TimedOut:
+            return -1;
+        case PendingReads::Wake::SendAgain:
+            // A frame was lost, or only a reply that may repeat an old value
+            // came: ask again. A failed send leaves the earlier requests.
+            sendGet();
+            break;
+        }
     }
-    if (!reply) return -1;
-    if (value) *value = static_cast<int>(*reply);
-    return 0;
 }
 
 void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int value) {

@@ -8,9 +8,8 @@
 
 namespace kelv {
 
-constexpr std::chrono::milliseconds kGetTimeout{3000};
-
-// Sends a get and waits for the reply to it. 0 with *value set, or -1.
+// Sends a get, asks again while no reply comes, and waits for the reply to
+// it until the time-out. 0 with *value set, or -1.
 int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int *value,
                 std::chrono::milliseconds timeout = kGetTimeout);
 

@@ -123,10 +123,12 @@ TEST(PendingReads, AfterATimeOutTheRegisterTakesNoReplyUntilItsLateWindowEnds) {
 
 TEST(PendingReads, AReadWaitsForTheEndOfTheQuietTimeBeforeItsRequestGoesOut) {
     PendingReads pending(30ms, 0ms);
-    auto *first = pending.enlist(kA, 0x0100);
+    auto *first = pending.enlist(kA, 0x0100, 1ms);
     pending.arm(first);
     EXPECT_EQ(pending.wait(first, 1ms), std::nullopt);
+    const auto before = std::chrono::steady_clock::now();
     pending.waitUntilTrusted(kA, 0x0100);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 25ms) << "the late window after the time-out";
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 8), 1);
@@ -199,4 +201,104 @@ TEST(PendingReads, AnUnsentReadLeavesNoQuietTime) {
     pending.arm(next);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 6), 1);
     EXPECT_EQ(pending.wait(next, 0ms), 6u);
+}
+
+// A read that asked more than once leaves echoes: the replies to its other
+// requests, which carry a value from before and may still come.
+namespace {
+struct AskedTwice {
+    PendingReads pending{50ms, 0ms};
+    PendingReads::Read *ask(int reg, std::uint32_t answer) {
+        auto *read = pending.enlist(kA, reg, 20ms);  // lifetime 70 ms
+        pending.arm(read);
+        pending.arm(read);  // the request went out again
+        EXPECT_EQ(pending.deliver(kA, reg, answer), 1);
+        EXPECT_EQ(pending.wait(read, 0ms), answer);
+        return read;
+    }
+};
+}  // namespace
+
+TEST(PendingReadsEchoes, AnEchoNeverAnswersTheNextReadOfTheRegister) {
+    AskedTwice t;
+    t.ask(0x0700, 1);
+    auto *next = t.pending.enlist(kA, 0x0700, 20ms);
+    t.pending.arm(next);
+    EXPECT_EQ(t.pending.deliver(kA, 0x0700, 1), 0) << "the echo, with the counter's older value";
+    EXPECT_EQ(t.pending.deliver(kA, 0x0700, 2), 1) << "its one echo came: the next reply is the answer";
+    EXPECT_EQ(t.pending.wait(next, 0ms), 2u);
+
+    auto *other = t.pending.enlist(kA, 0x0701, 20ms);
+    t.pending.arm(other);
+    EXPECT_EQ(t.pending.deliver(kA, 0x0701, 3), 1) << "other registers are not held back";
+    EXPECT_EQ(t.pending.wait(other, 0ms), 3u);
+}
+
+TEST(PendingReadsEchoes, TheNextReadWaitsUntilAnEchoThatNeverComesIsLost) {
+    AskedTwice t;
+    t.ask(0x0700, 1);
+    const auto before = std::chrono::steady_clock::now();
+    t.pending.waitUntilTrusted(kA, 0x0700);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 60ms) << "the read's lifetime after its last request";
+    auto *next = t.pending.enlist(kA, 0x0700, 20ms);
+    t.pending.arm(next);
+    EXPECT_EQ(t.pending.deliver(kA, 0x0700, 2), 1);
+    EXPECT_EQ(t.pending.wait(next, 0ms), 2u);
+}
+
+TEST(PendingReadsEchoes, TheEchoThatCameEndsTheWaitOfTheNextRead) {
+    AskedTwice t;
+    t.ask(0x0700, 1);
+    std::thread echo([&] {
+        std::this_thread::sleep_for(5ms);
+        t.pending.deliver(kA, 0x0700, 1);
+    });
+    t.pending.waitUntilTrusted(kA, 0x0700);
+    echo.join();
+    auto *next = t.pending.enlist(kA, 0x0700, 20ms);
+    t.pending.arm(next);
+    EXPECT_EQ(t.pending.deliver(kA, 0x0700, 2), 1) << "no echo is left";
+    EXPECT_EQ(t.pending.wait(next, 0ms), 2u);
+}
+
+// After a write the echoes are fenced by their value: another value is the
+// switch's answer at once; the old value only when more rounds of asking got
+// it than there can be repeats (one echo and one copy here).
+TEST(PendingReadsEchoes, AfterAWriteOnlyTheOldValueIsAskedAgainUntilItIsSure) {
+    AskedTwice t;
+    t.ask(0x0307, 4);
+    t.pending.noteWrite(kA, 0x0307);
+
+    auto *readBack = t.pending.enlist(kA, 0x0307, 2s);
+    t.pending.arm(readBack);
+    EXPECT_EQ(t.pending.deliver(kA, 0x0307, 5), 1) << "the written value: no echo carries it";
+    EXPECT_EQ(t.pending.wait(readBack, 0ms), 5u);
+
+    auto *lost = t.pending.enlist(kA, 0x0307, 2s);  // as if the write had been lost
+    t.pending.arm(lost);
+    const std::uint32_t old = 4;
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(t.pending.deliver(kA, 0x0307, old), 0) << "round " << round << ": an echo or a copy of 4";
+        bool askAgain = false;
+        EXPECT_EQ(t.pending.wait(lost, 1s, &askAgain), std::nullopt);
+        ASSERT_TRUE(askAgain) << "round " << round;
+        t.pending.arm(lost);
+    }
+    EXPECT_EQ(t.pending.deliver(kA, 0x0307, old), 1) << "three rounds of 4: the switch holds 4";
+    EXPECT_EQ(t.pending.wait(lost, 0ms), 4u);
+}
+
+TEST(PendingReadsEchoes, ASilentReadIsToldToSendAgainAtItsResendTime) {
+    PendingReads pending;
+    auto *read = pending.enlist(kA, 0x0100, 1s);
+    pending.arm(read);
+    const auto start = std::chrono::steady_clock::now();
+    std::uint32_t value = 0;
+    EXPECT_EQ(pending.waitFor(read, start + 1s, start + 10ms, &value), PendingReads::Wake::SendAgain);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+    pending.arm(read);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 9), 1) << "a reply to either request answers the read";
+    EXPECT_EQ(pending.waitFor(read, start + 1s, start + 1s, &value), PendingReads::Wake::Replied);
+    EXPECT_EQ(value, 9u);
+    EXPECT_EQ(pending.size(), 0u);
 }

@@ -150,11 +150,22 @@ void SimControl::setController(const MacAddress &sw, bool present) {
   command("controller " + formatMac(sw) + (present ? " 1" : " 0"));
 }
 
-RestartState SimControl::restartState(const MacAddress &sw) {
-  const auto reply = command("restart " + formatMac(sw));
+namespace {
+
+RestartState parseRestartState(const std::vector<std::string> &reply) {
   const auto f = keyValueFields(reply[0]);
   return {field(f, "restarting", reply[0]) == "1", std::stoi(field(f, "restarts", reply[0])),
           field(f, "saved", reply[0]) == "1"};
+}
+
+} // namespace
+
+RestartState SimControl::restartState(const MacAddress &sw) {
+  return parseRestartState(command("restart " + formatMac(sw)));
+}
+
+RestartState SimControl::restartNow(const MacAddress &sw) {
+  return parseRestartState(command("restart " + formatMac(sw) + " now"));
 }
 
 std::optional<MacAddress> SimControl::programmedMac(const MacAddress &sw) {

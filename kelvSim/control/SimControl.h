@@ -67,6 +67,8 @@ public:
   void setSetting(const std::string &name, const std::string &value);
   void setController(const MacAddress &sw, bool present);
   RestartState restartState(const MacAddress &sw);
+  // Restarts the switch as a set of bit 1 of 0x0000 does; the state just after.
+  RestartState restartNow(const MacAddress &sw);
   std::optional<MacAddress> programmedMac(const MacAddress &sw);
   std::vector<RequestRecord> requestLog(std::uint64_t afterSequence = 0);
   void clearRequestLog();

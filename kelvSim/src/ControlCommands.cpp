@@ -34,7 +34,7 @@ public:
     if (name == "setting") return setting();
     if (name == "seed") return sim_.reseedFaults(static_cast<std::uint32_t>(number(1, 0xFFFFFFFF))), ok();
     if (name == "controller") return target(1).setController(flag(2)), ok();
-    if (name == "restart") return restartState(target(1));
+    if (name == "restart") return restart();
     if (name == "mac") return programmedMac(target(1));
     if (name == "log") return log();
     throw CommandError("unknown command '" + name + "'; try 'help'");
@@ -110,6 +110,17 @@ private:
     return ok();
   }
 
+  // restart MAC      -> the switch's restart state
+  // restart MAC now  -> restarts it as a set of bit 1 of 0x0000 does, then the state
+  std::vector<std::string> restart() {
+    SimSwitch &sw = target(1);
+    if (words_.size() > 2) {
+      if (words_[2] != "now") throw CommandError("use 'restart MAC' or 'restart MAC now'");
+      sw.write(reg::ResetControl, bits::Restart, now_);
+    }
+    return restartState(sw);
+  }
+
   static std::vector<std::string> restartState(const SimSwitch &sw) {
     return {"ok restarting=" + std::string(sw.restarting() ? "1" : "0") +
             " restarts=" + std::to_string(sw.restartCount()) + " saved=" + (sw.hasSnapshot() ? "1" : "0")};
@@ -150,7 +161,7 @@ private:
             "setting [NAME VALUE]     names: restart_ms save_ms mac_ack_ms late_ms (ms or never)",
             "seed N                   restart the fault dice from seed N",
             "controller MAC 0|1",
-            "restart MAC              restart state",
+            "restart MAC [now]        restart state; with now, restarts it first (as 0x0000 bit 1)",
             "mac MAC                  programmed MAC address",
             "log | log since SEQ | log clear"};
   }

@@ -28,6 +28,17 @@ TEST_F(ControlTest, ReadWriteAndPokeReachTheSwitch) {
   EXPECT_EQ(run("restart 02:00:00:00:10:01"), "ok restarting=0 restarts=0 saved=1\n.\n");
 }
 
+TEST_F(ControlTest, RestartNowRestartsTheSwitchAsItsResetControlRegisterDoes) {
+  const std::string mac = "02:00:00:00:10:01";
+  EXPECT_EQ(run("write " + mac + " 0x0006 0x1"), "ok\n.\n"); // a reset the program acknowledged
+  EXPECT_EQ(run("restart " + mac + " now", 10), "ok restarting=1 restarts=1 saved=0\n.\n");
+  EXPECT_EQ(run("restart " + mac, 2009), "ok restarting=1 restarts=1 saved=0\n.\n");
+  EXPECT_EQ(run("restart " + mac, 2010), "ok restarting=0 restarts=1 saved=0\n.\n");
+  EXPECT_EQ(run("read " + mac + " 0x0006", 2010), "ok 0x2\n.\n") << "the acknowledge bit is clear again";
+  EXPECT_EQ(run("read " + mac + " 0x0607", 2010), "ok 0x12\n.\n") << "back with the factory values";
+  EXPECT_EQ(run("restart " + mac + " later").rfind("error use 'restart MAC' or 'restart MAC now'", 0), 0u);
+}
+
 TEST_F(ControlTest, MistakesGetAnErrorLineThatNamesThem) {
   struct Case {
     const char *line;

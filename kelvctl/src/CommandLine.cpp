@@ -9,7 +9,25 @@
 
 namespace {
 
-enum class Option { Interface, Settings, KeyFile, TimeoutRetries, Json, Wait, All, Verify, Watch, Passes, Format, Dot };
+enum class Option {
+    Interface,
+    Settings,
+    KeyFile,
+    TimeoutRetries,
+    Json,
+    Wait,
+    All,
+    Verify,
+    NoVerify,
+    Watch,
+    Passes,
+    Format,
+    Dot,
+    Verbose,
+    AnyLayout,
+    OnlyDiffering,
+};
+constexpr Option LastOption = Option::OnlyDiffering;
 
 QCommandLineOption optionOf(Option option) {
     switch (option) {
@@ -46,7 +64,12 @@ QCommandLineOption optionOf(Option option) {
                 QStringLiteral("Writes the network as a Graphviz DOT graph (the Topology Map's tree), for your own "
                                "diagrams: kelvctl discover --dot | dot -Tsvg > network.svg")};
     case Option::Verify:
-        return QCommandLineOption{QStringLiteral("verify"), QStringLiteral("Reads the register back and fails when it differs.")};
+        return QCommandLineOption{QStringLiteral("verify"),
+                                  QStringLiteral("Reads the register back, sends again while it differs and fails when "
+                                                 "it still differs (the default).")};
+    case Option::NoVerify:
+        return QCommandLineOption{QStringLiteral("no-verify"),
+                                  QStringLiteral("Sends the write alone, without reading it back.")};
     case Option::Watch:
         return QCommandLineOption{QStringLiteral("watch"),
                 QStringLiteral("Reads again every SECONDS and shows the sums since the start; with --json one "
@@ -56,9 +79,21 @@ QCommandLineOption optionOf(Option option) {
         return QCommandLineOption{QStringLiteral("count"), QStringLiteral("With --watch: stops after N passes."), QStringLiteral("N")};
     case Option::Format:
         return QCommandLineOption{QStringLiteral("format"),
-                QStringLiteral("text (default), json, or prometheus: the text exposition format, one metric family "
-                               "per counter kind with the labels switch and port."),
+                QStringLiteral("text (default) or json (as --json; a failure is then a JSON document too); "
+                               "counters also prometheus: the text exposition format, one metric family per "
+                               "counter kind with the labels switch and port."),
                 QStringLiteral("FORMAT")};
+    case Option::Verbose:
+        return QCommandLineOption{QStringLiteral("verbose"),
+                QStringLiteral("Shows the protocol library's own diagnostic lines, on standard error.")};
+    case Option::AnyLayout:
+        return QCommandLineOption{QStringLiteral("any-layout"),
+                QStringLiteral("Loads a file saved from a switch of another port layout (port count or port map) "
+                               "as it is: its port settings, VLAN members and trunk groups land on other ports.")};
+    case Option::OnlyDiffering:
+        return QCommandLineOption{QStringLiteral("only-differing"),
+                QStringLiteral("Writes only the registers whose value differs from the switch's (as config diff "
+                               "shows them), and waits for the switch only after a write.")};
     }
     return QCommandLineOption{QString()};
 }
@@ -67,7 +102,7 @@ QString optionName(Option option) { return optionOf(option).names().constLast();
 
 const QList<Option> &commonOptions() {
     static const QList<Option> options{Option::Interface, Option::Settings, Option::KeyFile, Option::TimeoutRetries,
-                                       Option::Json};
+                                       Option::Json,      Option::Format,   Option::Verbose};
     return options;
 }
 
@@ -93,7 +128,8 @@ const QList<CommandSpec> &commandSpecs() {
         {Command::Interfaces, {QStringLiteral("interfaces")}, "the adapters the library offers", {}, {}, {}},
         {Command::Discover,
          {QStringLiteral("discover")},
-         "the switches that answer a hello (MAC, name, chip, vendor, system info) and the links between them",
+         "the switches that answer a hello (MAC, name, chip, vendor, system info, reset, last seen) and the links "
+         "between them",
          {},
          {},
          {Option::Wait, Option::All, Option::Dot}},
@@ -103,7 +139,7 @@ const QList<CommandSpec> &commandSpecs() {
          "writes a register",
          {SwitchArgument, RegisterArgument, {"VALUE", "The value, 32 bits, decimal or 0x hex."}},
          {},
-         {Option::Verify}},
+         {Option::Verify, Option::NoVerify}},
         {Command::Ports, {QStringLiteral("ports")}, "the port status table", {SwitchArgument}, {}, {}},
         {Command::Vlan,
          {QStringLiteral("vlan")},
@@ -116,7 +152,7 @@ const QList<CommandSpec> &commandSpecs() {
          "the port counters (the switch's running counters; with --watch the sums since the start)",
          {SwitchArgument},
          {{}},
-         {Option::All, Option::Wait, Option::Watch, Option::Passes, Option::Format}},
+         {Option::All, Option::Wait, Option::Watch, Option::Passes}},
         {Command::ConfigSave,
          {QStringLiteral("config"), QStringLiteral("save")},
          "saves a switch's configuration into a configuration file",
@@ -125,13 +161,15 @@ const QList<CommandSpec> &commandSpecs() {
          {Option::All, Option::Wait}},
         {Command::ConfigLoad,
          {QStringLiteral("config"), QStringLiteral("load")},
-         "loads a configuration file into a switch",
+         "loads a configuration file into a switch; a file saved from a switch of another port layout only "
+         "with --any-layout",
          {{"FILE", "The configuration file."}, SwitchArgument},
          {},
-         {}},
+         {Option::AnyLayout, Option::OnlyDiffering}},
         {Command::ConfigDiff,
          {QStringLiteral("config"), QStringLiteral("diff")},
-         "the registers whose values loading the file would change, old and new; writes nothing",
+         "what loading the file would change, in the pages' terms (ports, VLAN members, trunk groups, options) "
+         "and by register, old and new, and whether the file comes from another port layout; writes nothing",
          {{"FILE", "The configuration file."}, SwitchArgument},
          {},
          {}},
@@ -152,7 +190,7 @@ bool takesValue(const QString &argument) {
     QString name = argument;
     while (name.startsWith(QLatin1Char('-')))
         name.remove(0, 1);
-    for (int o = int(Option::Interface); o <= int(Option::Format); ++o) {
+    for (int o = int(Option::Interface); o <= int(LastOption); ++o) {
         const QCommandLineOption option = optionOf(Option(o));
         if (!option.valueName().isEmpty() && option.names().contains(name))
             return true;
@@ -226,6 +264,27 @@ QString programHelp() {
     return text;
 }
 
+// The sub-commands whose first word is `group` ("config").
+QList<const CommandSpec *> groupSpecs(const QString &group) {
+    QList<const CommandSpec *> specs;
+    for (const CommandSpec &spec : commandSpecs())
+        if (spec.words.size() > 1 && spec.words.constFirst() == group)
+            specs.append(&spec);
+    return specs;
+}
+
+QString groupHelp(const QString &group) {
+    QStringList names;
+    QString commands;
+    for (const CommandSpec *spec : groupSpecs(group)) {
+        names.append(spec->words.constLast());
+        commands += QStringLiteral("  %1\n      %2\n").arg(commandSynopsis(*spec), QString::fromLatin1(spec->summary));
+    }
+    return QStringLiteral("Usage: kelvctl %1 %2 [arguments] [options]\n\nCommands:\n%3\n\"kelvctl %1 COMMAND --help\" "
+                          "tells more about one of them.\n")
+        .arg(group, names.join(QLatin1Char('|')), commands);
+}
+
 QString commandHelp(const CommandSpec &spec) {
     QString text = QStringLiteral("Usage: kelvctl %1 [options]\n\n").arg(commandSynopsis(spec));
     QString summary = QString::fromLatin1(spec.summary);
@@ -274,6 +333,25 @@ const CommandSpec *findSpec(const QStringList &words) {
 
 QString commandName(Command command) { return specOf(command).words.join(QLatin1Char(' ')); }
 
+bool asksForJson(const QStringList &arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--json") || argument == QLatin1String("-json") ||
+            argument == QLatin1String("--format=json") ||
+            (argument == QLatin1String("--format") && arguments.value(i + 1) == QLatin1String("json")))
+            return true;
+    }
+    return false;
+}
+
+bool asksForVerbose(const QStringList &arguments) {
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    const QStringList options = end < 0 ? arguments : arguments.mid(0, end);
+    return options.contains(QStringLiteral("--verbose")) || options.contains(QStringLiteral("-verbose"));
+}
+
 std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &arguments) {
     const QStringList words = plainWords(arguments);
     const bool wantsHelp = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
@@ -283,9 +361,11 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
         badUsage(QStringLiteral("no command given"));
     }
     const CommandSpec *spec = findSpec(words);
+    if (!spec && wantsHelp && !groupSpecs(words.constFirst()).isEmpty())
+        return HelpRequest{groupHelp(words.constFirst())};
     if (!spec) {
         if (words.constFirst() == QLatin1String("config"))
-            badUsage(QStringLiteral("\"config\" needs save, load or diff"));
+            badUsage(QStringLiteral("\"config\" needs save, load or diff"), QStringLiteral("config"));
         badUsage(QStringLiteral("unknown command \"%1\"").arg(words.constFirst()));
     }
     const QString name = spec->words.join(QLatin1Char(' '));
@@ -307,6 +387,9 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
     invocation.settingsPath = parser.value(optionName(Option::Settings));
     invocation.keyFile = parser.value(optionName(Option::KeyFile));
     invocation.json = isSet(Option::Json);
+    invocation.verbose = isSet(Option::Verbose);
+    invocation.anyLayout = isSet(Option::AnyLayout);
+    invocation.onlyDiffering = isSet(Option::OnlyDiffering);
     for (Option option : {Option::Interface, Option::Settings, Option::KeyFile})
         if (isSet(option) && parser.value(optionName(option)).isEmpty())
             badUsage(QStringLiteral("--%1 needs a value").arg(optionName(option)), name);
@@ -315,8 +398,17 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
     if (isSet(Option::Wait))
         invocation.waitSeconds = numberOption(parser, Option::Wait, 0, 600, name);
     invocation.all = isSet(Option::All);
-    invocation.verify = isSet(Option::Verify);
+    invocation.verify = !isSet(Option::NoVerify);
+    if (isSet(Option::Verify) && isSet(Option::NoVerify))
+        badUsage(QStringLiteral("--verify and --no-verify exclude each other"), name);
     invocation.dot = isSet(Option::Dot);
+    if (spec->command != Command::Counters) {
+        const QString format = parser.value(optionName(Option::Format));
+        if (format == QLatin1String("json"))
+            invocation.json = true;
+        else if (!format.isEmpty() && format != QLatin1String("text"))
+            badUsage(QStringLiteral("--format is text or json, not \"%1\"").arg(format), name);
+    }
     if (invocation.dot && invocation.json)
         badUsage(QStringLiteral("--dot and --json exclude each other"), name);
     if (isSet(Option::Watch))

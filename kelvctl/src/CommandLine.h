@@ -33,7 +33,8 @@ struct Invocation {
     QString settingsPath;  // --settings; empty: kelv.ini of the current directory
     QString keyFile;       // --key-file; empty: keys from the settings file
     int timeoutRetries = 0;
-    bool json = false;
+    bool json = false;    // --json or --format json
+    bool verbose = false; // the library's own lines on standard error
 
     // Arguments and options of some.
     QString switchText; // SWITCH
@@ -42,8 +43,10 @@ struct Invocation {
     QString path;       // FILE, or FOLDER with config save --all
     bool all = false;   // every switch of the network
     int waitSeconds = 2; // for hello replies
-    bool verify = false;
+    bool verify = true; // set: read back (confirmed), unless --no-verify
     bool dot = false;   // discover: the graph in Graphviz DOT
+    bool anyLayout = false;     // config load: also from a switch of another port layout
+    bool onlyDiffering = false; // config load: only the registers that differ
     std::optional<int> watchSeconds;
     int passes = 0; // with --watch: stop after this many (0: until interrupted)
     CounterFormat format = CounterFormat::Text;
@@ -60,3 +63,9 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
 
 // The name of a sub-command as typed ("config save").
 QString commandName(Command command);
+
+// Whether the arguments ask for JSON (--json, --format json), looked at
+// before they are parsed, so that even bad usage is told as JSON.
+bool asksForJson(const QStringList &arguments);
+// Whether they ask for --verbose, before the library is loaded.
+bool asksForVerbose(const QStringList &arguments);

@@ -4,12 +4,16 @@
 #include "Commands.h"
 #include "ConfigCommands.h"
 #include "ConfigDiff.h"
+#include "ConfigView.h"
 #include "Concurrent.h"
 #include "ExitCode.h"
 #include "Session.h"
 
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
+#include "core/program/SavedPortLayout.h"
+#include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,19 +118,120 @@ int runConfigSave(Session &session) {
     return reportSaved(session, saveConfigurations(session, found, folder));
 }
 
+namespace {
+
+// The registers a load writes to, every write confirmed. A write the switch
+// still does not show after its attempts is noted and the load goes on, so
+// that the run reports every register it could not confirm; a switch that
+// stops answering ends the load as any failure does.
+class ConfirmedLoadRegisters : public SwitchRegisters {
+public:
+    struct Unconfirmed {
+        int reg;
+        int value;
+        int readBack;
+    };
+
+    explicit ConfirmedLoadRegisters(SwitchRegisters &inner) : SwitchRegisters(inner.identity()), inner_(inner) {}
+    RegisterValue read(int reg) override { return inner_.read(reg); }
+    RegisterStatus write(int reg, int value) override {
+        const ConfirmedWrite written = writeConfirmed(inner_, reg, value);
+        if (written.error && written.readBack) {
+            unconfirmed.append({reg, value, *written.readBack});
+            return registerDone();
+        }
+        if (written.error)
+            return *written.error;
+        return registerDone();
+    }
+    RegisterStatus send(int reg, int value) override { return inner_.send(reg, value); }
+
+    QList<Unconfirmed> unconfirmed;
+
+private:
+    SwitchRegisters &inner_;
+};
+
+QJsonValue layoutJson(const std::optional<PortLayout> &layout) {
+    if (!layout)
+        return QJsonValue();
+    return QJsonObject{{QStringLiteral("portCount"), layout->portCount}, {QStringLiteral("portMap"), layout->variant}};
+}
+
+QJsonArray changesJson(const QList<RecordingRegisters::Change> &changes) {
+    QJsonArray list;
+    for (const RecordingRegisters::Change &change : changes)
+        list.append(QJsonObject{
+            {QStringLiteral("register"), registerText(change.reg)},
+            {QStringLiteral("old"), change.oldValue ? QJsonValue(double(std::uint32_t(*change.oldValue))) : QJsonValue()},
+            {QStringLiteral("new"), double(std::uint32_t(change.newValue))}});
+    return list;
+}
+
+QJsonArray settingsJson(const QList<SettingChange> &changes) {
+    QJsonArray list;
+    for (const SettingChange &change : changes)
+        list.append(QJsonObject{{QStringLiteral("section"), change.setting.section},
+                                {QStringLiteral("subject"), change.setting.subject},
+                                {QStringLiteral("port"), change.setting.port ? QJsonValue(*change.setting.port)
+                                                                             : QJsonValue()},
+                                {QStringLiteral("setting"), change.setting.setting},
+                                {QStringLiteral("old"), change.setting.text},
+                                {QStringLiteral("new"), change.newText}});
+    return list;
+}
+
+// The mismatch as kelvctl tells it: "the file ... would land on other ports."
+QString mismatchText(const PortLayoutMismatch &mismatch, const SwitchTarget &target) {
+    QString text = portLayoutMismatchText(mismatch, target.describe());
+    text[0] = text[0].toLower();
+    return text;
+}
+
+} // namespace
+
 int runConfigLoad(Session &session) {
-    const QString path = fileToLoad(session.invocation().path);
+    const Invocation &invocation = session.invocation();
+    const QString path = fileToLoad(invocation.path);
     const SwitchTarget target = session.namedSwitch();
     session.openAdapter();
     const auto registers = session.registersOf(target.mac);
-    configSections().loadAll(*registers, IniFile(path), programClock());
+    const IniFile file(path);
+    const RegisterResult<std::optional<PortLayoutMismatch>> mismatch = findPortLayoutMismatch(*registers, file);
     session.requireNoFailure(target);
-    if (session.invocation().json)
-        session.output().writeJson(QJsonDocument(
-            QJsonObject{{QStringLiteral("switch"), switchJson(target)}, {QStringLiteral("file"), path}}));
+    if (*mismatch && !invocation.anyLayout)
+        failOn(target, ExitBadInput,
+               QStringLiteral("%1: %2 Nothing was written; --any-layout loads it as it is.")
+                   .arg(path, mismatchText(**mismatch, target)));
+    ConfirmedLoadRegisters confirmed(*registers);
+    const QList<RecordingRegisters::Change> written =
+        loadConfigFile(confirmed, file, programClock(), invocation.onlyDiffering);
+    session.requireNoFailure(target);
+
+    QJsonArray unconfirmed;
+    for (const ConfirmedLoadRegisters::Unconfirmed &write : confirmed.unconfirmed) {
+        unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
+                                       {QStringLiteral("value"), double(std::uint32_t(write.value))},
+                                       {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
+        session.output().error(QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+                                   .arg(target.describe(), registerText(write.reg),
+                                        hexText(std::uint32_t(write.readBack)), hexText(std::uint32_t(write.value)))
+                                   .arg(WriteAttempts));
+    }
+    QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
+    if (invocation.onlyDiffering)
+        text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
+    if (!confirmed.unconfirmed.isEmpty())
+        text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
+    if (invocation.json)
+        session.output().writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
+                                                             {QStringLiteral("file"), path},
+                                                             {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
+                                                             {QStringLiteral("written"), changesJson(written)},
+                                                             {QStringLiteral("unconfirmed"), unconfirmed}}));
     else
-        session.output().write(QStringLiteral("loaded %1 into %2\n").arg(path, target.describe()));
-    return ExitDone;
+        session.output().write(text + QLatin1Char('\n'));
+    return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
 }
 
 int runConfigDiff(Session &session) {
@@ -134,29 +239,53 @@ int runConfigDiff(Session &session) {
     const SwitchTarget target = session.namedSwitch();
     session.openAdapter();
     const auto registers = session.registersOf(target.mac);
-    const ConfigDiff diff = diffConfigFile(*registers, IniFile(path));
+    // Each register is read once: the views before and after the load read
+    // what the diff read.
+    RecordingRegisters switchValues(*registers);
+    const RegisterResult<PortLayout> layout = readPortLayout(switchValues);
     session.requireNoFailure(target);
+    const IniFile file(path);
+    const std::optional<PortLayout> fileLayout = SavedPortLayout::of(file);
+    const QList<ShownSetting> before = readShownSettings(switchValues, *layout);
+    QList<ShownSetting> after;
+    const ConfigDiff diff =
+        diffConfigFile(switchValues, file, [&](SwitchRegisters &loaded) { after = readShownSettings(loaded, *layout); });
+    session.requireNoFailure(target);
+    const QList<SettingChange> settings = settingChanges(before, after);
+    const bool otherLayout = fileLayout && *fileLayout != *layout;
 
     Output &output = session.output();
     if (session.invocation().json) {
-        QJsonArray changes;
-        for (const RecordingRegisters::Change &change : diff.changes)
-            changes.append(QJsonObject{{QStringLiteral("register"), registerText(change.reg)},
-                                       {QStringLiteral("old"), double(std::uint32_t(change.oldValue))},
-                                       {QStringLiteral("new"), double(std::uint32_t(change.newValue))}});
-        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                                                   {QStringLiteral("file"), path},
-                                                   {QStringLiteral("changes"), changes}}));
+        output.writeJson(QJsonDocument(QJsonObject{
+            {QStringLiteral("switch"), switchJson(target)},
+            {QStringLiteral("file"), path},
+            {QStringLiteral("layout"), QJsonObject{{QStringLiteral("file"), layoutJson(fileLayout)},
+                                                   {QStringLiteral("switch"), layoutJson(*layout)},
+                                                   {QStringLiteral("differs"), otherLayout}}},
+            {QStringLiteral("settings"), settingsJson(settings)},
+            {QStringLiteral("changes"), changesJson(diff.changes)}}));
         return ExitDone;
     }
+    QString text;
+    if (otherLayout)
+        text += QStringLiteral("note: %1\n\n").arg(mismatchText({*fileLayout, *layout}, target));
     if (diff.changes.isEmpty()) {
-        output.write(QStringLiteral("loading %1 would change no register of %2\n").arg(path, target.describe()));
+        output.write(text + QStringLiteral("loading %1 would change no register of %2\n").arg(path, target.describe()));
         return ExitDone;
     }
+    QList<QStringList> settingRows;
+    for (const SettingChange &change : settings)
+        settingRows.append({change.setting.section, change.setting.subject, change.setting.setting,
+                            change.setting.text, change.newText});
+    if (!settingRows.isEmpty())
+        text += textTable({QStringLiteral("Section"), QStringLiteral("Subject"), QStringLiteral("Setting"),
+                           QStringLiteral("Old"), QStringLiteral("New")},
+                          settingRows, output) +
+                QLatin1Char('\n');
     QList<QStringList> rows;
     for (const RecordingRegisters::Change &change : diff.changes)
-        rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue)),
+        rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
                      hexText(std::uint32_t(change.newValue))});
-    output.write(textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
+    output.write(text + textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
     return ExitDone;
 }

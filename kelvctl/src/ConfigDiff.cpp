@@ -2,15 +2,26 @@
 
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
+#include "core/switch/PortRegisterModel.h"
 
 namespace {
 
-// Nothing was written, so there is nothing to wait for.
-class NoWaitClock : public Clock {
+// Waits through `inner` only when something was sent since the last wait;
+// with nothing sent there is nothing for the switch to take.
+class WaitAfterSendingClock : public Clock {
 public:
-    TimePoint now() const override { return std::chrono::steady_clock::now(); }
-    bool wait(Duration, const QString &, const std::atomic<bool> *stop) override { return !(stop && *stop); }
-    void yieldToUi() override {}
+    WaitAfterSendingClock(Clock &inner, RecordingRegisters &registers) : inner_(inner), registers_(registers) {}
+    TimePoint now() const override { return inner_.now(); }
+    bool wait(Duration duration, const QString &what, const std::atomic<bool> *stop) override {
+        if (registers_.takeSentSinceLastAsked())
+            return inner_.wait(duration, what, stop);
+        return !(stop && *stop);
+    }
+    void yieldToUi() override { inner_.yieldToUi(); }
+
+private:
+    Clock &inner_;
+    RecordingRegisters &registers_;
 };
 
 } // namespace
@@ -27,14 +38,44 @@ RegisterValue RecordingRegisters::readSwitch(int reg) {
 }
 
 RegisterValue RecordingRegisters::read(int reg) {
+    if (sending_ == Sending::Everything)
+        return target_.read(reg);
     if (const auto it = written_.find(reg); it != written_.end())
         return it->second;
     return readSwitch(reg);
 }
 
-RegisterStatus RecordingRegisters::write(int reg, int value) {
-    if (!readSwitch(reg))
-        return writeError(reg, value);
+RegisterStatus RecordingRegisters::forwardTo(Forward forward, int reg, int value) {
+    const RegisterStatus sent = (target_.*forward)(reg, value);
+    if (sent) {
+        sentSinceWrittenOnly_ = true;
+        sentSinceAsked_ = true;
+    }
+    return sent;
+}
+
+RegisterStatus RecordingRegisters::record(int reg, int value, Forward forward) {
+    if (PortRegister::isWrittenOnly(reg)) {
+        const bool wanted = sending_ == Sending::Everything || (sending_ == Sending::Differing && sentSinceWrittenOnly_);
+        if (!wanted)
+            return registerDone();
+        const RegisterStatus sent = forwardTo(forward, reg, value);
+        sentSinceWrittenOnly_ = false;
+        return sent;
+    }
+    if (sending_ == Sending::Everything) {
+        if (const RegisterStatus sent = forwardTo(forward, reg, value); !sent)
+            return sent;
+    } else {
+        const RegisterValue original = readSwitch(reg);
+        if (!original)
+            return writeError(reg, value);
+        const auto it = written_.find(reg);
+        const int current = it == written_.end() ? *original : it->second;
+        if (sending_ == Sending::Differing && value != current)
+            if (const RegisterStatus sent = forwardTo(forward, reg, value); !sent)
+                return sent;
+    }
     if (!written_.count(reg))
         order_.append(reg);
     written_[reg] = value;
@@ -44,16 +85,35 @@ RegisterStatus RecordingRegisters::write(int reg, int value) {
 QList<RecordingRegisters::Change> RecordingRegisters::changes() const {
     QList<Change> list;
     for (int reg : order_) {
-        const Change change{reg, original_.at(reg), written_.at(reg)};
+        const auto original = original_.find(reg);
+        const Change change{reg, original == original_.end() ? std::nullopt : std::optional(original->second),
+                            written_.at(reg)};
         if (change.oldValue != change.newValue)
             list.append(change);
     }
     return list;
 }
 
-ConfigDiff diffConfigFile(SwitchRegisters &target, const IniFile &file) {
+ConfigDiff diffConfigFile(SwitchRegisters &target, const IniFile &file,
+                          const std::function<void(SwitchRegisters &loaded)> &afterLoad) {
     RecordingRegisters recording(target);
-    NoWaitClock clock;
+    // Nothing is sent, so there is nothing to wait for.
+    WaitAfterSendingClock clock(programClock(), recording);
     configSections().loadAll(recording, file, clock);
+    if (afterLoad)
+        afterLoad(recording);
     return {recording.changes(), recording.failure()};
+}
+
+QList<RecordingRegisters::Change> loadConfigFile(SwitchRegisters &target, const IniFile &file, Clock &clock,
+                                                 bool onlyDiffering) {
+    RecordingRegisters recording(target, onlyDiffering ? RecordingRegisters::Sending::Differing
+                                                       : RecordingRegisters::Sending::Everything);
+    if (onlyDiffering) {
+        WaitAfterSendingClock waitAfterSending(clock, recording);
+        configSections().loadAll(recording, file, waitAfterSending);
+    } else {
+        configSections().loadAll(recording, file, clock);
+    }
+    return recording.changes();
 }

@@ -19,9 +19,12 @@
 
 namespace {
 
+// The Overview's columns, its "Last seen", and whether the switch was reset.
 const QStringList &deviceHeaders() {
-    static const QStringList headers{QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Chip"),
-                                     QStringLiteral("Vendor"), QStringLiteral("System Info")};
+    static const QStringList headers{QStringLiteral("Name"),        QStringLiteral("MAC Address"),
+                                     QStringLiteral("Chip"),        QStringLiteral("Vendor"),
+                                     QStringLiteral("System Info"), QStringLiteral("Reset"),
+                                     QStringLiteral("Last seen")};
     return headers;
 }
 
@@ -76,13 +79,13 @@ int runDiscover(Session &session) {
     DiscoveryPassHooks hooks;
     hooks.clear = [&] { rows.clear(); };
     hooks.addRows = [&](const QList<DeviceRow> &more) { rows.append(more); };
-    hooks.warn = [](const QString &, const QString &) {};
     const std::atomic<bool> stop{false};
     runDiscoveryPass(hooks, stop);
 
     Output &output = session.output();
     const IniFile::Snapshot settings = session.settings();
     QStringList resetLines;
+    QList<QStringList> deviceTexts;
     QStringList silent;
     QJsonArray switches;
     for (const DeviceRow &row : rows) {
@@ -91,6 +94,7 @@ int runDiscover(Session &session) {
         const bool reset = system && resetActionFor(*system, 0) == ResetAction::Warn;
         if (reset)
             resetLines.append(resetWarningText(mac));
+        deviceTexts.append(QStringList(row) << (reset ? QStringLiteral("yes") : QString()) << lastSeenText(row.age));
         const SwitchTarget target{mac, row[DeviceName]};
         if (!system)
             silent.append(Session::failureText(
@@ -115,10 +119,10 @@ int runDiscover(Session &session) {
         output.writeJson(QJsonDocument(
             QJsonObject{{QStringLiteral("switches"), switches}, {QStringLiteral("links"), links}}));
     } else {
-        QString text = textTable(deviceHeaders(), QList<QStringList>(rows.begin(), rows.end()), output);
+        QString text = textTable(deviceHeaders(), deviceTexts, output);
         for (const QString &line : resetLines)
             text += output.coloured(line, Output::Colour::Red) + QLatin1Char('\n');
-        text += QLatin1Char('\n') + textTable(topologyHeaders(), readTopologyRows(), output);
+        text += QLatin1Char('\n') + textTable(topologyHeaders(), readTopologyRows(true), output);
         output.write(text);
     }
     for (const QString &line : silent)

@@ -28,11 +28,13 @@ Output::Output(QIODevice *out, QIODevice *err, bool colours, bool progress)
 
 void Output::write(const QString &text) {
     endProgress();
+    resultWritten_ = resultWritten_ || !text.isEmpty();
     out_->write(text.toUtf8());
 }
 
 void Output::writeJson(const QJsonDocument &document, bool oneLine) {
     endProgress();
+    resultWritten_ = true;
     out_->write(document.toJson(oneLine ? QJsonDocument::Compact : QJsonDocument::Indented));
     if (oneLine)
         out_->write("\n");

@@ -22,6 +22,8 @@ public:
     Output(QIODevice *out, QIODevice *err, bool colours, bool progress);
 
     bool colours() const { return colours_; }
+    // Whether any result went to standard output yet.
+    bool resultWritten() const { return resultWritten_; }
 
     void write(const QString &text);        // as it is
     void writeJson(const QJsonDocument &document, bool oneLine = false);
@@ -46,6 +48,7 @@ private:
     bool colours_;
     bool progress_;
     bool progressShown_ = false;
+    bool resultWritten_ = false;
 };
 
 // Columns padded to their widest cell, two blanks apart, headers first; the

@@ -3,6 +3,8 @@
 #include "ExitCode.h"
 #include "Session.h"
 
+#include "core/switch/WriteConfirmation.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -54,14 +56,18 @@ int runSet(Session &session) {
     const std::uint32_t value = valueArgument(session);
     session.openAdapter();
     const auto registers = session.registersOf(target.mac);
-    registers->write(reg, int(value));
-    session.requireNoFailure(target);
-    std::optional<std::uint32_t> readBack;
+    // Confirmed as the program confirms its writes, unless asked not to.
+    ConfirmedWrite written;
     if (session.invocation().verify) {
-        const RegisterValue read = registers->read(reg);
-        session.requireNoFailure(target);
-        readBack = std::uint32_t(*read);
+        written = writeConfirmed(*registers, reg, int(value));
+    } else {
+        const RegisterStatus sent = registers->send(reg, int(value));
+        if (!sent)
+            written.error = sent.error();
     }
+    session.requireNoFailure(target);
+    const std::optional<std::uint32_t> readBack =
+        written.readBack ? std::optional<std::uint32_t>(std::uint32_t(*written.readBack)) : std::nullopt;
 
     QJsonObject document = registerJson(target, reg, value);
     document.insert(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue());
@@ -72,8 +78,13 @@ int runSet(Session &session) {
         session.output().writeJson(QJsonDocument(document));
     else
         session.output().write(text + QLatin1Char('\n'));
-    if (readBack && *readBack != value)
-        failWith(ExitSwitchFailed, QStringLiteral("switch %1: register %2 reads %3 after writing %4")
-                                       .arg(target.describe(), registerText(reg), hexText(*readBack), hexText(value)));
+    if (written.error && readBack)
+        failWith(ExitSwitchFailed,
+                 QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+                     .arg(target.describe(), registerText(reg), hexText(*readBack), hexText(value))
+                     .arg(WriteAttempts));
+    if (written.error)
+        failWith(ExitSwitchFailed, QStringLiteral("switch %1: writing register %2 failed")
+                                       .arg(target.describe(), registerText(reg)));
     return ExitDone;
 }

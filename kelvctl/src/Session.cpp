@@ -104,9 +104,11 @@ void Session::openAdapter() {
     case AdapterOpenError::CannotOpen:
         break;
     }
-    failWith(ExitNoAdapter, QStringLiteral("cannot open adapter %1 for capture or read its address (the library's "
-                                           "reason is above); %2")
-                                .arg(name, captureRightHint()));
+    failWith(ExitNoAdapter, QStringLiteral("cannot open adapter %1 for capture or read its address (%2); %3")
+                                .arg(name,
+                                     invocation_.verbose ? QStringLiteral("the library's reason is above")
+                                                         : QStringLiteral("--verbose shows the library's reason"),
+                                     captureRightHint()));
 }
 
 QList<SwitchTarget> Session::discoverNetwork() {
@@ -129,5 +131,5 @@ QString Session::failureText(const SwitchTarget &target, const RegisterError &er
 
 void Session::requireNoFailure(const SwitchTarget &target) {
     if (const auto failure = library_->failureOf(target.mac))
-        failWith(ExitSwitchFailed, failureText(target, *failure));
+        failOn(target, ExitSwitchFailed, failureText(target, *failure), *failure);
 }

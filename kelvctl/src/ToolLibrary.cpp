@@ -35,6 +35,15 @@ public:
         return written;
     }
 
+    RegisterStatus send(int reg, int value) override {
+        if (library_.failureOf(mac()))
+            return writeError(reg, value);
+        const RegisterStatus sent = inner_->send(reg, value);
+        if (!sent)
+            library_.noteFailure(sent.error());
+        return sent;
+    }
+
 private:
     std::unique_ptr<SwitchRegisters> inner_;
     ToolLibrary &library_;

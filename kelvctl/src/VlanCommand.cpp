@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Session.h"
 
+#include "core/switch/PortRegisterModel.h"
 #include "core/switch/SwitchAccess.h"
 #include "core/vlan/PortTagging.h"
 #include "core/vlan/VlanTable.h"
@@ -48,6 +49,8 @@ int runVlan(Session &session) {
                                                    {QStringLiteral("ports"), ports}}));
         return 0;
     }
+    for (qsizetype u = 0; u < tagRows.size(); ++u) // the list numbers G1 and G2 25 and 26
+        tagRows[u][PortTagColumn::Port] = portLabel(int(u));
     output.write(textTable(vlanListHeaders(), entryRows, output) + QLatin1Char('\n') +
                  textTable(portTagHeaders(), tagRows, output));
     return 0;

@@ -120,11 +120,48 @@ TEST(CommandLine, HelpOfTheProgramAndOfEachCommand) {
     };
     for (const Case &c : {Case{"get --help", "Usage: kelvctl get SWITCH REG [options]"},
                           Case{"config diff -h", "Usage: kelvctl config diff FILE SWITCH [options]"},
-                          Case{"set x y --help", "Usage: kelvctl set SWITCH REG VALUE [options]"}}) {
+                          Case{"set x y --help", "Usage: kelvctl set SWITCH REG VALUE [options]"},
+                          Case{"interfaces --help", "Usage: kelvctl interfaces [options]"},
+                          Case{"discover --help", "Usage: kelvctl discover [--all] [options]"},
+                          Case{"ports --help", "Usage: kelvctl ports SWITCH [options]"},
+                          Case{"vlan --help", "Usage: kelvctl vlan SWITCH [options]"},
+                          Case{"counters --watch --help", "Usage: kelvctl counters SWITCH | --all [options]"},
+                          Case{"config --help", "Usage: kelvctl config save|load|diff [arguments] [options]"},
+                          Case{"--help config", "Usage: kelvctl config save|load|diff [arguments] [options]"},
+                          Case{"config save --help", "Usage: kelvctl config save SWITCH FILE | --all FOLDER"},
+                          Case{"config load --help", "Usage: kelvctl config load FILE SWITCH [options]"}}) {
         const auto help = parseCommandLine(args(QString::fromLatin1(c.line)));
         ASSERT_TRUE(std::holds_alternative<HelpRequest>(help)) << c.line;
         EXPECT_TRUE(std::get<HelpRequest>(help).text.startsWith(QString::fromLatin1(c.usage))) << c.line;
     }
+}
+
+TEST(CommandLine, TheHelpOfTheConfigCommandsListsEachWithItsOptions) {
+    const QString config = std::get<HelpRequest>(parseCommandLine(args("config -h"))).text;
+    for (const char *line : {"  config save SWITCH FILE | --all FOLDER", "  config load FILE SWITCH",
+                             "  config diff FILE SWITCH", "\"kelvctl config COMMAND --help\" tells more"})
+        EXPECT_TRUE(config.contains(QString::fromLatin1(line))) << line;
+    const QString load = std::get<HelpRequest>(parseCommandLine(args("config load --help"))).text;
+    for (const char *option : {"--any-layout", "--only-differing", "--format <FORMAT>", "--verbose"})
+        EXPECT_TRUE(load.contains(QString::fromLatin1(option))) << option;
+}
+
+TEST(CommandLine, JsonAndVerboseAreSeenBeforeTheArgumentsAreParsed) {
+    struct Case {
+        const char *line;
+        bool json;
+        bool verbose;
+    };
+    for (const Case &c : {Case{"get core --json", true, false}, Case{"get --format json", true, false},
+                          Case{"get --format=json --verbose", true, true}, Case{"get --format text", false, false},
+                          Case{"get -- --json --verbose", false, false}, Case{"set core 1 json", false, false}}) {
+        EXPECT_EQ(asksForJson(args(QString::fromLatin1(c.line))), c.json) << c.line;
+        EXPECT_EQ(asksForVerbose(args(QString::fromLatin1(c.line))), c.verbose) << c.line;
+    }
+    EXPECT_TRUE(parsed("ports core --format json").json);
+    EXPECT_FALSE(parsed("ports core --format text").json);
+    EXPECT_TRUE(parsed("get core 1 --verbose").verbose);
+    EXPECT_TRUE(refusal("ports core --format prometheus").startsWith("--format is text or json, not \"prometheus\""));
 }
 
 TEST(Inputs, RegistersAndValuesAreWholeDecimalOrHexNumbersInRange) {

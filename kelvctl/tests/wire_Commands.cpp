@@ -17,11 +17,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -106,17 +110,19 @@ TEST_F(KelvctlOnBench, DiscoverListsTheNetworkInTextAndJsonAndOnlyReportsAReset)
     const Result text = kelvctl({"discover"});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
     const auto user = [](int variant, int chip) { return QString::number(PortMap::chipToUser(variant, chip) + 1); };
-    EXPECT_EQ(text.out,
-              "Name    MAC Address        Chip    Vendor      System Info\n"
-              "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2\n"
-              "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0\n"
-              "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2\n"
+    QString shown = text.out;
+    shown.replace(QRegularExpression("  \\d+ s ago\n"), "  N s ago\n"); // how long ago each answered varies
+    EXPECT_EQ(shown,
+              "Name    MAC Address        Chip    Vendor      System Info  Reset  Last seen\n"
+              "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2                 N s ago\n"
+              "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0          yes    N s ago\n"
+              "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2                 N s ago\n"
               "02:00:00:00:10:02 resetting flag is on\n"
               "\n"
               "Down Link MAC                 Down Link Port       Up Link Address               Up Link Port\n"
               "02:00:00:00:10:02 ( access )  " + user(1, 23).leftJustified(14) + "  -->  02:00:00:00:10:01 ( core )    " + user(0, 5) + "\n"
               "02:00:00:00:10:03 ( edge )    " + user(2, 0).leftJustified(14) + "  -->  02:00:00:00:10:02 ( access )  " + user(1, 10) + "\n"
-              "02:00:00:00:10:01 ( core )    25              -->  02:00:5E:00:00:FE             4\n");
+              "02:00:00:00:10:01 ( core )    G1              -->  02:00:5E:00:00:FE             4\n");
 
     const Result json = kelvctl({"discover", "--json", "--all"});
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
@@ -197,12 +203,24 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     pokeSectionRegisters(kEdge, 1);
     pokeSectionRegisters(kCore, 2);
     EXPECT_EQ(kelvctl({"config", "save", "edge", "edge.kcf"}).code, 0);
-    const Result load = kelvctl({"config", "load", "edge.kcf", "core"});
+    const std::uint64_t beforeRefusal = lastRequest();
+    const Result refused = kelvctl({"config", "load", "edge.kcf", "core"});
+    EXPECT_EQ(refused.code, 2) << "edge has port map 2, core port map 0";
+    EXPECT_TRUE(refused.err.contains("26 ports, port map 2; 02:00:00:00:10:01 (core) has 26 ports, port map 0"))
+        << refused.err.toStdString();
+    for (const auto &request : sim->requestLog(beforeRefusal))
+        EXPECT_NE(request.opcode, 0x02) << "a refused load writes nothing";
+    const Result load = kelvctl({"config", "load", "edge.kcf", "core", "--any-layout"});
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
     EXPECT_EQ(load.out, "loaded " + dir.filePath("edge.kcf") + " into 02:00:00:00:10:01 (core)\n");
     EXPECT_EQ(sectionValues(kCore), sectionValues(kEdge));
     EXPECT_EQ(kelvctl({"config", "save", "core", "core.kcf"}).code, 0);
-    EXPECT_EQ(fileText("core.kcf"), fileText("edge.kcf"));
+    const auto withoutLayout = [](QByteArray text) { // the one section the switches' layouts make differ
+        const qsizetype start = text.indexOf("[Port Layout]\n"), end = text.indexOf("\n[", start + 1);
+        return start < 0 ? text : text.remove(start, end + 1 - start);
+    };
+    EXPECT_EQ(withoutLayout(fileText("core.kcf")), withoutLayout(fileText("edge.kcf")));
+    EXPECT_NE(fileText("core.kcf"), fileText("edge.kcf"));
 
     // Three registers of core change; the diff names exactly those and writes nothing.
     sim->pokeRegister(simMac(kCore), 0x020C, 0x77);
@@ -216,15 +234,51 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     const auto change = [](const char *reg, double oldValue, double newValue) {
         return QJsonObject{{"register", reg}, {"old", oldValue}, {"new", newValue}};
     };
-    EXPECT_EQ(QJsonDocument::fromJson(diff.out.toUtf8()).object(),
-              (QJsonObject{{"switch", QJsonObject{{"mac", kCore}, {"name", "core"}}},
-                           {"file", dir.filePath("edge.kcf")},
-                           {"changes", QJsonArray{change("0x020C", 0x77, edge.at(0x020C)),
-                                                  change("0x0607", (global ^ 0x10) | 0x100, global | 0x100),
-                                                  change("0x0401", 0x5, edge.at(0x0401))}}}));
+    const QJsonObject document = QJsonDocument::fromJson(diff.out.toUtf8()).object();
+    EXPECT_EQ(document["switch"], (QJsonObject{{"mac", kCore}, {"name", "core"}}));
+    EXPECT_EQ(document["file"], dir.filePath("edge.kcf"));
+    EXPECT_EQ(document["changes"], (QJsonArray{change("0x020C", 0x77, edge.at(0x020C)),
+                                               change("0x0607", (global ^ 0x10) | 0x100, global | 0x100),
+                                               change("0x0401", 0x5, edge.at(0x0401))}));
+    EXPECT_EQ(document["layout"], (QJsonObject{{"file", QJsonObject{{"portCount", 26}, {"portMap", 2}}},
+                                               {"switch", QJsonObject{{"portCount", 26}, {"portMap", 0}}},
+                                               {"differs", true}}));
+    QSet<QString> subjects; // the ports of the bandwidth pair (chip ports 4, 5), an option, the forced ports
+    for (const QJsonValue &setting : document["settings"].toArray())
+        subjects << setting["section"].toString() + "/" + setting["subject"].toString();
+    EXPECT_TRUE(subjects.contains("Port Config/port 5") || subjects.contains("Port Config/port 6"))
+        << QStringList(subjects.begin(), subjects.end()).join(", ").toStdString();
+    EXPECT_TRUE(subjects.contains("Global Config/"));
+    EXPECT_TRUE(subjects.contains("QoS Config/"));
     for (const auto &request : sim->requestLog(before))
         EXPECT_NE(request.opcode, 0x02) << "a diff writes nothing";
     EXPECT_EQ(sim->readRegister(simMac(kCore), 0x020C), 0x77u);
+}
+
+TEST_F(KelvctlOnBench, AFreshSaveDiffedAgainstItsOwnSwitchChangesNothing) {
+    sim->restartNow(simMac(kAccess)); // as after a restart: the reset control register reads 0
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sim->restartState(simMac(kAccess)).restarting && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sim->readRegister(simMac(kAccess), 0x0000), 0x0u);
+    ASSERT_EQ(kelvctl({"config", "save", "access", "access.kcf"}).code, 0);
+    const Result text = kelvctl({"config", "diff", "access.kcf", "access"});
+    EXPECT_EQ(text.code, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, "loading " + dir.filePath("access.kcf") +
+                            " would change no register of 02:00:00:00:10:02 (access)\n");
+    const QJsonObject json = QJsonDocument::fromJson(kelvctl({"config", "diff", "access.kcf", "access", "--json"})
+                                                         .out.toUtf8())
+                                 .object();
+    EXPECT_EQ(json["changes"], QJsonArray());
+    EXPECT_EQ(json["settings"], QJsonArray());
+    EXPECT_EQ(json["layout"]["differs"], false);
+
+    const std::uint64_t before = lastRequest();
+    const Result load = kelvctl({"config", "load", "access.kcf", "access", "--only-differing", "--json"});
+    EXPECT_EQ(load.code, 0) << load.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(load.out.toUtf8())["written"], QJsonArray());
+    for (const auto &request : sim->requestLog(before))
+        EXPECT_NE(request.opcode, 0x02) << "nothing differs, nothing is written";
 }
 
 TEST_F(KelvctlOnBench, FilesPassBetweenKelvctlAndTheProgramsCore) {
@@ -239,7 +293,7 @@ TEST_F(KelvctlOnBench, FilesPassBetweenKelvctlAndTheProgramsCore) {
     pokeSectionRegisters(kEdge, 3);
     pokeSectionRegisters(kCore, 4);
     ASSERT_EQ(ConfigFiles::saveSwitchConfig(*registersOf(kEdge), dir.filePath("by-program.kcf")).problem, QString());
-    EXPECT_EQ(kelvctl({"config", "load", "by-program.kcf", "core"}).code, 0);
+    EXPECT_EQ(kelvctl({"config", "load", "by-program.kcf", "core", "--any-layout"}).code, 0);
     EXPECT_EQ(sectionValues(kCore), sectionValues(kEdge));
 
     pokeSectionRegisters(kEdge, 5);
@@ -294,20 +348,67 @@ TEST_F(KelvctlOnBench, CountersAsJsonAndForAMonitoringSystem) {
     EXPECT_FALSE(all.err.contains('\r')) << "no progress into a pipe";
 }
 
-TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) {
+// kelvctl run by a user without the right to capture: its adapter does not open.
+Result withoutCaptureRight(const QStringList &arguments) {
     QProcess process;
     process.setWorkingDirectory("/");
-    process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
-                              QStringLiteral(KELVCTL_PROGRAM), "get", kCore, "0x0206", "-i",
-                              qEnvironmentVariable("KELV_BENCH_ADAPTER")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
+                                         QStringLiteral(KELVCTL_PROGRAM)} +
+                                 arguments + QStringList{"-i", qEnvironmentVariable("KELV_BENCH_ADAPTER")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) {
+    const Result run = withoutCaptureRight({"get", kCore, "0x0206"});
+    const QString &err = run.err;
+    EXPECT_EQ(run.code, 3) << err.toStdString();
     EXPECT_TRUE(err.contains("kelvctl: cannot open adapter " + qEnvironmentVariable("KELV_BENCH_ADAPTER") +
                              ": this process may not capture frames; capturing needs root"))
         << err.toStdString();
     EXPECT_TRUE(err.contains("setcap cap_net_raw+ep")) << err.toStdString();
     EXPECT_TRUE(err.contains("sudo adduser $USER kelv")) << err.toStdString();
+}
+
+TEST_F(KelvctlOnBench, TheLibrarysOwnLinesReachNoOutputButWithVerboseStandardError) {
+    const Result quiet = withoutCaptureRight({"get", kCore, "0x0206"});
+    EXPECT_EQ(quiet.code, 3);
+    EXPECT_EQ(quiet.out, QString());
+    EXPECT_TRUE(quiet.err.startsWith("kelvctl: cannot open adapter ")) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains("Unable to open the adapter")) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.err.count('\n'), 1) << "kelvctl's one message: " << quiet.err.toStdString();
+
+    const Result verbose = withoutCaptureRight({"get", kCore, "0x0206", "--verbose"});
+    EXPECT_EQ(verbose.code, 3);
+    EXPECT_EQ(verbose.out, QString());
+    EXPECT_TRUE(verbose.err.startsWith("Unable to open the adapter ")) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("\nkelvctl: cannot open adapter ")) << verbose.err.toStdString();
+}
+
+TEST_F(KelvctlOnBench, AFailureAskedForAsJsonIsOneErrorDocument) {
+    const Result adapter = withoutCaptureRight({"get", kCore, "0x0206", "--format", "json"});
+    EXPECT_EQ(adapter.code, 3);
+    const QJsonObject error = QJsonDocument::fromJson(adapter.out.toUtf8()).object()["error"].toObject();
+    EXPECT_EQ(error["exitCode"], 3);
+    EXPECT_EQ(error["command"], "get");
+    EXPECT_TRUE(error["message"].toString().startsWith("cannot open adapter ")) << adapter.out.toStdString();
+    for (const char *key : {"switch", "operation", "register", "value"})
+        EXPECT_EQ(error[key], QJsonValue()) << key;
+    EXPECT_TRUE(adapter.err.startsWith("kelvctl: cannot open adapter ")) << "and the message as always";
+
+    sim->setFault(simMac(kCore), "silent", "1");
+    const Result silent = kelvctl({"get", "core", "0x0206", "--json"});
+    EXPECT_EQ(silent.code, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(silent.out.toUtf8()).object(),
+              (QJsonObject{{"error", QJsonObject{{"command", "get"},
+                                                 {"exitCode", 1},
+                                                 {"message", "switch 02:00:00:00:10:01 (core): reading register "
+                                                             "0x0206 got no answer"},
+                                                 {"operation", "read"},
+                                                 {"register", "0x0206"},
+                                                 {"switch", QJsonObject{{"mac", kCore}, {"name", "core"}}},
+                                                 {"value", QJsonValue()}}}}));
 }
 
 } // namespace

@@ -73,26 +73,48 @@ private:
 };
 inline PortRates PortRateTable;
 
+// Values kept per switch, read and written on several threads.
+template <typename T>
+class PerSwitch {
+public:
+    std::optional<T> find(const MacAddress &mac) const {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(mac.bytes);
+        return it == values_.end() ? std::nullopt : std::optional<T>(it->second);
+    }
+    // Changes the switch's value (a new T when it has none) and returns it.
+    template <typename Change>
+    T update(const MacAddress &mac, Change change) {
+        std::lock_guard lock(mutex_);
+        T &value = values_[mac.bytes];
+        change(value);
+        return value;
+    }
+    void erase(const MacAddress &mac) {
+        std::lock_guard lock(mutex_);
+        values_.erase(mac.bytes);
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        values_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::array<unsigned char, 6>, T> values_;
+};
+
 // Port-map variant of every switch whose register 0x0206 a discovery pass
 // read, so that each switch's ports are numbered by its own port map.
 class SwitchPortMaps {
 public:
     void store(const MacAddress &mac, int variant) {
-        std::lock_guard lock(mutex_);
-        variants_[mac.bytes] = variant;
+        variants_.update(mac, [variant](int &stored) { stored = variant; });
     }
-    std::optional<int> variantOf(const MacAddress &mac) const {
-        std::lock_guard lock(mutex_);
-        auto it = variants_.find(mac.bytes);
-        return it == variants_.end() ? std::nullopt : std::optional<int>(it->second);
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        variants_.clear();
-    }
+    std::optional<int> variantOf(const MacAddress &mac) const { return variants_.find(mac); }
+    void clear() { variants_.clear(); }
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::array<unsigned char, 6>, int> variants_;
+    PerSwitch<int> variants_;
 };
 inline SwitchPortMaps DiscoveredPortMaps;

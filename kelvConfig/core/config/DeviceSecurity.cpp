@@ -77,6 +77,23 @@ Masks masksFromTicks(const PortSet &authorised, int portCount, int variant) {
     return {refused.low, refused.high};
 }
 
+PortSet portsTowardWorkstation(const QList<DiscoveredLink> &links, const MacAddress &switchMac,
+                               const MacAddress &workstation, int variant, int portCount) {
+    std::optional<int> freshest;
+    int chipBits = 0;
+    for (const DiscoveredLink &link : links) {
+        if (link.down != switchMac || link.up != workstation || link.downPort < 0 || link.downPort >= PortSet::MaxPorts)
+            continue;
+        if (freshest && link.age > *freshest)
+            continue;
+        if (!freshest || link.age < *freshest)
+            chipBits = 0;
+        freshest = link.age;
+        chipBits |= 1 << link.downPort;
+    }
+    return PortSet::fromChipBits(chipBits, variant, portCount);
+}
+
 bool refusesEveryPort(const Masks &masks, int portCount) {
     // Which port a bit stands for does not matter here: any map will do.
     return PortSet::fromRegisterPair(masks.low, masks.high, 0, portCount) == PortSet::allPorts(portCount);

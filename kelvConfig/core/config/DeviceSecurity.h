@@ -10,6 +10,7 @@
 #include "core/base/MacAddress.h"
 #include "core/switch/PortSet.h"
 #include "core/switch/RegisterSeam.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 
@@ -48,6 +49,14 @@ bool refusesEveryPort(const Masks &masks, int portCount);
 // The same asked of the ticks: none of the switch's ports 0..portCount-1 is
 // authorised, so the masks built from them refuse every port.
 bool authorisesNoPort(const PortSet &authorised, int portCount);
+
+// The switch's port through which this workstation reaches it: the port of
+// its link toward the workstation's adapter (the switch named the adapter as
+// its neighbour), as a user port. Of several such links (the cable was
+// moved, the old record stays) the freshest counts. Empty when the switch
+// reported none, or names a port the switch does not have.
+PortSet portsTowardWorkstation(const QList<DiscoveredLink> &links, const MacAddress &switchMac,
+                               const MacAddress &workstation, int variant, int portCount);
 
 // The key field: the whole text (blanks around it aside) must be a number
 // from 0 to 0xFFFF, hexadecimal after "0x" or "0X", decimal otherwise.

@@ -220,9 +220,9 @@ RegisterStatus applyPortConfig(SwitchRegisters &registers, const PortConfigChang
                     modifyChosenHalves(registers, PortAbilityBase + k, k, chosenChipBits, ability);
                 !done)
                 return done;
-        // The switch takes the new abilities on this write; a lost write
-        // cannot be told from a sent one, so its result is not looked at.
-        (void)registers.write(ResetControl, ResetControlApply);
+        // The switch takes the new abilities on this write.
+        if (const RegisterStatus applied = registers.write(ResetControl, ResetControlApply); !applied)
+            return applied;
         clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
     }
 
@@ -287,19 +287,26 @@ RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock 
 }
 
 RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {
+    // Goes on past a failed write, as the save goes on past a failed read,
+    // and reports the first one: the switch does not hold the file.
+    std::optional<RegisterError> firstFailure;
+    const auto write = [&](int reg, int value) {
+        if (const RegisterStatus written = to.write(reg, value); !written && !firstFailure)
+            firstFailure = written.error();
+    };
     const auto loadKey = [&](const QString &key, int reg) {
         if (const std::optional<int> value = readRegisterValue(file, kSection, key))
-            (void)to.write(reg, *value);
+            write(reg, *value);
     };
     for (const SectionKey &key : registerKeys()) {
         loadKey(key.key, key.reg);
         if (key.yieldAfter)
             clock.yieldToUi();
     }
-    (void)to.write(ResetControl, ResetControlApply);
+    write(ResetControl, ResetControlApply);
     clock.wait(Clock::Duration(ResetControlSettleMs), portSettingsWaitText());
     loadKey(TrunkKey, TrunkEnable);
-    return registerDone();
+    return firstFailure ? RegisterStatus(*firstFailure) : registerDone();
 }
 
 const ConfigFileSection &portConfigSection() {

@@ -89,6 +89,7 @@ QString portSettingsWaitText();
 // that cannot be read or written is skipped (its key stays as it was).
 RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
 // Always writes the reset control register and waits, even for a file
-// without the section; "Trunk" goes last, after the switch settled.
+// without the section; "Trunk" goes last, after the switch settled. A failed
+// write does not stop the load; the first one is its result.
 RegisterStatus loadPortConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
 const ConfigFileSection &portConfigSection();

@@ -10,8 +10,12 @@ UnreadableValueReporter g_unreadableReporter;
 
 // The keys noted by the load that runs on this thread, if one does.
 thread_local QList<UnreadableValue> *t_unreadable = nullptr;
+// A QuietSectionReports lives on this thread.
+thread_local bool t_quiet = false;
 
 void reportUnreadable(const QString &path, const QList<UnreadableValue> &values) {
+    if (t_quiet)
+        return;
     UnreadableValueReporter reporter;
     {
         std::lock_guard lock(g_reporterMutex);
@@ -64,7 +68,13 @@ SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter) {
     return std::exchange(g_reporter, std::move(reporter));
 }
 
+QuietSectionReports::QuietSectionReports() : outer_(std::exchange(t_quiet, true)) {}
+
+QuietSectionReports::~QuietSectionReports() { t_quiet = outer_; }
+
 void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages) {
+    if (t_quiet)
+        return;
     SectionErrorReporter reporter;
     {
         std::lock_guard lock(g_reporterMutex); // a load may run on a worker

@@ -82,6 +82,19 @@ using SectionErrorReporter = std::function<void(const RegisterError &error, cons
 SectionErrorReporter setSectionErrorReporter(SectionErrorReporter reporter);
 void reportSectionError(const RegisterError &error, const RegisterMessageTable &messages);
 
+// While one lives, the loads and saves on its thread report nothing (their
+// failures and unreadable values): the caller tells the outcome its own way.
+class QuietSectionReports {
+public:
+    QuietSectionReports();
+    ~QuietSectionReports();
+    QuietSectionReports(const QuietSectionReports &) = delete;
+    QuietSectionReports &operator=(const QuietSectionReports &) = delete;
+
+private:
+    bool outer_;
+};
+
 // A key of a loaded file whose text is not a value of its register: it is
 // not written (the register keeps its value), the rest of the load goes on,
 // and the load reports all such keys together at its end.

@@ -3,6 +3,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
 #include "core/program/ConfigSectionList.h"
+#include "core/program/SavedPortLayout.h"
 #include "core/base/ProgramState.h"
 #include "core/files/RegularFile.h"
 #include "core/files/Settings.h"
@@ -41,6 +42,8 @@ ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, con
     // The whole save in one write, which also creates a missing file: an
     // empty file created first would be all a crash during the save leaves.
     const IniFile file = IniFile::deferred(path);
+    // Not reported: a file without its layout loads as every earlier file does.
+    (void)SavedPortLayout::save(from, file);
     configSections().saveAll(from, file, programClock());
     SaveResult result{path, file.commitWithReason()};
     if (result.problem.isEmpty())

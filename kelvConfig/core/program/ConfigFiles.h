@@ -20,7 +20,8 @@ struct SaveResult {
     QString problem; // why the file could not be written; empty when it was
 };
 // Creates the file when missing (an existing one keeps its content) and
-// saves every section from the active switch into it, in one rewrite of the
+// saves the switch's port layout (SavedPortLayout.h) and every section
+// from the active switch into it, in one rewrite of the
 // file (a crash during the save leaves the old file, or no file where there
 // was none). Sections save nothing while no switch is discovered, nor when
 // what is in the file's place is no regular file. A

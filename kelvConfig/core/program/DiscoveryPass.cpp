@@ -2,8 +2,8 @@
 
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
-#include "core/program/ConfigFiles.h"
 #include "core/switch/PortMap.h"
+#include "core/switch/PortRegisterModel.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/RegisterSeam.h"
 #include "core/files/Settings.h"
@@ -12,42 +12,12 @@
 #include "core/files/SwitchList.h"
 #include "core/base/UiThread.h"
 
-#include <QFileInfo>
-
 #include <optional>
 #include <utility>
-
-ResetAction resetActionFor(int value, int mode) {
-    if (value & (SystemRegister::ResetAcknowledgeBit | SystemRegister::ControllerBit))
-        return ResetAction::None;
-    switch (mode) {
-    case 0: return ResetAction::Warn;
-    case 2: return ResetAction::LoadConfiguration;
-    default: return ResetAction::Acknowledge;
-    }
-}
-
-QString resetWarningText(const MacAddress &mac) { return mac.text() + QStringLiteral(" resetting flag is on"); }
 
 namespace {
 
 QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
-
-void acknowledgeReset(SwitchRegisters &registers, int value) {
-    registers.write(SystemRegister::Address, value | SystemRegister::ResetAcknowledgeBit);
-}
-
-// Loads the switch's configuration file from the files folder, if there
-// is one, and acknowledges the reset once the whole file was loaded; without
-// a file, or after a failed load, the switch stays flagged and the next pass
-// tries again.
-void reloadConfiguration(SwitchRegisters &registers, int value) {
-    const QString path = AppPaths::inFilesFolder(registers.mac().configFileName());
-    if (!QFileInfo(path).isFile())
-        return;
-    if (ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, false))
-        acknowledgeReset(registers, value);
-}
 
 // Rows found but not yet in the list.
 class RowBatch {
@@ -88,16 +58,26 @@ private:
     Clock::TimePoint lastFlush_;
 };
 
-void handleReset(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value) {
-    switch (resetActionFor(value, ResetEventMode.load())) {
-    case ResetAction::None: break;
-    case ResetAction::Warn:
+// Handles the switch's reset before its row is listed, so that the row shows
+// what is left of it; a warning lists the row first, and a reset handled
+// after it takes the row's mark away.
+void handleResetAndList(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value,
+                        DeviceRow row) {
+    bool listed = false;
+    ResetHooks reset = hooks.reset;
+    reset.beforeWarning = [&] {
+        DeviceRow shown = row;
+        shown.resetPending = true;
+        rows.add(std::move(shown));
         rows.flush(); // the switch's row is on screen while its warning is
-        if (hooks.warn) // the pass waits until the warning is closed
-            hooks.warn(resetWarningText(registers.mac()), QStringLiteral("warning"));
-        break;
-    case ResetAction::LoadConfiguration: reloadConfiguration(registers, value); break;
-    case ResetAction::Acknowledge: acknowledgeReset(registers, value); break;
+        listed = true;
+    };
+    const bool pending = handleSystemValue(registers, value, ResetEventMode.load(), reset);
+    if (!listed) {
+        row.resetPending = pending;
+        rows.add(std::move(row));
+    } else if (!pending && hooks.resetHandled) {
+        runOnUiThread([&] { hooks.resetHandled(registers.mac()); });
     }
 }
 
@@ -137,17 +117,18 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 
         const auto registers = switchRegisters(identity);
         const RegisterValue system = registers->read(SystemRegister::Address);
-        if (system)
-            row[DeviceSystemInfo] = hexText(*system);
-        rows.add(std::move(row));
         if (!system) {
+            // No layout and no reset handling for a switch that does not
+            // answer; a reset not handled yet stays marked.
+            row.resetPending = isResetPending(entry.mac);
+            rows.add(std::move(row));
             ++summary.silent;
-            continue; // no layout and no reset handling for a switch that does not answer
+            continue;
         }
-
+        row[DeviceSystemInfo] = hexText(*system);
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
-        handleReset(hooks, rows, *registers, *system);
+        handleResetAndList(hooks, rows, *registers, *system, std::move(row));
     }
     rows.flush();
     const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
@@ -171,16 +152,27 @@ int userPortNumber(const MacAddress &mac, int chipPort) {
     return (variant ? PortMap::chipToUser(*variant, chipPort) : chipPort) + 1;
 }
 
-namespace {
-QString userPortText(const MacAddress &mac, int chipPort) { return QString::number(userPortNumber(mac, chipPort)); }
-} // namespace
+QString lastSeenText(int ageSeconds) {
+    if (ageSeconds < 60)
+        return QStringLiteral("%1 s ago").arg(ageSeconds);
+    if (ageSeconds < 3600)
+        return QStringLiteral("%1 min ago").arg(ageSeconds / 60);
+    return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
+}
 
-QList<QStringList> readTopologyRows() {
+QList<QStringList> readTopologyRows(bool gigabitNames) {
     const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
+    QList<MacAddress> switches;
+    if (gigabitNames)
+        for (const DiscoveredSwitch &found : switchLibrary().switches())
+            switches.append(found.mac);
+    const auto portText = [&](const MacAddress &mac, int chipPort) {
+        const int number = userPortNumber(mac, chipPort);
+        return switches.contains(mac) ? portNumberLabel(number) : QString::number(number);
+    };
     QList<QStringList> rows;
     for (const DiscoveredLink &link : switchLibrary().links())
-        rows.append({decoratedMacText(link.down.text(), names), userPortText(link.down, link.downPort),
-                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names),
-                     userPortText(link.up, link.upPort)});
+        rows.append({decoratedMacText(link.down.text(), names), portText(link.down, link.downPort),
+                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names), portText(link.up, link.upPort)});
     return rows;
 }

@@ -1,7 +1,8 @@
 // One discovery pass of the Overview page, without widgets: walks the
 // switches the library discovered, keeps the settings file's switch list in
 // step, chooses the first active switch, reads each switch's system register
-// and port layout, and handles switches that were reset. It runs on a worker
+// and port layout, and handles switches that were reset (SwitchResets.h
+// decides what a reset does and shows). It runs on a worker
 // thread and reaches the device list only through its hooks, which hand
 // whole rows to the UI thread, as few times as the order of events allows:
 // the rows found so far go over before a reset warning is shown, at the end
@@ -10,6 +11,7 @@
 
 #include "core/files/IniFile.h"
 #include "core/base/MacAddress.h"
+#include "core/program/SwitchResets.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,22 +19,20 @@
 #include <atomic>
 #include <functional>
 
-namespace SystemRegister {
-constexpr int Address = 0x0006;
-constexpr int ResetAcknowledgeBit = 0x0001; // set by us once a reset was handled
-constexpr int ControllerBit = 0x0002;       // on-board controller: no reset handling
-constexpr int SaveRequestBit = 0x0004;      // cleared by the controller once it stored the configuration
-} // namespace SystemRegister
-
 // Columns of the device list.
 enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceSystemInfo, DeviceColumnCount };
 
 // One row of the device list, one text per column; the system info stays
 // empty for a switch that did not answer. The age is how long ago the
-// switch last answered a hello (the list's "Last seen").
+// switch last answered a hello (the list's "Last seen"); resetPending: the
+// switch was reset and the reset is not handled yet.
 struct DeviceRow : QStringList {
     int age = 0;
+    bool resetPending = false;
 };
+
+// "12 s ago", "3 min ago", "2 h ago": an age as "Last seen" shows it.
+QString lastSeenText(int ageSeconds);
 
 // What a whole pass found: the switches listed and those whose system
 // register did not answer.
@@ -44,8 +44,12 @@ struct DiscoveryPassSummary {
 struct DiscoveryPassHooks {
     std::function<void()> clear;                                // run on the UI thread
     std::function<void(const QList<DeviceRow> &rows)> addRows; // run on the UI thread, rows in order
-    // On the worker: shows a warning and returns once the user closed it.
-    std::function<void(const QString &text, const QString &caption)> warn;
+    // On the worker: the reset warning and the other reports of a reset
+    // (its beforeWarning is the pass's own).
+    ResetHooks reset;
+    // Optional, run on the UI thread: the reset of a switch already listed
+    // was handled after the user answered its warning.
+    std::function<void(const MacAddress &mac)> resetHandled;
     std::function<void()> afterPass; // on the worker: the main window's selector refill
     // Optional, run on the UI thread: how many of all switches were read so
     // far (with each hand-over of rows, or every batch interval while a switch
@@ -53,14 +57,6 @@ struct DiscoveryPassHooks {
     std::function<void(int done, int total)> progress;
     std::function<void(const DiscoveryPassSummary &summary)> summary;
 };
-
-enum class ResetAction { None, Warn, LoadConfiguration, Acknowledge };
-// What a pass does for a switch whose system register read `value`, under
-// reset-event mode `mode` (0 warn, 2 load, anything else acknowledge).
-ResetAction resetActionFor(int value, int mode);
-
-// "0A:1B:2C:3D:4E:5F resetting flag is on"
-QString resetWarningText(const MacAddress &mac);
 
 // Rows waiting longer than this go to the list even while the pass goes on.
 constexpr int RowBatchIntervalMs = 200;
@@ -73,7 +69,9 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // decorated with their names, each port as a user port number under the
 // port map of the switch it belongs to (chip port + 1 for a switch whose
 // layout no pass could read). Looks names up only; writes nothing.
-QList<QStringList> readTopologyRows();
+// With `gigabitNames`, a switch's ports 25 and 26 read "G1" and "G2" (the
+// Overview's list shows them as numbers).
+QList<QStringList> readTopologyRows(bool gigabitNames = false);
 // The user port number shown for a chip port of a device: under the port map
 // a pass read for it, else chip port + 1 (a neighbour, a silent switch).
 int userPortNumber(const MacAddress &mac, int chipPort);

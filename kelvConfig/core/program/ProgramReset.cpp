@@ -3,6 +3,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/diag/ScriptConsole.h"
+#include "core/program/SwitchResets.h"
 
 void resetProgramState(int authKey) {
     DiscoveredSwitchCount = 0;
@@ -14,6 +15,7 @@ void resetProgramState(int authKey) {
         PortRateTable.TxRate[size_t(u)] = 0;
     }
     DiscoveredPortMaps.clear();
+    forgetPendingResets();
     activeSwitch().reset(authKey);
     scriptConsole().reset();
 }

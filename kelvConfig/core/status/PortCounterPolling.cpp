@@ -32,6 +32,7 @@ public:
 
     std::optional<PollingEnd> pass(const CounterPollingHooks &hooks) {
         const int clearsAtStart = state_.clears_.load();
+        onlyBaselines_ = true;
         CounterPass table;
         table.token = setup_.token;
         table.utilisation = setup_.utilisation;
@@ -61,15 +62,21 @@ public:
         return std::nullopt;
     }
 
-    // Sleeps one interval; the end of the run when it was interrupted.
-    std::optional<PollingEnd> sleep() {
+    // Sleeps one interval, or FirstReadingDelay when `soon`; the end of the
+    // run when it was interrupted.
+    std::optional<PollingEnd> sleep(bool soon) {
         // Read anew each time, so the interval dialog acts at the next pause. A
         // value below one second (possible from the settings file) would poll
         // the switch without any pause.
-        const int seconds = std::max(CounterPollingInterval.load(), 1);
-        clock_.wait(std::chrono::seconds(seconds), QStringLiteral("MIB counter polling"), &stop_);
+        std::chrono::seconds pause{std::max(CounterPollingInterval.load(), 1)};
+        if (soon)
+            pause = std::min(pause, FirstReadingDelay);
+        clock_.wait(pause, QStringLiteral("MIB counter polling"), &stop_);
         return interrupted();
     }
+
+    // The last pass read no counter that had a reading before it.
+    bool passTookOnlyBaselines() const { return onlyBaselines_; }
 
 private:
     bool holdsToken() const { return state_.token() == setup_.token; }
@@ -105,6 +112,8 @@ private:
             return std::nullopt;
         }
         const auto sample = state_.sums_.add(port, slot, std::uint32_t(*reading), clock_.now(), setup_.utilisation);
+        if (!sample.baseline)
+            onlyBaselines_ = false;
         CounterCell cell;
         cell.sum = sample.sum;
         if (sample.secondsSinceReading && *sample.secondsSinceReading > 0)
@@ -128,17 +137,18 @@ private:
     const std::atomic<bool> &stop_;
     Clock::TimePoint started_;
     std::unique_ptr<SwitchRegisters> registers_;
+    bool onlyBaselines_ = true;
 };
 
 PollingEnd runCounterPolling(PollingState &state, const CounterPollingSetup &setup, const PortRates &rates,
                              Clock &clock, const std::atomic<bool> &stop, const CounterPollingHooks &hooks) {
     CounterPollingRun run(state, setup, rates, clock, stop);
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (const auto end = run.pass(hooks))
             return *end;
         if (setup.onePass)
             return PollingEnd::OnePassDone;
-        if (const auto end = run.sleep())
+        if (const auto end = run.sleep(first && setup.firstReadingSoon && run.passTookOnlyBaselines()))
             return *end;
     }
 }

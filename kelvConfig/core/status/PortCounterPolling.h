@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -69,7 +70,13 @@ struct CounterPollingSetup {
     // Polls `identity` with its own key whatever the active switch is: a
     // tool that polls several switches at once, one run each.
     bool fixedSwitch = false;
+    // A first pass that only took baselines (the sums had been cleared) is
+    // followed by the next after FirstReadingDelay instead of a whole
+    // interval, so the first counts show at once.
+    bool firstReadingSoon = false;
 };
+
+constexpr std::chrono::seconds FirstReadingDelay{1};
 
 struct CounterPollingHooks {
     // Runs on the UI thread with the whole table of a pass; only while the

@@ -33,8 +33,8 @@ QString topologyDot(const TopologyGraph &graph, const std::optional<MacAddress> 
                         device.isSwitch ? QStringLiteral("box") : QStringLiteral("ellipse"), labelOf(device));
     for (const TopologyConnection &connection : tree.connections) {
         QString attributes = QStringLiteral("taillabel=%1, headlabel=%2")
-                                 .arg(quoted(QString::number(connection.upperPort)),
-                                      quoted(QString::number(connection.lowerPort)));
+                                 .arg(quoted(portTextAt(tree.devices[connection.upper], connection.upperPort)),
+                                      quoted(portTextAt(tree.devices[connection.lower], connection.lowerPort)));
         if (connection.role != TopologyLinkRole::Tree)
             attributes += QStringLiteral(", style=dashed, color=red, constraint=false, label=%1")
                               .arg(quoted(connection.role == TopologyLinkRole::Loop ? QStringLiteral("loop")

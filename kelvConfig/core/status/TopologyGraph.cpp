@@ -1,5 +1,7 @@
 #include "core/status/TopologyGraph.h"
 
+#include "core/switch/PortRegisterModel.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -203,4 +205,8 @@ private:
 
 TopologyTree topologyTree(const TopologyGraph &graph, const std::optional<MacAddress> &preferredTop) {
     return TreeBuilder(graph, preferredTop).build();
+}
+
+QString portTextAt(const TopologyDevice &device, int port) {
+    return device.isSwitch ? portNumberLabel(port) : QString::number(port);
 }

@@ -73,6 +73,11 @@ struct TopologyTree {
     QList<int> children(int device) const;
 };
 
+// A port number of a connection end as the map shows it: a switch's
+// gigabit ports as "G1" and "G2", every other port by its number (a
+// neighbour's ports are numbered as its switch reported them).
+QString portTextAt(const TopologyDevice &device, int port);
+
 // The top of a part is `preferredTop` when the part holds it; otherwise the
 // end of the uplinks (a device named as a neighbour that reports no uplink
 // of its own: the unmanaged switch the network hangs on), or, when the part

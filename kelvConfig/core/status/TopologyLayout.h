@@ -24,7 +24,7 @@ struct TopologyLayoutOptions {
     qreal rowGap = 60;      // between rows: room for the port numbers
     qreal partGap = 60;     // between parts that do not hang together
     qreal parallelGap = 26; // between lines of connections between the same two devices: their port numbers side by side
-    QSizeF portLabel{22, 14};  // room for a port number ("26")
+    QSizeF portLabel{22, 14};  // room for a port number ("26", "G2")
     qreal portDistance = 14;   // least distance of a port number from its box, along its line
     std::optional<MacAddress> top; // see topologyTree()
 };

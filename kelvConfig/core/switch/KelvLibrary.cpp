@@ -1,5 +1,7 @@
 #include "core/switch/KelvLibrary.h"
 
+#include "core/switch/WriteConfirmation.h"
+
 #include <kelvLib.h>
 
 #include <QFile>
@@ -96,7 +98,7 @@ QList<DiscoveredLink> KelvLibrary::links() const {
 }
 
 std::unique_ptr<SwitchRegisters> KelvLibrary::registers(const SwitchIdentity &identity) {
-    return std::make_unique<LibraryRegisters>(identity);
+    return std::make_unique<ConfirmingRegisters>(std::make_unique<LibraryRegisters>(identity));
 }
 
 RegisterValue LibraryRegisters::read(int reg) {

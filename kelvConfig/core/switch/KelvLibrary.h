@@ -20,11 +20,12 @@ public:
     QList<DiscoveredSwitch> switches() const override;
     QList<DiscoveredLink> links() const override;
 
+    // With every write confirmed (WriteConfirmation.h): frames get lost.
     std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override;
 };
 
 // The registers of one switch through the library's blocking read and
-// unconfirmed write.
+// unconfirmed write; registers() hands them out with writes confirmed.
 class LibraryRegisters : public SwitchRegisters {
 public:
     using SwitchRegisters::SwitchRegisters;

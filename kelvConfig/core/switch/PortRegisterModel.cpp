@@ -55,6 +55,10 @@ QString portLabel(int userPort) {
     return number < 25 ? QString::number(number) : QStringLiteral("G%1").arg(number - 24);
 }
 
+QString portNumberLabel(int number) {
+    return number >= 1 && number <= PortRegister::MaxPorts ? portLabel(number - 1) : QString::number(number);
+}
+
 PairSlot pairSlot(int chipPort) {
     return {chipPort / 2, chipPort % 2 == 0 ? 0 : 8};
 }

@@ -43,6 +43,9 @@ constexpr int G2InterfaceBit = 3;
 // needs this long before it answers again.
 constexpr int ResetControlApply = 0x0001;
 constexpr int ResetControlSettleMs = 3000;
+// A register that is written only (a command, not a setting): what it
+// reads is no value to compare or to restore.
+constexpr bool isWrittenOnly(int reg) { return reg == ResetControl; }
 
 // Port type values of portTypeText.
 enum PortType { PortTypeGmii = 0, PortTypeTbi = 1, PortTypeFastEthernet = 3 };
@@ -94,6 +97,9 @@ using ChipToUserPort = std::function<int(int chipPort)>;
 
 // "1".."24" for u = 0..23, "G1", "G2" for u = 24, 25.
 QString portLabel(int userPort);
+// A user port number of a switch as the user reads it: "1".."24", "G1" for
+// 25, "G2" for 26; any other number as it is.
+QString portNumberLabel(int number);
 
 PairSlot pairSlot(int chipPort);
 BitSlot portBitSlot(int chipPort);

@@ -82,8 +82,12 @@ public:
 
     // Blocks until the switch answers or the library gives up.
     virtual RegisterValue read(int reg) = 0;
-    // Sends the write; a switch does not confirm writes, so success means sent.
+    // Writes the register. Over the wire a register that holds what was
+    // written is read back until it shows the value (WriteConfirmation.h);
+    // success means the switch has it, or for the others that it was sent.
     virtual RegisterStatus write(int reg, int value) = 0;
+    // The write alone, never read back: success means sent.
+    virtual RegisterStatus send(int reg, int value) { return write(reg, value); }
 
     // Reads reg, replaces its bits by change(value) and writes it back.
     RegisterStatus modify(int reg, const std::function<int(int)> &change);

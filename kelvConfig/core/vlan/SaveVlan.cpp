@@ -87,7 +87,9 @@ SaveVlanPlan planSaveVlan(const SaveVlanInput &input) {
         for (int e = FirstUserEntry; e <= last; ++e) {
             if (!portBased(e))
                 continue;
-            if (boundary > 0 && e >= boundary)
+            // The entry at the boundary is still a user entry: only the
+            // overlap entries above it are left out.
+            if (boundary > 0 && e > boundary)
                 break;
             if (!((members[size_t(e)] >> port) & 1))
                 continue;

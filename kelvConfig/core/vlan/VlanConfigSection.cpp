@@ -38,12 +38,20 @@ RegisterStatus saveKey(SwitchRegisters &from, const IniFile &file, const Section
 }
 
 // Writes a key's value to its register when the file holds one.
-RegisterStatus loadKey(SwitchRegisters &to, const SectionKey &key, const std::optional<int> &value) {
+RegisterStatus writeKey(SwitchRegisters &to, const SectionKey &key, const std::optional<int> &value) {
     return value ? to.write(key.reg, *value) : registerDone();
 }
 
-RegisterStatus loadKey(SwitchRegisters &to, const IniFile &file, const SectionKey &key) {
-    return loadKey(to, key, readRegisterValue(file, kSection, key.key));
+// A loaded table counts as set up by this program, so that no list refresh
+// clears it again. A switch with its own controller is never set up by a
+// refresh; its system register is left as it is.
+RegisterStatus markTableLoaded(SwitchRegisters &to) {
+    const RegisterValue system = to.read(System);
+    if (!system)
+        return system.error();
+    if (*system & (ControllerBit | TableInitialisedBit))
+        return registerDone();
+    return to.write(System, *system | TableInitialisedBit);
 }
 
 } // namespace
@@ -67,6 +75,11 @@ RegisterStatus saveVlanConfig(SwitchRegisters &from, const IniFile &file, Clock 
 }
 
 RegisterStatus loadVlanConfig(SwitchRegisters &to, const IniFile &file, Clock &clock) {
+    bool loaded = false; // some key was present
+    const auto loadKey = [&](const SectionKey &key, const std::optional<int> &value) {
+        loaded = loaded || value;
+        return writeKey(to, key, value);
+    };
     for (int e = 0; e < Entries; ++e) {
         const QList<SectionKey> keys = entrySaveKeys(e);
         const SectionKey &low = keys[0], &high = keys[1], &id = keys[2];
@@ -75,19 +88,22 @@ RegisterStatus loadVlanConfig(SwitchRegisters &to, const IniFile &file, Clock &c
         const std::optional<int> lowValue = readRegisterValue(file, kSection, low.key);
         const std::optional<int> highValue = readRegisterValue(file, kSection, high.key);
         for (const auto &[key, value] : {std::pair{low, lowValue}, std::pair{high, highValue}, std::pair{id, idValue}})
-            if (const RegisterStatus loaded = loadKey(to, key, value); !loaded)
-                return loaded;
+            if (const RegisterStatus written = loadKey(key, value); !written)
+                return written;
         clock.yieldToUi();
     }
+    const auto loadFileKey = [&](const SectionKey &key) {
+        return loadKey(key, readRegisterValue(file, kSection, key.key));
+    };
     for (int t = 0; t < TagModeRegisters; ++t)
-        if (const RegisterStatus loaded = loadKey(to, file, tagKey(t)); !loaded)
-            return loaded;
+        if (const RegisterStatus written = loadFileKey(tagKey(t)); !written)
+            return written;
     for (int k = 0; k < PvidRegisters; ++k) {
-        if (const RegisterStatus loaded = loadKey(to, file, pvidKey(k)); !loaded)
-            return loaded;
+        if (const RegisterStatus written = loadFileKey(pvidKey(k)); !written)
+            return written;
         clock.yieldToUi();
     }
-    return registerDone();
+    return loaded ? markTableLoaded(to) : registerDone();
 }
 
 const ConfigFileSection &vlanConfigSection() {

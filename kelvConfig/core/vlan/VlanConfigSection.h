@@ -16,6 +16,9 @@ class Clock;
 RegisterStatus saveVlanConfig(SwitchRegisters &from, const IniFile &file, Clock &clock);
 // Writes each present key to its register (an entry's member registers, then
 // its VLAN ID; then the tag modes; then the PVIDs); the first failed write
-// ends the load. Writes nothing else: not the system register.
+// ends the load. A load that wrote some key then marks the table as set up
+// by this program in the system register (read-modify-write, only that bit,
+// and not on a switch with its own controller), so the next list refresh
+// keeps what was loaded. The overlap boundary is not written.
 RegisterStatus loadVlanConfig(SwitchRegisters &to, const IniFile &file, Clock &clock);
 const ConfigFileSection &vlanConfigSection();

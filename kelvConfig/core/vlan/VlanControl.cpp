@@ -41,7 +41,7 @@ RegisterStatus saveVlanControl(SwitchRegisters &from, const IniFile &file, Clock
 
 RegisterStatus loadVlanControl(SwitchRegisters &to, const IniFile &file, Clock &) {
     if (const std::optional<int> value = readRegisterValue(file, kSection, kValueKey))
-        (void)to.write(VlanRegister::Control, *value); // a failed write is not reported
+        return to.write(VlanRegister::Control, *value);
     return registerDone();
 }
 

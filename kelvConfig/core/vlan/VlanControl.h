@@ -1,7 +1,7 @@
 // The switch-wide VLAN options, one bit each in the VLAN control register
 // (bits 0-6; bits 7-15 are kept as the switch has them), and the "Vlan
-// Control" section of a configuration file. Nothing here is reported to the
-// user: failed reads leave what is shown, failed writes are let go.
+// Control" section of a configuration file. Every failure is returned to
+// the caller; only a failed read of a save is let go (the key is not written).
 #pragma once
 
 #include "core/files/ConfigFileSection.h"
@@ -38,6 +38,6 @@ RegisterStatus updateVlanControl(SwitchRegisters &registers, const VlanControlOp
 
 // "value" = the whole register as "0x%X"; a failed read writes no key.
 RegisterStatus saveVlanControl(SwitchRegisters &from, const IniFile &file, Clock &clock);
-// A present "value" is written whole.
+// A present "value" is written whole; a failed write is the load's failure.
 RegisterStatus loadVlanControl(SwitchRegisters &to, const IniFile &file, Clock &clock);
 const ConfigFileSection &vlanControlSection();

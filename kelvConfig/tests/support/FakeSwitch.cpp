@@ -1,5 +1,7 @@
 #include "support/FakeSwitch.h"
 
+#include "core/switch/WriteConfirmation.h"
+
 #include <thread>
 
 namespace {
@@ -155,6 +157,8 @@ RegisterStatus FakeNetwork::write(const SwitchIdentity &id, int reg, int value) 
         return RegisterError{RegisterOp::Write, reg, value, id.mac};
     // A write to an unknown switch or with a wrong key is sent but has no
     // effect, as on the wire.
+    if (sw && sw->takeLostWrite(reg))
+        return registerDone();
     if (sw && (!sw->requiredKey_ || *sw->requiredKey_ == id.authKey)) {
         sw->registers_[reg] = value;
         if (sw->afterWrite)
@@ -273,7 +277,24 @@ QList<DiscoveredLink> FakeNetwork::links() const {
 }
 
 std::unique_ptr<SwitchRegisters> FakeNetwork::registers(const SwitchIdentity &identity) {
-    return std::make_unique<FakeRegisters>(*this, identity);
+    auto registers = std::make_unique<FakeRegisters>(*this, identity);
+    if (confirmWrites_)
+        return std::make_unique<ConfirmingRegisters>(std::move(registers));
+    return registers;
+}
+
+void FakeSwitch::loseWrites(int address, int count) {
+    std::lock_guard lock(network_.mutex_);
+    lostWrites_[address] = count;
+}
+
+bool FakeSwitch::takeLostWrite(int address) {
+    const auto lost = lostWrites_.find(address);
+    if (lost == lostWrites_.end() || lost->second == 0)
+        return false;
+    if (lost->second > 0)
+        --lost->second;
+    return true;
 }
 
 FakeClock::FakeClock(FakeNetwork *log) : log_(log), previous_(setProgramClock(this)) {

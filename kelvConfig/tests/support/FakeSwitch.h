@@ -16,6 +16,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -60,6 +61,9 @@ public:
     void setSilent(bool silent);
     // Only requests with this key are answered (reads of others fail).
     void requireKey(std::optional<int> key);
+    // The next `count` writes of `address` are lost on the wire: logged as
+    // sent, never applied (-1: every one from now on).
+    void loseWrites(int address, int count = 1);
     // Runs after every successful write (a controller clearing a bit, ...).
     std::function<void(FakeSwitch &self, int address, int value)> afterWrite;
     // Each reply takes this long: on the FakeClock that shares the network's
@@ -69,11 +73,13 @@ public:
 private:
     friend class FakeNetwork;
     bool shouldFail(RegisterOp op, int address, int authKey);
+    bool takeLostWrite(int address);
 
     FakeNetwork &network_;
     MacAddress mac_;
     std::map<int, int> registers_;
     std::map<std::pair<RegisterOp, int>, int> failures_; // countdown; -1 = always
+    std::map<int, int> lostWrites_;                       // countdown; -1 = always
     bool silent_ = false;
     std::optional<int> requiredKey_;
 };
@@ -106,6 +112,10 @@ public:
     // Internal: what the fake registers call.
     RegisterValue read(const SwitchIdentity &id, int reg);
     RegisterStatus write(const SwitchIdentity &id, int reg, int value);
+
+    // The registers handed out confirm their writes as over the wire
+    // (WriteConfirmation.h); off at first, as a fake switch loses no write.
+    void confirmWrites(bool on) { confirmWrites_ = on; }
 
     // The adapters the library offers, in its order (none at first).
     void offerAdapters(const QStringList &names);
@@ -156,6 +166,7 @@ private:
     AdapterOpenError openFailure_ = AdapterOpenError::None;
     bool adapterOpen_ = false;
     QList<int> adapterOpens_;
+    std::atomic<bool> confirmWrites_{false};
     QList<int> hellos_;
     int helloInterval_ = 100;
     int helloKey_ = LibraryDefaultAuthKey;

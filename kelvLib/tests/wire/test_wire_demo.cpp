@@ -157,6 +157,82 @@ TEST_F(DemoNetwork, ALateReplyDoesNotAnswerTheNextReadOfItsRegisterWhoseOwnReply
     EXPECT_EQ(value, 0x2222);
 }
 
+std::vector<kelvsim::RequestRecord> getsOf(SimControl &sim, const MacAddress &mac, std::uint16_t reg) {
+    std::vector<kelvsim::RequestRecord> gets;
+    for (const auto &r : sim.requestLog())
+        if (r.opcode == 0x01 && r.destination == mac && r.reg == reg) gets.push_back(r);
+    return gets;
+}
+
+// A read that gets no answer asks again with growing pauses, all inside its
+// one time-out.
+TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
+    sim.setFault(kCore, "drop", "100");
+    int value = 4711;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0313, &value), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
+    EXPECT_EQ(value, 4711);
+    std::this_thread::sleep_for(300ms);  // a resend after the end would be logged by now
+    const auto gets = getsOf(sim, kCore, 0x0313);
+    ASSERT_EQ(gets.size(), 5u) << "the first request and four resends, none after the read ended";
+    std::vector<std::int64_t> pauses;
+    for (std::size_t i = 1; i < gets.size(); ++i) pauses.push_back(gets[i].timeMs - gets[i - 1].timeMs);
+    for (std::size_t i = 1; i < pauses.size(); ++i) EXPECT_GT(pauses[i], pauses[i - 1]) << "back-off";
+    EXPECT_LT(gets.back().timeMs - gets.front().timeMs, 2000);
+}
+
+TEST_F(DemoNetwork, AReadWhoseFirstReplyIsLostGetsTheAnswerToItsResend) {
+    sim.pokeRegister(kCore, 0x0314, 0x5A5A);
+    sim.setFault(kCore, "drop", "100");
+    int value = -1;
+    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0314, &value), 0); });
+    std::this_thread::sleep_for(30ms);
+    sim.setFault(kCore, "drop", "0");
+    reader.join();
+    EXPECT_EQ(value, 0x5A5A);
+    EXPECT_GE(getsOf(sim, kCore, 0x0314).size(), 2u);
+}
+
+// The first request's late reply comes long after its resend answered the
+// read: it must not answer a later read of the register with the old value.
+TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
+    sim.pokeRegister(kCore, 0x0315, 0x1111);
+    sim.setFault(kCore, "late", "100");
+    int value = -1;
+    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0); });
+    std::this_thread::sleep_for(30ms);
+    sim.setFault(kCore, "late", "0");
+    reader.join();
+    ASSERT_EQ(value, 0x1111);
+
+    // The register changes on the switch; the next read's own replies are lost
+    // while the late 0x1111 comes.
+    sim.pokeRegister(kCore, 0x0315, 0x2222);
+    sim.setFault(kCore, "drop", "100");
+    value = -1;
+    const int result = opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value);
+    EXPECT_NE(value, 0x1111) << "the late reply answered a read after the change";
+    if (result == 0) EXPECT_EQ(value, 0x2222);
+    sim.setFault(kCore, "drop", "0");
+    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
+    EXPECT_EQ(value, 0x2222);
+
+    // The same after a write of the register: the old value's echo is fenced.
+    sim.setFault(kCore, "late", "100");
+    std::thread again([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0); });
+    std::this_thread::sleep_for(30ms);
+    sim.setFault(kCore, "late", "0");
+    again.join();
+    ASSERT_EQ(value, 0x2222);
+    opSetSwitchRegister(kCore.data(), kKey, 0x0315, 0x3333);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
+        EXPECT_EQ(value, 0x3333) << "read " << i;
+        std::this_thread::sleep_for(400ms);  // across the late reply's arrival
+    }
+}
+
 TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
     sim.setFaultAll("duplicate", "100");
     sim.setFaultAll("malformed", "100");
