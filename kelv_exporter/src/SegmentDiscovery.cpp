@@ -43,7 +43,7 @@ void SegmentDiscovery::run() {
     DiscoveryPassHooks hooks;
     hooks.clear = [] {};
     hooks.addRows = [](const QList<DeviceRow> &) {};
-    hooks.warn = [](const QString &, const QString &) {};
+    // No one answers a reset warning here: the reset is left as it is.
     hooks.afterPass = [] {};
     std::set<std::array<unsigned char, 6>> seen;
     while (!stop_) {

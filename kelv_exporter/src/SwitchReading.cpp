@@ -1,7 +1,7 @@
 #include "SwitchReading.h"
 
 #include "core/base/ProgramState.h"
-#include "core/program/DiscoveryPass.h"
+#include "core/program/SwitchResets.h"
 #include "core/switch/SwitchAccess.h"
 
 #include <algorithm>
