@@ -1,27 +1,34 @@
 // A long run of the program's core over the real library against kelvSim
 // (profile `scale`, with faults), for ThreadSanitizer and for slow leaks:
 // discovery passes over and over, MIB counter polling without pause on two
-// switches, and the pages' refreshes (Port Status, Port Configuration,
-// Global, QoS, Device Features, VLAN table, Fault Information) on every
-// switch in turn, each on its own worker thread as the program runs them.
+// switches, the pages' refreshes (Port Status, Port Configuration, Global,
+// QoS, Device Features, VLAN table, Fault Information) on every switch in
+// turn, and the settings pages' Updates (Port Configuration, Global, QoS,
+// Device Features) with random values on random switches, each on its own
+// worker thread as the program runs them.
 //
 // Every value a read returns is checked against what the simulator holds
 // (its control socket): configuration registers must equal it, counters
 // must lie between the simulator's value just before and just after the
 // read and never go backwards. Each page's reading is also built a second
 // time from the simulator's registers and must come out the same. A read
-// may fail (the faults drop and delay replies); it must never be wrong.
+// may fail (the faults lose requests, drop and delay replies); it must never
+// be wrong. After an Update that reported success the switch must hold every
+// value it wrote; one that did not reported an error.
 //
-// Prints a line per minute and a verdict; exit status 0 when no value was
-// wrong and memory did not grow past the warm-up, 1 otherwise, 2 when the
+// Prints a line per minute, the figures of the run (the share of refreshes
+// with true values, wrong values and errors, and of the Updates held,
+// failed and reported done but not held) and a verdict; exit status 0 when
+// no value was wrong, no write was reported done that the switch does not
+// hold and memory did not grow past the warm-up, 1 otherwise, 2 when the
 // bench is not usable. Run it through scripts/soak.sh.
 #include "core/base/Clock.h"
 #include "core/base/ProgramState.h"
 #include "core/base/UiThread.h"
 #include "core/config/DeviceConfig.h"
+#include "core/config/QosConfig.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/PortConfig.h"
-#include "core/config/QosConfig.h"
 #include "core/diag/FaultInformation.h"
 #include "core/files/Settings.h"
 #include "core/program/DiscoveryHello.h"
@@ -31,6 +38,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/KelvLibrary.h"
 #include "core/switch/SwitchAccess.h"
+#include "core/switch/WriteConfirmation.h"
 #include "core/vlan/VlanTable.h"
 
 #include "BenchAdapter.h"
@@ -55,6 +63,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +76,7 @@ constexpr int kKey = 0x1234;
 constexpr int kPrintedProblems = 40; // the rest are counted only
 constexpr int kPageWorkers = 2;
 constexpr int kPolledSwitches = 2;
+constexpr int kUpdateWorkers = 1;
 
 std::atomic<bool> g_interrupted{false};
 
@@ -81,6 +91,10 @@ struct Tally {
     std::atomic<long> pollingPasses{0};
     std::atomic<long> refreshes{0};
     std::atomic<long> failedRefreshes{0};
+    std::atomic<long> wrongRefreshes{0}; // completed, but with a value the switch did not hold
+    std::atomic<long> updates{0};
+    std::atomic<long> failedUpdates{0};  // reported an error
+    std::atomic<long> unheldUpdates{0};  // reported done, but the switch does not hold a value written
     std::atomic<long> simulatorErrors{0};
 };
 Tally g_tally;
@@ -103,8 +117,13 @@ std::string hex(long value) {
     return text;
 }
 
+// Wrong values found on this thread, so a worker can tell whether one of
+// its own operations met one.
+thread_local long t_wrongValuesHere = 0;
+
 // A wrong value: printed (the first few) and counted.
 void wrong(const std::string &what) {
+    ++t_wrongValuesHere;
     const long n = ++g_tally.wrongValues;
     if (n <= kPrintedProblems) {
         const double seconds = std::chrono::duration<double>(Steady::now() - g_start).count();
@@ -194,7 +213,7 @@ public:
 class CheckedLibrary : public KelvLibrary {
 public:
     std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
-        return std::make_unique<CheckedRegisters>(identity);
+        return std::make_unique<ConfirmingRegisters>(std::make_unique<CheckedRegisters>(identity));
     }
 };
 
@@ -316,6 +335,8 @@ const std::vector<Page> &pages() {
 // ---- the workers
 
 std::vector<SwitchIdentity> g_switches;
+// Held by whoever reads or writes a switch for a check: the page workers and the Updates.
+std::unique_ptr<std::mutex[]> g_switchBusy;
 
 // Discovery passes back to back, each after the hellos an Overview refresh
 // sends, and the topology list read after each.
@@ -396,6 +417,8 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
     PortRates simRates;
     for (size_t n = first; !stop; n = (n + 1) % g_switches.size()) {
         const SwitchIdentity &identity = g_switches[n];
+        // No Update changes the switch under this worker's checks.
+        const std::lock_guard busy(g_switchBusy[n]);
         activeSwitch().setIdentity(identity.mac, identity.authKey);
         ReadPortMapVariant();
         const std::optional<SwitchContext> context = activeSwitchForOperation();
@@ -405,6 +428,7 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
             if (stop)
                 break;
             ++g_tally.refreshes;
+            const long wrongBefore = t_wrongValuesHere;
             const PageText got = page.read(context->registers(), context->layout(), rates);
             // The program's refresh fills the program-wide rate table, which
             // the polling runs read.
@@ -419,7 +443,118 @@ void pageWork(size_t first, const std::atomic<bool> &stop) {
             if (expected && *got != *expected)
                 wrong(std::string(page.name) + " of " + context->mac().text().toStdString() + " showed\n" +
                       got->toStdString() + "\nwhere the simulator's registers give\n" + expected->toStdString());
+            if (t_wrongValuesHere != wrongBefore)
+                ++g_tally.wrongRefreshes;
         }
+    }
+}
+
+// ---- the settings pages' Updates
+
+// The checked registers, keeping every set an Update sends.
+class RecordingRegisters : public CheckedRegisters {
+public:
+    using CheckedRegisters::CheckedRegisters;
+    RegisterStatus write(int reg, int value) override {
+        written[reg & 0xFFFF] = value;
+        return CheckedRegisters::write(reg, value);
+    }
+    std::map<int, int> written; // the last value written to each register
+};
+
+PortSet randomPorts(std::mt19937 &random, int portCount) {
+    PortSet ports;
+    const int count = std::uniform_int_distribution(1, 3)(random);
+    for (int i = 0; i < count; ++i)
+        ports.set(std::uniform_int_distribution(0, portCount - 1)(random));
+    return ports;
+}
+
+struct Update {
+    const char *name;
+    std::function<RegisterStatus(SwitchRegisters &, std::mt19937 &)> apply;
+};
+
+const std::vector<Update> &updates() {
+    static const std::vector<Update> list{
+        {"Port Configuration",
+         [](SwitchRegisters &r, std::mt19937 &random) {
+             PortConfigChange change;
+             change.portCount = 26;
+             change.variant = 0;
+             change.ports = randomPorts(random, 26);
+             const auto coin = [&] { return std::bernoulli_distribution(0.5)(random); };
+             if (coin())
+                 change.disable = coin();
+             change.txCode = std::uniform_int_distribution(0, 7)(random);
+             if (coin())
+                 change.rxCode = std::uniform_int_distribution(0, 7)(random);
+             if (std::bernoulli_distribution(0.2)(random)) // the switch then takes 3 s to settle
+                 change.pauseMode = std::uniform_int_distribution(0, 3)(random);
+             change.trunkGroups[size_t(std::uniform_int_distribution(0, 7)(random))] = coin();
+             return applyPortConfig(r, change, programClock());
+         }},
+        {"Global",
+         [](SwitchRegisters &r, std::mt19937 &random) {
+             const auto coin = [&] { return std::bernoulli_distribution(0.5)(random); };
+             return updateGlobalSettings(r, GlobalSettings{coin(), coin()});
+         }},
+        {"QoS",
+         [](SwitchRegisters &r, std::mt19937 &random) {
+             const auto coin = [&] { return std::bernoulli_distribution(0.5)(random); };
+             QosChange change;
+             change.control = QosControl{coin(), coin(), coin(),
+                                         std::uniform_int_distribution(0, int(qosRatioItems().size()) - 1)(random)};
+             change.forcedHigh = randomPorts(random, QosPortCount);
+             return updateQosSettings(r, change, 0);
+         }},
+        {"Device Features",
+         [](SwitchRegisters &r, std::mt19937 &random) {
+             return DeviceConfig::writeIgmpSnooping(r, std::bernoulli_distribution(0.5)(random));
+         }},
+    };
+    return list;
+}
+
+// Updates with random values on random switches (none that a page worker or
+// a polling run is reading at the time), each checked against the simulator:
+// the switch holds every value written, or the Update reported an error.
+void updateWork(unsigned long seed, const std::vector<bool> &polled, const std::atomic<bool> &stop) {
+    std::mt19937 random(static_cast<std::uint32_t>(seed));
+    while (!stop) {
+        const size_t n = std::uniform_int_distribution<size_t>(0, g_switches.size() - 1)(random);
+        std::unique_lock busy(g_switchBusy[n], std::try_to_lock);
+        if (polled[n] || !busy.owns_lock())
+            continue;
+        const Update &update = updates()[std::uniform_int_distribution<size_t>(0, updates().size() - 1)(random)];
+        auto recording = std::make_unique<RecordingRegisters>(g_switches[n]);
+        const RecordingRegisters &sent = *recording;
+        ConfirmingRegisters registers(std::move(recording)); // as the program's registers() hands them out
+        ++g_tally.updates;
+        const RegisterStatus status = update.apply(registers, random);
+        if (!status) {
+            ++g_tally.failedUpdates;
+            continue;
+        }
+        bool held = true;
+        for (const auto &[reg, value] : sent.written) {
+            // Only what the write confirmation reads back (its table says why the rest is not).
+            const std::uint32_t bits = std::uint32_t(confirmedBits(reg));
+            if (bits == 0)
+                continue;
+            const std::optional<std::uint32_t> now = simRead(registers.mac(), reg);
+            if (now && ((*now ^ std::uint32_t(value)) & bits) != 0) {
+                held = false;
+                if (g_tally.unheldUpdates < kPrintedProblems)
+                    say("NOT HELD: the %s Update of %s reported done, but register %s holds %s, not %s\n",
+                        update.name, qPrintable(registers.mac().text()), hex(reg).c_str(), hex(*now).c_str(),
+                        hex(value).c_str());
+            }
+        }
+        if (!held)
+            ++g_tally.unheldUpdates;
+        busy.unlock();
+        programClock().wait(std::chrono::milliseconds(50), QStringLiteral("next update"), &stop);
     }
 }
 
@@ -458,6 +593,27 @@ bool discoverAll(size_t count) {
         }
     }
     return false;
+}
+
+double percentOf(long part, long whole) { return whole > 0 ? 100.0 * double(part) / double(whole) : 0.0; }
+
+// The run's figures: what share of the refreshes showed true values, and
+// what share of the Updates the switch holds.
+void printFigures() {
+    const long refreshes = g_tally.refreshes, failed = g_tally.failedRefreshes, wrongOnes = g_tally.wrongRefreshes;
+    const long trueOnes = refreshes - failed - wrongOnes;
+    const long updatesRun = g_tally.updates, failedUpdates = g_tally.failedUpdates, unheld = g_tally.unheldUpdates;
+    say("\nfigures under the fault plan:\n");
+    say("  refreshes %ld: true values %ld (%.2f %%, target >= 99 %%), wrong values %ld (%.2f %%), "
+        "ended in an error %ld (%.2f %%)\n",
+        refreshes, trueOnes, percentOf(trueOnes, refreshes), wrongOnes, percentOf(wrongOnes, refreshes), failed,
+        percentOf(failed, refreshes));
+    say("  updates %ld: held by the switch %ld (%.2f %%), reported an error %ld (%.2f %%), "
+        "reported done but not held %ld (target 0)\n",
+        updatesRun, updatesRun - failedUpdates - unheld, percentOf(updatesRun - failedUpdates - unheld, updatesRun),
+        failedUpdates, percentOf(failedUpdates, updatesRun), unheld);
+    say("  reads %ld: failed %ld (%.3f %%)\n", g_tally.reads.load(), g_tally.failedReads.load(),
+        percentOf(g_tally.failedReads, g_tally.reads));
 }
 
 struct Options {
@@ -530,8 +686,10 @@ int main(int argc, char **argv) {
     DiscoveredSwitchCount = int(g_switches.size());
 
     say("kelvSoak on %s: %zu switches, %d minutes, seed %lu; workers: discovery, polling of %d switches, %d page "
-        "refreshers\n",
-        getAdapterName(index), g_switches.size(), options.minutes, options.seed, kPolledSwitches, kPageWorkers);
+        "refreshers, %d updater\n",
+        getAdapterName(index), g_switches.size(), options.minutes, options.seed, kPolledSwitches, kPageWorkers,
+        kUpdateWorkers);
+    g_switchBusy = std::make_unique<std::mutex[]>(g_switches.size());
 
     g_start = Steady::now();
     std::vector<std::unique_ptr<WorkerTask>> workers;
@@ -541,10 +699,16 @@ int main(int argc, char **argv) {
     };
     startWorker(discoveryWork);
     const size_t offset = size_t(options.seed % g_switches.size());
+    std::vector<bool> polledSwitches(g_switches.size());
     for (int i = 0; i < kPolledSwitches; ++i) {
-        const SwitchIdentity polled = g_switches[(offset + size_t(i) * g_switches.size() / kPolledSwitches) %
-                                                 g_switches.size()];
+        const size_t n = (offset + size_t(i) * g_switches.size() / kPolledSwitches) % g_switches.size();
+        polledSwitches[n] = true;
+        const SwitchIdentity polled = g_switches[n];
         startWorker([polled](const std::atomic<bool> &stop) { pollingWork(polled, stop); });
+    }
+    for (int i = 0; i < kUpdateWorkers; ++i) {
+        const unsigned long seed = options.seed * 31 + unsigned(i);
+        startWorker([seed, &polledSwitches](const std::atomic<bool> &stop) { updateWork(seed, polledSwitches, stop); });
     }
     for (int i = 0; i < kPageWorkers; ++i) {
         const size_t first = (offset + 1 + size_t(i) * g_switches.size() / kPageWorkers) % g_switches.size();
@@ -553,7 +717,8 @@ int main(int argc, char **argv) {
 
     std::vector<MemorySample> memory{memoryNow()};
     struct Counts {
-        long reads = 0, failedReads = 0, passes = 0, polls = 0, refreshes = 0, failedRefreshes = 0;
+        long reads = 0, failedReads = 0, passes = 0, polls = 0, refreshes = 0, failedRefreshes = 0, updates = 0,
+             failedUpdates = 0;
     } previous;
     int minute = 0;
     auto finish = [&] {
@@ -570,14 +735,17 @@ int main(int argc, char **argv) {
         ++minute;
         const MemorySample m = memoryNow();
         memory.push_back(m);
-        const Counts now{g_tally.reads, g_tally.failedReads, g_tally.discoveryPasses, g_tally.pollingPasses,
-                         g_tally.refreshes, g_tally.failedRefreshes};
+        const Counts now{g_tally.reads,     g_tally.failedReads,     g_tally.discoveryPasses, g_tally.pollingPasses,
+                         g_tally.refreshes, g_tally.failedRefreshes, g_tally.updates,         g_tally.failedUpdates};
         say("minute %3d/%d: reads %6ld (failed %4ld)  discovery passes %3ld (%ld switches, %ld silent, %ld links)  "
-            "polling passes %4ld  refreshes %5ld (failed %3ld)  wrong values %ld  VmRSS %.1f MiB  VmHWM %.1f MiB\n",
+            "polling passes %4ld  refreshes %5ld (failed %3ld)  updates %4ld (failed %3ld)  wrong values %ld  "
+            "not held %ld  VmRSS %.1f MiB  VmHWM %.1f MiB\n",
             minute, options.minutes, now.reads - previous.reads, now.failedReads - previous.failedReads,
             now.passes - previous.passes, g_tally.discoveredSwitches.load(), g_tally.silentSwitches.load(),
             g_tally.topologyRows.load(), now.polls - previous.polls, now.refreshes - previous.refreshes,
-            now.failedRefreshes - previous.failedRefreshes, g_tally.wrongValues.load(), m.rssMiB, m.hwmMiB);
+            now.failedRefreshes - previous.failedRefreshes, now.updates - previous.updates,
+            now.failedUpdates - previous.failedUpdates, g_tally.wrongValues.load(), g_tally.unheldUpdates.load(),
+            m.rssMiB, m.hwmMiB);
         previous = now;
         if (minute >= options.minutes)
             finish();
@@ -621,11 +789,14 @@ int main(int argc, char **argv) {
         say("VmRSS: too short a run to judge growth after a %d-minute warm-up\n", warmUp);
     }
 
-    const bool clean = g_tally.wrongValues == 0 && !memoryGrew && g_tally.simulatorErrors == 0;
+    printFigures();
+    const bool clean =
+        g_tally.wrongValues == 0 && g_tally.unheldUpdates == 0 && !memoryGrew && g_tally.simulatorErrors == 0;
     say("\nkelvSoak: %ld reads (%ld failed), %ld discovery passes, %ld polling passes, %ld refreshes (%ld failed), "
-        "%ld wrong values, %ld simulator errors: %s (seed %lu)\n",
+        "%ld updates (%ld failed, %ld not held), %ld wrong values, %ld simulator errors: %s (seed %lu)\n",
         g_tally.reads.load(), g_tally.failedReads.load(), g_tally.discoveryPasses.load(),
         g_tally.pollingPasses.load(), g_tally.refreshes.load(), g_tally.failedRefreshes.load(),
+        g_tally.updates.load(), g_tally.failedUpdates.load(), g_tally.unheldUpdates.load(),
         g_tally.wrongValues.load(), g_tally.simulatorErrors.load(), clean ? "PASS" : "FAIL", options.seed);
     return clean ? 0 : 1;
 }

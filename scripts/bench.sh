@@ -2,13 +2,27 @@
 # Builds in Release and runs the benchmarks on test benches: against the
 # simulated `scale` network (128 switches) the library's register round trips
 # and the program's discovery pass; against `demo` the program's page
-# operations (Port Configuration, Port Status, Save configuration), the VLAN
-# list refresh and Save Vlan, the MIB counter polling pass and a script of
-# 1,000 lines run by the script console; against `scale` kelvctl config save
-# --all, and kelv_exporter holding the 128 switches while /probe is asked.
-# Prints figures; needs root.
+# operations (Port Configuration, Port Status, Save configuration) without
+# faults and under the soak's fault plan, and the time of a read that lost
+# its first reply, the VLAN list refresh and Save Vlan, the MIB counter
+# polling pass and a script of 1,000 lines run by the script console;
+# against `scale` kelvctl config save --all, and kelv_exporter holding the
+# 128 switches while /probe is asked. Prints figures; needs root.
+#
+#   scripts/bench.sh [--baseline REV]
+#
+# --baseline REV also builds the page and VLAN benchmarks of revision REV
+# (from `git archive`, in build-baseline/) and prints their fault-free page
+# figures beside this tree's, with the ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+baseline=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --baseline) baseline=${2:?}; shift 2 ;;
+    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  esac
+done
 if [[ $(id -u) -ne 0 ]]; then
   echo "bench.sh: run as root (sudo scripts/bench.sh): the bench uses network namespaces" >&2
   exit 1
@@ -17,15 +31,41 @@ bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench \
   kelvCounterBench kelvScriptBench kelvctlBench kelvExporterBench kelv_exporter kelvSim
+if [[ -n $baseline ]]; then
+  rev=$(git rev-parse --short "$baseline^{commit}")
+  rm -rf build-baseline/src
+  mkdir -p build-baseline/src
+  git archive "$rev" | tar -x -C build-baseline/src
+  cmake -S build-baseline/src -B build-baseline/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-baseline/build -j "$(nproc)" --target kelvPageBench kelvVlanBench
+fi
 sim=build-release/kelvSim/kelvSim
 run() { # profile, benchmark
   echo
   scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2"
 }
+# The median of each page operation: "NAME  MS ms ..." lines of kelvPageBench and kelvVlanBench.
+page_figures() {
+  grep -h -E '^(Port Configuration refresh|Port Status refresh|Save configuration|VLAN list refresh|Save Vlan)' "$@" |
+    sed -E 's/^([A-Za-z][^0-9]*[^ ]) +([0-9.]+) ms.*/\1|\2/'
+}
 run scale kelvBench
 run scale kelvDiscoveryBench
-run demo kelvPageBench
-run demo kelvVlanBench
+pages=$(mktemp)
+trap 'rm -f "$pages" "$pages".*' EXIT
+run demo kelvPageBench | tee "$pages"
+run demo kelvVlanBench | tee "$pages.vlan"
+if [[ -n $baseline ]]; then
+  for bench in kelvPageBench kelvVlanBench; do
+    echo
+    echo "$bench of $rev (before this tree's changes), on the same simulator:"
+    scripts/bench-run.sh --sim $sim --profile demo -- "build-baseline/build/bench/$bench" | tee -a "$pages.base"
+  done
+  echo
+  echo "page operations without faults, this tree beside $rev (target: ratio <= 1.10):"
+  join -t'|' <(page_figures "$pages" "$pages.vlan" | sort) <(page_figures "$pages.base" | sort) |
+    awk -F'|' -v rev="$rev" '{ printf "  %-35s now %8.2f ms   %s %8.2f ms   ratio %5.2f\n", $1, $2, rev, $3, $2 / $3 }'
+fi
 run demo kelvCounterBench
 run scale kelvctlBench
 run demo kelvScriptBench

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A long run of the program's core under ThreadSanitizer against the
-# simulated `scale` network (128 switches) with faults: drop 5 %, duplicate
-# 5 %, late and malformed replies now and then, all from a seeded dice.
+# simulated `scale` network (128 switches) with faults: 5 % of the get and
+# set requests lost, of the replies drop 5 %, duplicate 5 %, late and
+# malformed 1 %, all from a seeded dice. Refreshes and Updates of the pages
+# run on it; the figures at the end say what share showed true values and
+# how many writes were reported done that the switch does not hold.
 #
 #   scripts/soak.sh [--minutes N] [--seed S]     (default 60 minutes, a new seed)
 #
 # Builds build-soak/ (RelWithDebInfo, -DKELV_SANITIZE=thread, only kelvSoak
 # and kelvSim), runs bench/kelvSoak.cpp on a test bench and prints its line
-# per minute, its memory series and verdict, then every ThreadSanitizer
-# report. Exits non-zero on a race, a wrong value or memory growth. The seed
-# is printed; the same seed replays the same faults. Needs root.
+# per minute, its memory series, figures and verdict, then every
+# ThreadSanitizer report. Exits non-zero on a race, a wrong value, a write
+# reported done that the switch does not hold or memory growth. The seed is
+# printed; the same seed replays the same faults. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +23,7 @@ while [[ $# -gt 0 ]]; do
   case $1 in
     --minutes) minutes=${2:?}; shift 2 ;;
     --seed) seed=${2:?}; shift 2 ;;
-    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [[ $minutes =~ ^[0-9]+$ && $minutes -ge 1 ]] || { echo "soak.sh: --minutes takes a whole number >= 1" >&2; exit 2; }
@@ -53,6 +57,7 @@ scripts/bench-run.sh --sim build-soak/kelvSim/kelvSim --profile scale \
   --sim-arg --seed --sim-arg "$seed" \
   --sim-arg --fault --sim-arg drop=5 --sim-arg --fault --sim-arg duplicate=5 \
   --sim-arg --fault --sim-arg late=1 --sim-arg --fault --sim-arg malformed=1 \
+  --sim-arg --fault --sim-arg drop_request=5 \
   -- build-soak/bench/kelvSoak --minutes "$minutes" --seed "$seed" 2>&1 | tee "$out/soak.log" || status=$?
 
 reports=0

@@ -1,7 +1,7 @@
-// The configuration file while the simulator loses, repeats, delays and
-// spoils replies: a save stores only values the switch holds (a register
-// that could not be read keeps no key), and a load writes only what the
-// file says, each section as it would without faults.
+// The configuration file while the simulator loses requests and loses,
+// repeats, delays and spoils replies: a save stores only values the switch
+// holds (a register that could not be read keeps no key), and a load writes
+// only what the file says, each section as it would without faults.
 #include "support/FaultBenchTest.h"
 
 #include "core/program/ConfigFiles.h"
@@ -51,7 +51,7 @@ TEST_F(ConfigFileUnderFaults, SaveStoresOnlyTheSwitchsValuesAndLoadWritesOnlyThe
     const SwitchIdentity from = identityOf(kCore);
     const SwitchIdentity to = identityOf(kEdge);
 
-    FaultBench bench(*sim, longReadingPlan(71));
+    FaultBench bench(*sim, faultPlan(71));
     for (int round = 0; bench.wantsMore(round, 2, 4); ++round) {
         poke(kCore, 0x0607, 0x8000 | (round << 1));
         poke(kCore, 0x0401, 0x0F0F << (round % 4));

@@ -1,7 +1,7 @@
-// The MIB counter polling while the simulator loses, repeats, delays and
-// spoils replies: every reading taken is one the counter held during the
-// pass, and no sum grows by more than the counter counted (a lost or stale
-// reply must never add a wrapped difference).
+// The MIB counter polling while the simulator loses requests and loses,
+// repeats, delays and spoils replies: every reading taken is one the counter
+// held during the pass, and no sum grows by more than the counter counted (a
+// lost or stale reply must never add a wrapped difference).
 #include "support/FaultBenchTest.h"
 
 #include "core/base/ProgramState.h"

@@ -1,12 +1,13 @@
-// The diagnostics pages' reads while the simulator loses, repeats, delays
-// and spoils replies: the fault information is the switch's, and the script
-// console's register and PHY accesses show what the switch holds or say
-// "error", writing only what the command asked.
+// The diagnostics pages' reads while the simulator loses requests and loses,
+// repeats, delays and spoils replies: the fault information is the switch's,
+// and the script console's register and PHY accesses show what the switch
+// holds or say "error", writing only what the command asked.
 #include "support/FaultBenchTest.h"
 
 #include "core/diag/FaultInformation.h"
 #include "core/diag/ScriptInterpreter.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -46,7 +47,12 @@ TEST_F(DiagnosticsUnderFaults, FaultInformationAndPhyAccessShowTheSwitchsValuesO
             const ScriptResult result = ScriptInterpreter(r, clock).run(setPhy);
             return Outcome<ScriptResult>{!result.text.contains(QLatin1String("error")), result};
         }, "Script set phy");
-        if (written)
+        // PHY writes are not read back: one whose set was lost leaves the PHY as it was.
+        const auto log = sim->requestLog();
+        const bool setLost = std::any_of(log.begin(), log.end(), [](const kelvsim::RequestRecord &record) {
+            return record.opcode == 0x02 && record.result == kelvsim::result::RequestDropped;
+        });
+        if (written && !setLost)
             phyValue[phy] = value;
         else
             phyValue.erase(phy); // its write may have failed before or after it reached the PHY

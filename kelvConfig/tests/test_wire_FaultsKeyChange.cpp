@@ -1,7 +1,7 @@
-// A key change of the Device Security page while the simulator loses and
-// delays replies: the read-back with the new key is what tells the program
-// to use it, and a lost reply must not leave the switch on a key the program
-// no longer uses (nothing could reach it any more).
+// A key change of the Device Security page while the simulator loses requests
+// and loses and delays replies: the read-back with the new key is what tells
+// the program to use it, and a lost reply must not leave the switch on a key
+// the program no longer uses (nothing could reach it any more).
 #include "support/FaultBenchTest.h"
 
 #include "core/config/DeviceSecurity.h"
@@ -21,8 +21,10 @@ TEST_F(KeyChangeUnderFaults, LeavesTheProgramWithTheKeyTheSwitchAnswers) {
     plan.latePercent = 5;
     plan.duplicatePercent = 0;
     plan.malformedPercent = 0;
+    plan.requestDropPercent = 20; // and many writes of the key never arrive
     FaultBench bench(*sim, plan);
-    for (int round = 0; round < 5 || (round < 8 && !bench.met().dropped); ++round) {
+    const auto bothLost = [&] { return bench.met().dropped && bench.met().setsDropped; };
+    for (int round = 0; round < 5 || (round < 8 && !bothLost()); ++round) {
         const SwitchIdentity current = activeSwitch().identity();
         const int next = current.authKey == 0x1234 ? 0x4321 : 0x1234;
         bench.begin();
@@ -35,6 +37,7 @@ TEST_F(KeyChangeUnderFaults, LeavesTheProgramWithTheKeyTheSwitchAnswers) {
                               *change == DeviceSecurity::KeyChange::Adopted, "Device Security key change");
     }
     EXPECT_GT(bench.met().dropped, 0) << "seed " << plan.seed;
+    EXPECT_GT(bench.met().setsDropped, 0) << "seed " << plan.seed;
     poke(kEdge, DeviceSecurity::AuthKeyRegister, LibraryDefaultAuthKey);
 }
 

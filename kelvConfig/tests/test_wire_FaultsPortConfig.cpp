@@ -1,7 +1,8 @@
 // The Port Configuration page's list and its dialog's OK while the simulator
-// loses, repeats, delays and spoils replies: the list shows the switch's
-// settings or reports a failure, and OK changes only the chosen fields of
-// the chosen ports (a read that failed ends it before anything is built on it).
+// loses requests and loses, repeats, delays and spoils replies: the list
+// shows the switch's settings or reports a failure, and OK changes only the
+// chosen fields of the chosen ports (a read that failed ends it before
+// anything is built on it).
 #include "support/FaultBenchTest.h"
 
 #include "core/base/ProgramState.h"
@@ -20,7 +21,7 @@ TEST_F(PortConfigUnderFaults, ListShowsTheSwitchsSettingsAndOkChangesOnlyWhatWas
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kAccess);
 
-    FaultBench bench(*sim, longReadingPlan(41));
+    FaultBench bench(*sim, faultPlan(41));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
         bench.run<QList<PortConfigRow>>(sw, [layout](SwitchRegisters &r) {
             PortRates rates;

@@ -1,6 +1,6 @@
 // The Port Status page's reading, round after round, while the simulator
-// loses, repeats, delays and spoils replies: every row shown is the
-// switch's, or the refresh reports its failure.
+// loses requests and loses, repeats, delays and spoils replies: every row
+// shown is the switch's, or the refresh reports its failure.
 #include "support/FaultBenchTest.h"
 
 #include "core/diag/FaultInformation.h"
@@ -19,7 +19,7 @@ TEST_F(StatusPagesUnderFaults, RefreshShowsTheSwitchsRowsOrReportsItsFailure) {
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kEdge);
 
-    FaultBench bench(*sim, longReadingPlan(21));
+    FaultBench bench(*sim, faultPlan(21));
     for (int round = 0; bench.wantsMore(round, 6, 10); ++round) {
         // The switch changes between refreshes: a refresh must not show the rows before.
         poke(kEdge, 0x0619 + round % 13, (round % 2) ? 0x0010 : 0x1010);

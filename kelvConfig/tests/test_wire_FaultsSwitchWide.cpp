@@ -1,7 +1,8 @@
 // The switch-wide settings pages (Global, QoS, Device Features, Device
 // Security) refreshed and updated, round after round, while the simulator
-// loses, repeats, delays and spoils replies: each refresh shows the switch's
-// values or reports its failure, each Update writes exactly what was asked.
+// loses requests and loses, repeats, delays and spoils replies: each refresh
+// shows the switch's values or reports its failure, each Update writes
+// exactly what was asked.
 #include "support/FaultBenchTest.h"
 
 #include "core/config/DeviceConfig.h"

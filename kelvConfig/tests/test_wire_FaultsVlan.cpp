@@ -1,7 +1,7 @@
-// The VLAN pages while the simulator loses, repeats, delays and spoils
-// replies: the VLAN list, Save Vlan, VLAN control and port tagging show the
-// switch's values or report a failure, and write only what was asked (a
-// Save Vlan whose reading failed writes nothing).
+// The VLAN pages while the simulator loses requests and loses, repeats,
+// delays and spoils replies: the VLAN list, Save Vlan, VLAN control and port
+// tagging show the switch's values or report a failure, and write only what
+// was asked (a Save Vlan whose reading failed writes nothing).
 #include "support/FaultBenchTest.h"
 
 #include "core/vlan/PortTagging.h"
@@ -42,7 +42,7 @@ TEST_F(VlanPagesUnderFaults, ListSaveVlanControlAndTaggingShowTheSwitchsValuesAn
     const PortLayout layout = activeSwitch().layout();
     const SwitchIdentity sw = identityOf(kCore);
 
-    FaultBench bench(*sim, longReadingPlan(51));
+    FaultBench bench(*sim, faultPlan(51));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
         setUpTable(round);
         bench.run<QList<VlanEntry>>(sw, [](SwitchRegisters &r) {

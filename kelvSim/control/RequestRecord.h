@@ -20,7 +20,7 @@ struct RequestRecord {
   std::uint16_t reg = 0;
   std::uint32_t value = 0;
   std::size_t length = 0;
-  // answered, applied, dropped, no_switch, wrong_key, restarting, silent, short, bad_opcode
+  // one of the names in ProtocolNames.h (result::), a get's with its marks
   std::string result;
 
   bool operator==(const RequestRecord &) const = default;

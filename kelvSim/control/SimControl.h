@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MacAddress.h"
+#include "ProtocolNames.h"
 #include "RequestRecord.h"
 
 #include <chrono>
@@ -60,7 +61,7 @@ public:
   void writeRegister(const MacAddress &sw, std::uint16_t reg, std::uint32_t value);
   // Plain storage, without side effects.
   void pokeRegister(const MacAddress &sw, std::uint16_t reg, std::uint32_t value);
-  // name: drop duplicate late malformed (percent), delay (ms), silent (0/1).
+  // name: one of fault:: in ProtocolNames.h.
   void setFault(const MacAddress &sw, const std::string &name, const std::string &value);
   void setFaultAll(const std::string &name, const std::string &value);
   // name: restart_ms save_ms mac_ack_ms late_ms (ms, or "never" for the middle two).

@@ -8,8 +8,21 @@ bool FaultPlanner::chance(unsigned percent) {
   return std::uniform_int_distribution<unsigned>(0, 99)(random_) < percent;
 }
 
-ReplyPlan FaultPlanner::plan(const FaultSettings &faults, Operation op, Millis lateMs) {
+bool FaultPlanner::losesRequest(FaultSettings &faults) {
+  if (faults.dropNextRequests > 0) {
+    --faults.dropNextRequests;
+    return true;
+  }
+  return chance(faults.requestDropPercent);
+}
+
+ReplyPlan FaultPlanner::plan(FaultSettings &faults, Operation op, Millis lateMs) {
   ReplyPlan plan;
+  if (op == Operation::Get && faults.dropNextReplies > 0) {
+    --faults.dropNextReplies;
+    plan.drop = true;
+    return plan;
+  }
   if (faults.silent || chance(faults.dropPercent)) {
     plan.drop = true;
     return plan;

@@ -1,4 +1,5 @@
-// Decides, per reply, what the configured faults do to it. The random
+// Decides, per reply, what the configured faults do to it, and per get or
+// set request whether it reaches the switch at all. The random
 // choices come from a seeded generator so a run can be repeated.
 #pragma once
 
@@ -25,7 +26,10 @@ class FaultPlanner {
 public:
   explicit FaultPlanner(std::uint32_t seed) : random_(seed) {}
 
-  ReplyPlan plan(const FaultSettings &faults, Operation op, Millis lateMs);
+  // A one-shot fault that strikes is used up in `faults`.
+  ReplyPlan plan(FaultSettings &faults, Operation op, Millis lateMs);
+  // Whether a get or set request is lost before the switch sees it.
+  bool losesRequest(FaultSettings &faults);
 
 private:
   bool chance(unsigned percent);

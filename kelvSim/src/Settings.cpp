@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "ProtocolNames.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -25,6 +27,12 @@ std::optional<Millis> millisOrNever(std::string_view name, std::string_view valu
 unsigned percent(std::string_view name, std::string_view value) {
   const auto number = parseNumber(value);
   if (!number || *number > 100) fail("fault", name, value);
+  return static_cast<unsigned>(*number);
+}
+
+unsigned count(std::string_view name, std::string_view value) {
+  const auto number = parseNumber(value);
+  if (!number || *number > 1'000'000) fail("fault", name, value);
   return static_cast<unsigned>(*number);
 }
 
@@ -62,12 +70,15 @@ void applySetting(SimSettings &settings, std::string_view name, std::string_view
 }
 
 void applyFault(FaultSettings &faults, std::string_view name, std::string_view value) {
-  if (name == "drop") faults.dropPercent = percent(name, value);
-  else if (name == "duplicate") faults.duplicatePercent = percent(name, value);
-  else if (name == "late") faults.latePercent = percent(name, value);
-  else if (name == "malformed") faults.malformedPercent = percent(name, value);
-  else if (name == "delay") faults.delayMs = millis(name, value);
-  else if (name == "silent") faults.silent = flag(name, value);
+  if (name == fault::Drop) faults.dropPercent = percent(name, value);
+  else if (name == fault::Duplicate) faults.duplicatePercent = percent(name, value);
+  else if (name == fault::Late) faults.latePercent = percent(name, value);
+  else if (name == fault::Malformed) faults.malformedPercent = percent(name, value);
+  else if (name == fault::Delay) faults.delayMs = millis(name, value);
+  else if (name == fault::Silent) faults.silent = flag(name, value);
+  else if (name == fault::DropRequest) faults.requestDropPercent = percent(name, value);
+  else if (name == fault::DropNextReply) faults.dropNextReplies = count(name, value);
+  else if (name == fault::DropNextRequest) faults.dropNextRequests = count(name, value);
   else throw std::invalid_argument("unknown fault '" + std::string(name) + "'");
 }
 
@@ -77,11 +88,13 @@ std::string describe(const SimSettings &settings) {
 }
 
 std::string describe(const FaultSettings &faults) {
-  return "drop=" + std::to_string(faults.dropPercent) +
-         " duplicate=" + std::to_string(faults.duplicatePercent) +
-         " late=" + std::to_string(faults.latePercent) +
-         " malformed=" + std::to_string(faults.malformedPercent) +
-         " delay=" + std::to_string(faults.delayMs) + " silent=" + (faults.silent ? "1" : "0");
+  auto field = [](const char *name, auto value) { return std::string(name) + "=" + std::to_string(value); };
+  return field(fault::Drop, faults.dropPercent) + " " + field(fault::Duplicate, faults.duplicatePercent) + " " +
+         field(fault::Late, faults.latePercent) + " " + field(fault::Malformed, faults.malformedPercent) + " " +
+         field(fault::Delay, faults.delayMs) + " " + field(fault::Silent, int(faults.silent)) + " " +
+         field(fault::DropRequest, faults.requestDropPercent) + " " +
+         field(fault::DropNextReply, faults.dropNextReplies) + " " +
+         field(fault::DropNextRequest, faults.dropNextRequests);
 }
 
 } // namespace kelvsim

@@ -25,6 +25,10 @@ struct FaultSettings {
   unsigned malformedPercent = 0; // a malformed frame goes out before the reply
   Millis delayMs = 0;            // every reply waits this long
   bool silent = false;           // answers nothing at all
+  unsigned requestDropPercent = 0; // get and set requests lost before the switch sees them
+  // One-shot faults, used up as they strike: a test loses exactly the frames it means to.
+  unsigned dropNextReplies = 0;    // get replies not sent
+  unsigned dropNextRequests = 0;   // get and set requests lost
 };
 
 // Both throw std::invalid_argument with a message naming the bad part.

@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "ProtocolNames.h"
+
 namespace kelvsim {
 
 Simulator::Simulator(const Profile &profile, FrameSink sink, Millis now)
@@ -24,28 +26,30 @@ void Simulator::record(const Request &request, std::string result, Millis now) {
 void Simulator::receive(std::span<const std::uint8_t> frame, Millis now) {
   const auto request = decodeRequest(frame);
   if (!request) return; // not a request of this protocol
-  if (request->length < kFrameSize) return record(*request, "short", now);
-  if (request->opcode > std::uint8_t(Operation::Set)) return record(*request, "bad_opcode", now);
+  if (request->length < kFrameSize) return record(*request, result::Short, now);
+  if (request->opcode > std::uint8_t(Operation::Set)) return record(*request, result::BadOpcode, now);
   const auto op = static_cast<Operation>(request->opcode);
 
   if (op == Operation::Hello && request->destination == kBroadcastMac) {
     // One log line for the broadcast: answered when any switch answered.
-    std::string result = "no_switch";
+    std::string outcome = result::NoSwitch;
     for (auto &sw : switches_) {
-      const std::string outcome = serve(sw, *request, op, now);
-      if (outcome == "answered" || result == "no_switch") result = outcome;
+      const std::string served = serve(sw, *request, op, now);
+      if (served == result::Answered || outcome == result::NoSwitch) outcome = served;
     }
-    return record(*request, result, now);
+    return record(*request, outcome, now);
   }
   SimSwitch *sw = find(request->destination);
-  record(*request, sw ? serve(*sw, *request, op, now) : "no_switch", now);
+  record(*request, sw ? serve(*sw, *request, op, now) : result::NoSwitch, now);
 }
 
 std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op, Millis now) {
+  // A lost request never reaches the switch: whatever it would have said or done.
+  if (op != Operation::Hello && planner_.losesRequest(sw.faults)) return result::RequestDropped;
   sw.advance(now);
-  if (sw.restarting()) return "restarting";
-  if (request.key != sw.key()) return "wrong_key";
-  if (sw.faults.silent) return "silent";
+  if (sw.restarting()) return result::Restarting;
+  if (request.key != sw.key()) return result::WrongKey;
+  if (sw.faults.silent) return result::Silent;
   switch (op) {
   case Operation::Hello: {
     // One reply per neighbour; a switch that knows none still answers, with
@@ -60,21 +64,21 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
         reply(buildHelloReply(request.source, sw.mac(), neighbour, sw.profile().chipId, sw.profile().vendorId),
               plan, now);
     }
-    return dropped ? "dropped" : "answered";
+    return dropped ? result::Dropped : result::Answered;
   }
   case Operation::Get: {
     const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
-    if (plan.drop) return "dropped";
+    if (plan.drop) return result::Dropped;
     reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
     // The log names every fault done to the reply, so a test can tell that it met them.
-    std::string result = plan.late ? "late" : "answered";
-    if (plan.copies > 1) result += "+duplicate";
-    if (plan.decoy) result += "+malformed";
-    return result;
+    std::string outcome = plan.late ? result::Late : result::Answered;
+    if (plan.copies > 1) outcome += result::PlusDuplicate;
+    if (plan.decoy) outcome += result::PlusMalformed;
+    return outcome;
   }
-  case Operation::Set: sw.write(request.reg, request.value, now); return "applied";
+  case Operation::Set: sw.write(request.reg, request.value, now); return result::Applied;
   }
-  return "bad_opcode";
+  return result::BadOpcode;
 }
 
 void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {

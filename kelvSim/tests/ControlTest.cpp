@@ -60,7 +60,11 @@ TEST_F(ControlTest, FaultsAndSettingsChangeAtRunTime) {
   EXPECT_EQ(run("seed 42"), "ok\n.\n");
   EXPECT_EQ(run("seed many"), "error bad number 'many'\n.\n");
   EXPECT_EQ(run("fault 02:00:00:00:10:01 silent 1"), "ok\n.\n");
-  EXPECT_EQ(run("fault 02:00:00:00:10:01"), "ok drop=30 duplicate=0 late=0 malformed=0 delay=0 silent=1\n.\n");
+  EXPECT_EQ(run("fault 02:00:00:00:10:01 drop_request 7"), "ok\n.\n");
+  EXPECT_EQ(run("fault all drop_next_reply 2"), "ok\n.\n");
+  EXPECT_EQ(run("fault all drop_request 101"), "error fault 'drop_request': bad value '101'\n.\n");
+  EXPECT_EQ(run("fault 02:00:00:00:10:01"), "ok drop=30 duplicate=0 late=0 malformed=0 delay=0 silent=1 "
+                                            "drop_request=7 drop_next_reply=2 drop_next_request=0\n.\n");
   EXPECT_EQ(run("setting mac_ack_ms never"), "ok\n.\n");
   EXPECT_FALSE(sim.settings().macAckMs);
 }

@@ -10,7 +10,7 @@ namespace {
 const MacAddress kStation{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 const MacAddress kSwitch{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
 
-std::vector<ReplyPlan> plans(std::uint32_t seed, const FaultSettings &faults, Operation op, int count) {
+std::vector<ReplyPlan> plans(std::uint32_t seed, FaultSettings faults, Operation op, int count) {
   FaultPlanner planner(seed);
   std::vector<ReplyPlan> out;
   for (int i = 0; i < count; ++i) out.push_back(planner.plan(faults, op, 3500));

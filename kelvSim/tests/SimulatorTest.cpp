@@ -1,6 +1,8 @@
 // The simulator as the wire sees it: requests in, replies out, faults and log.
 #include "Simulator.h"
 
+#include "ProtocolNames.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,13 @@ key = 0x7777
 uplink = 0 a 5
 uplink = 1 a 6
 )";
+
+// Whether a log result shows `mark`: a "+..." mark anywhere, a result word
+// as the whole result or before its marks ("dropped" is not "request_dropped").
+bool hasMark(const std::string &result, const std::string &mark) {
+  if (mark[0] == '+') return result.find(mark) != std::string::npos;
+  return result == mark || result.rfind(mark + "+", 0) == 0;
+}
 
 class SimulatorTest : public ::testing::Test {
 protected:
@@ -166,7 +175,7 @@ TEST_F(SimulatorTest, MalformedFramesCycleThroughEveryKindBeforeTheGoodReply) {
 }
 
 TEST_F(SimulatorTest, AReseedReplaysTheSameFaults) {
-  for (const char *fault : {"drop", "duplicate", "late", "malformed"}) applyFault(sim.find(kA)->faults, fault, "30");
+  for (const char *name : fault::Shares) applyFault(sim.find(kA)->faults, name, "30");
   auto results = [&] {
     sim.reseedFaults(77);
     std::vector<std::string> seen;
@@ -178,9 +187,45 @@ TEST_F(SimulatorTest, AReseedReplaysTheSameFaults) {
   };
   const std::vector<std::string> first = results();
   EXPECT_EQ(results(), first);
-  for (const char *mark : {"dropped", "late", "+duplicate", "+malformed"})
-    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string &r) { return r.find(mark) != r.npos; }))
+  for (const char *mark : {result::Dropped, result::Late, result::PlusDuplicate, result::PlusMalformed,
+                           result::RequestDropped})
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string &r) { return hasMark(r, mark); }))
         << mark;
+}
+
+TEST_F(SimulatorTest, ALostRequestIsNeitherAnsweredNorAppliedAndHellosStillGetThrough) {
+  applyFault(sim.find(kA)->faults, fault::DropRequest, "100");
+  request(kA, Operation::Get, kDefaultKey, 0x0607);
+  request(kA, Operation::Set, kDefaultKey, 0x0607, 0xED);
+  request(kA, Operation::Hello, kDefaultKey);
+  ASSERT_EQ(sent.size(), 1u); // the hello reply
+  EXPECT_EQ(sim.find(kA)->peek(0x0607), 0x12u);
+  EXPECT_EQ(results(), (std::vector<std::string>{result::RequestDropped, result::RequestDropped, result::Answered}));
+}
+
+TEST_F(SimulatorTest, OneShotLossesStrikeTheNextFramesOnlyAndThenAreUsedUp) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> results; // of get, set, get, get with the fault at 2
+    std::uint32_t held;                // 0x0607 afterwards
+  };
+  for (const Case &c :
+       {Case{fault::DropNextReply, {result::Dropped, result::Applied, result::Dropped, result::Answered}, 0xED},
+        Case{fault::DropNextRequest,
+             {result::RequestDropped, result::RequestDropped, result::Answered, result::Answered},
+             0x12}}) {
+    SCOPED_TRACE(c.name);
+    sim.clearLog();
+    sim.find(kA)->poke(0x0607, 0x12);
+    applyFault(sim.find(kA)->faults, c.name, "2");
+    request(kA, Operation::Get, kDefaultKey, 0x0607);
+    request(kA, Operation::Set, kDefaultKey, 0x0607, 0xED);
+    request(kA, Operation::Get, kDefaultKey, 0x0607);
+    request(kA, Operation::Get, kDefaultKey, 0x0607);
+    EXPECT_EQ(results(), c.results);
+    EXPECT_EQ(sim.find(kA)->peek(0x0607), c.held);
+    EXPECT_EQ(sim.find(kB)->faults.dropNextReplies + sim.find(kB)->faults.dropNextRequests, 0u);
+  }
 }
 
 TEST_F(SimulatorTest, DelayedRepliesKeepTheirOrderAndLateOnesOnlyHitGets) {

@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/program/ConfigFiles.h"
 #include "core/switch/PortRegisterModel.h"
+#include "core/vlan/VlanRegisters.h"
 
 namespace {
 
@@ -24,7 +25,22 @@ private:
     RecordingRegisters &registers_;
 };
 
+bool isVlanTableRegister(int reg) { return reg >= VlanRegister::PvidBase && reg <= VlanRegister::vlanId(VlanRegister::LastEntry); }
+
+// The mark a table load leaves in the system register says that this
+// program set the table up; it is no setting of its own.
+bool changesOnlyTheTableMark(int reg, int value, int current) {
+    return reg == VlanRegister::System && (value ^ current) == VlanRegister::TableInitialisedBit;
+}
+
 } // namespace
+
+bool RecordingRegisters::tableChanged() const {
+    for (const auto &[reg, value] : written_)
+        if (isVlanTableRegister(reg) && original_.count(reg) && original_.at(reg) != value)
+            return true;
+    return false;
+}
 
 RegisterValue RecordingRegisters::readSwitch(int reg) {
     if (const auto it = original_.find(reg); it != original_.end())
@@ -72,6 +88,9 @@ RegisterStatus RecordingRegisters::record(int reg, int value, Forward forward) {
             return writeError(reg, value);
         const auto it = written_.find(reg);
         const int current = it == written_.end() ? *original : it->second;
+        // A table that equals the file's is not loaded again, so neither is its mark.
+        if (changesOnlyTheTableMark(reg, value, current) && !tableChanged())
+            return registerDone();
         if (sending_ == Sending::Differing && value != current)
             if (const RegisterStatus sent = forwardTo(forward, reg, value); !sent)
                 return sent;

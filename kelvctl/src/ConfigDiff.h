@@ -57,6 +57,8 @@ private:
     RegisterValue readSwitch(int reg);
     RegisterStatus record(int reg, int value, Forward forward);
     RegisterStatus forwardTo(Forward forward, int reg, int value);
+    // Whether a register of the VLAN table was written with another value.
+    bool tableChanged() const;
 
     SwitchRegisters &target_;
     Sending sending_;

@@ -26,25 +26,20 @@ public:
         }
     }
 
-    RegisterStatus write(int reg, int value) override {
+    RegisterStatus write(int reg, int value) override { return forward(&SwitchRegisters::write, reg, value); }
+    RegisterStatus send(int reg, int value) override { return forward(&SwitchRegisters::send, reg, value); }
+
+private:
+    using Write = RegisterStatus (SwitchRegisters::*)(int reg, int value);
+    RegisterStatus forward(Write write, int reg, int value) {
         if (library_.failureOf(mac()))
             return writeError(reg, value);
-        const RegisterStatus written = inner_->write(reg, value);
+        const RegisterStatus written = ((*inner_).*write)(reg, value);
         if (!written)
             library_.noteFailure(written.error());
         return written;
     }
 
-    RegisterStatus send(int reg, int value) override {
-        if (library_.failureOf(mac()))
-            return writeError(reg, value);
-        const RegisterStatus sent = inner_->send(reg, value);
-        if (!sent)
-            library_.noteFailure(sent.error());
-        return sent;
-    }
-
-private:
     std::unique_ptr<SwitchRegisters> inner_;
     ToolLibrary &library_;
 };

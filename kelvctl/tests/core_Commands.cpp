@@ -460,7 +460,10 @@ TEST_F(Kelvctl, TheDiffOfAFileFromAnotherLayoutShowsWhereItsPortsWouldLandAndSay
                            {"settings", QJsonArray{setting("Port/Tag Base Vlan", "not in use", "Port Base Vlan"),
                                                    setting("Port## (Vlan Member)", "none", "1,2,13,G1")}},
                            // The port settings' apply write to the reset control register is no change.
-                           {"changes", QJsonArray{change("0x0320", 0, 7), change("0x0321", 0, 0x100)}}}));
+                           // The port settings' apply write to the reset control register is no change;
+                           // the loaded table is marked as set up by this program.
+                           {"changes", QJsonArray{change("0x0320", 0, 7), change("0x0321", 0, 0x100),
+                                                  change("0x0006", 0, 0x40)}}}));
     for (const RegisterAccess &access : network.accesses())
         EXPECT_EQ(access.op, RegisterOp::Read) << "a diff writes nothing";
 
@@ -475,7 +478,8 @@ TEST_F(Kelvctl, TheDiffOfAFileFromAnotherLayoutShowsWhereItsPortsWouldLandAndSay
               "\n"
               "Register  Old  New\n"
               "0x0320    0x0  0x7\n"
-              "0x0321    0x0  0x100\n");
+              "0x0321    0x0  0x100\n"
+              "0x0006    0x0  0x40\n");
 }
 
 TEST_F(Kelvctl, ADiffInUserTermsNamesPortsTrunkGroupsAndOptions) {

@@ -3,11 +3,14 @@
 #include "support/TestMac.h"
 
 #include "core/switch/SwitchLibrary.h"
+#include "core/switch/WriteConfirmation.h"
 
 #include <cstdio>
 
 namespace faultbench {
 namespace {
+
+constexpr std::uint8_t kSetOpcode = 0x02;
 
 QString hex(std::uint32_t value) { return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0')); }
 
@@ -34,9 +37,19 @@ bool inOrderWithin(const QList<Write> &part, const QList<Write> &whole) {
 QList<Write> appliedSets(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac) {
     QList<Write> applied;
     for (const auto &record : log)
-        if (record.result == "applied" && record.destination == simMac(mac))
+        if (record.result == kelvsim::result::Applied && record.destination == simMac(mac))
             applied.append({record.reg, int(record.value)});
     return applied;
+}
+
+// The writes with each run of the same write taken once: a set sent again
+// because its read-back differed arrives twice when only its reply was lost.
+QList<Write> withoutRepeats(const QList<Write> &writes) {
+    QList<Write> out;
+    for (const Write &write : writes)
+        if (out.isEmpty() || out.back() != write)
+            out.append(write);
+    return out;
 }
 
 } // namespace
@@ -53,29 +66,27 @@ FaultPlan faultPlan(std::uint32_t defaultSeed) {
     return plan;
 }
 
-FaultPlan longReadingPlan(std::uint32_t defaultSeed) {
-    FaultPlan plan = faultPlan(defaultSeed);
-    plan.dropPercent = 2;
-    plan.latePercent = 1;
-    return plan;
-}
-
 void FaultsMet::add(const std::vector<kelvsim::RequestRecord> &log) {
     for (const auto &record : log) {
         const QString result = QString::fromStdString(record.result);
-        dropped += result == QLatin1String("dropped");
-        late += result.startsWith(QLatin1String("late"));
-        duplicated += result.contains(QLatin1String("+duplicate"));
-        malformed += result.contains(QLatin1String("+malformed"));
+        dropped += result == QLatin1String(kelvsim::result::Dropped);
+        late += result.startsWith(QLatin1String(kelvsim::result::Late));
+        duplicated += result.contains(QLatin1String(kelvsim::result::PlusDuplicate));
+        malformed += result.contains(QLatin1String(kelvsim::result::PlusMalformed));
+        const bool lost = result == QLatin1String(kelvsim::result::RequestDropped);
+        requestsDropped += lost;
+        setsDropped += lost && record.opcode == kSetOpcode;
     }
 }
 
 QString FaultsMet::text() const {
-    return QStringLiteral("dropped %1, late %2, duplicated %3, malformed %4")
+    return QStringLiteral("replies dropped %1, late %2, duplicated %3, malformed %4; requests lost %5 (sets %6)")
         .arg(dropped)
         .arg(late)
         .arg(duplicated)
-        .arg(malformed);
+        .arg(malformed)
+        .arg(requestsDropped)
+        .arg(setsDropped);
 }
 
 bool isCounterRegister(int reg) { return reg >= 0x070D && reg <= 0x075A; }
@@ -130,14 +141,15 @@ RegisterStatus ReferenceRegisters::write(int reg, int value) {
 
 FaultBench::FaultBench(kelvsim::SimControl &sim, const FaultPlan &plan) : sim_(sim), plan_(plan) {
     sim_.command("seed " + std::to_string(plan.seed));
-    sim_.setFaultAll("drop", std::to_string(plan.dropPercent));
-    sim_.setFaultAll("duplicate", std::to_string(plan.duplicatePercent));
-    sim_.setFaultAll("late", std::to_string(plan.latePercent));
-    sim_.setFaultAll("malformed", std::to_string(plan.malformedPercent));
+    sim_.setFaultAll(kelvsim::fault::Drop, std::to_string(plan.dropPercent));
+    sim_.setFaultAll(kelvsim::fault::Duplicate, std::to_string(plan.duplicatePercent));
+    sim_.setFaultAll(kelvsim::fault::Late, std::to_string(plan.latePercent));
+    sim_.setFaultAll(kelvsim::fault::Malformed, std::to_string(plan.malformedPercent));
+    sim_.setFaultAll(kelvsim::fault::DropRequest, std::to_string(plan.requestDropPercent));
 }
 
 FaultBench::~FaultBench() {
-    for (const char *fault : {"drop", "duplicate", "late", "malformed"})
+    for (const char *fault : kelvsim::fault::Shares)
         sim_.setFaultAll(fault, "0");
 }
 
@@ -146,15 +158,45 @@ void FaultBench::checkWrites(const SwitchIdentity &identity, const CheckedRegist
     const auto log = sim_.requestLog();
     met_.add(log);
     EXPECT_EQ(wire.wrongValues, QStringList()) << what << " (seed " << plan_.seed << ")";
-    EXPECT_EQ(writesText(appliedSets(log, identity.mac)), writesText(wire.writes))
-        << what << ": the switch took other sets than the ones made (seed " << plan_.seed << ")";
+    checkApplied(log, identity.mac, wire.writes, ok, what);
+    const QList<Write> made = withoutRepeats(wire.writes);
     if (ok) {
-        EXPECT_EQ(writesText(wire.writes), writesText(reference.writes))
+        EXPECT_EQ(writesText(made), writesText(reference.writes))
             << what << " reported success (seed " << plan_.seed << ")";
     } else {
-        EXPECT_TRUE(inOrderWithin(wire.writes, reference.writes))
-            << what << " failed after writing " << writesText(wire.writes).toStdString() << ", asked for "
+        EXPECT_TRUE(inOrderWithin(made, reference.writes))
+            << what << " failed after writing " << writesText(made).toStdString() << ", asked for "
             << writesText(reference.writes).toStdString() << " (seed " << plan_.seed << ")";
+    }
+}
+
+// The sets the switch took against the writes made: only those, in order
+// (a lost one missing); after an operation that reported success the switch
+// holds the last value written to each register (the bits of it that the
+// write confirmation reads back), so no write reported done is one the
+// switch does not hold. A set whose value was there already may be lost and
+// still be done.
+void FaultBench::checkApplied(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac,
+                              const QList<Write> &writes, bool ok, const char *what) {
+    writesMade_ += int(writes.size());
+    const QList<Write> applied = withoutRepeats(appliedSets(log, mac));
+    const QList<Write> made = withoutRepeats(writes);
+    EXPECT_TRUE(inOrderWithin(applied, made))
+        << what << ": the switch took " << writesText(applied).toStdString() << ", the writes made were "
+        << writesText(made).toStdString() << " (seed " << plan_.seed << ")";
+    if (!ok)
+        return;
+    std::map<int, int> last;
+    for (const auto &[reg, value] : made)
+        last[reg] = value;
+    for (const auto &[reg, value] : last) {
+        const std::uint32_t bits = std::uint32_t(confirmedBits(reg));
+        if (bits == 0)
+            continue;
+        const std::uint32_t held = sim_.readRegister(simMac(mac), std::uint16_t(reg)) & bits;
+        EXPECT_EQ(hex(held), hex(std::uint32_t(value) & bits))
+            << what << " reported success, but register " << hex(std::uint32_t(reg)).toStdString()
+            << " does not hold what was written (seed " << plan_.seed << ")";
     }
 }
 
@@ -170,7 +212,7 @@ void FaultBench::endUnreferenced(const SwitchIdentity &identity, const QList<Wri
                                  const char *what) {
     const auto log = sim_.requestLog();
     met_.add(log);
-    EXPECT_EQ(writesText(appliedSets(log, identity.mac)), writesText(writes)) << what << " (seed " << plan_.seed << ")";
+    checkApplied(log, identity.mac, writes, ok, what);
     count(ok);
 }
 
@@ -178,8 +220,8 @@ void FaultBench::expectEveryFaultMet() const {
     std::printf("%d operations succeeded, %d reported a failure; faults met: %s\n", succeeded_, failed_,
                 qPrintable(met_.text()));
     std::fflush(stdout);
-    EXPECT_TRUE(met_.all()) << "not every kind of fault happened: " << met_.text().toStdString() << " (seed "
-                            << plan_.seed << ")";
+    EXPECT_TRUE(everyFaultMet()) << "not every kind of fault happened (" << writesMade_
+                                 << " writes made): " << met_.text().toStdString() << " (seed " << plan_.seed << ")";
     EXPECT_GT(succeeded_, 0);
 }
 

@@ -1,13 +1,16 @@
 // Register operations under a seeded fault plan on the test bench: the
-// simulator drops, duplicates, delays past the time-out and precedes with
-// malformed frames some of its replies, and every operation is checked
-// against the switch itself:
+// simulator loses some get and set requests, drops, duplicates, delays past
+// the time-out and precedes with malformed frames some of its replies, and
+// every operation is checked against the switch itself:
 // - every value a read returns is the one the simulator holds (counters:
 //   one it held between the read's start and end);
-// - the sets the simulator applied are exactly the writes the operation
-//   made, and those are the writes of the same operation run on the
-//   switch's present values without faults (in order; all of them when the
-//   operation reported success, fewer when it reported a failure);
+// - the sets the simulator applied are writes the operation made, in order
+//   (a lost set missing, one sent again counted once), and those are the
+//   writes of the same operation run on the switch's present values without
+//   faults (in order; all of them when the operation reported success,
+//   fewer when it reported a failure);
+// - after an operation that reported success the switch holds every value
+//   it wrote: no write is reported done that the switch does not hold;
 // - what an operation that reported success shows equals what that
 //   fault-free run shows.
 #pragma once
@@ -40,20 +43,19 @@ struct FaultPlan {
     int duplicatePercent = 5;
     int latePercent = 4;
     int malformedPercent = 5;
+    int requestDropPercent = 5; // get and set requests lost on the way to the switch
 };
 FaultPlan faultPlan(std::uint32_t defaultSeed);
-// The same with fewer lost replies, for operations of 30 to 100 reads: each
-// lost reply costs a 3-second time-out and ends the operation, and at 5 %
-// nearly none would get through to show what it read.
-FaultPlan longReadingPlan(std::uint32_t defaultSeed);
 
-// The kinds of fault the simulator's log shows it did to get replies.
+// The kinds of fault the simulator's log shows it did to requests and get replies.
 struct FaultsMet {
     int dropped = 0;
     int late = 0;
     int duplicated = 0;
     int malformed = 0;
-    bool all() const { return dropped && late && duplicated && malformed; }
+    int requestsDropped = 0; // gets and sets lost
+    int setsDropped = 0;     // of them, sets: writes the program had to notice
+    bool all() const { return dropped && late && duplicated && malformed && requestsDropped; }
     void add(const std::vector<kelvsim::RequestRecord> &log);
     QString text() const;
 };
@@ -145,8 +147,10 @@ public:
     const FaultPlan &plan() const { return plan_; }
     // Enough operations for every fault kind to have happened, within `maxRounds`.
     bool wantsMore(int round, int minRounds, int maxRounds) const {
-        return round < minRounds || (round < maxRounds && !met_.all());
+        return round < minRounds || (round < maxRounds && !everyFaultMet());
     }
+    // Every kind of fault happened, and a set was lost if the operations wrote.
+    bool everyFaultMet() const { return met_.all() && (writesMade_ == 0 || met_.setsDropped > 0); }
     // Asserts that every kind of fault happened and some operations got through.
     void expectEveryFaultMet() const;
 
@@ -154,12 +158,15 @@ private:
     void checkWrites(const SwitchIdentity &identity, const CheckedRegisters &wire, const ReferenceRegisters &reference,
                      bool ok, const char *what);
     void count(bool ok) { ok ? ++succeeded_ : ++failed_; }
+    void checkApplied(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac,
+                      const QList<Write> &writes, bool ok, const char *what);
 
     kelvsim::SimControl &sim_;
     FaultPlan plan_;
     FaultsMet met_;
     int succeeded_ = 0;
     int failed_ = 0;
+    int writesMade_ = 0;
 };
 
 } // namespace faultbench

@@ -24,8 +24,10 @@ class FaultBenchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"})
+        for (const char *fault : kelvsim::fault::Shares)
+            sim->setFaultAll(fault, "0");
+        for (const char *fault : {kelvsim::fault::Silent, kelvsim::fault::Delay, kelvsim::fault::DropNextReply,
+                                  kelvsim::fault::DropNextRequest})
             sim->setFaultAll(fault, "0");
         ASSERT_TRUE(discoverSwitches(3));
     }

@@ -164,6 +164,18 @@ std::vector<kelvsim::RequestRecord> getsOf(SimControl &sim, const MacAddress &ma
     return gets;
 }
 
+// Reads `reg` of `mac` while `fault` is on for its first request only: the
+// fault is cleared 30 ms after the read began, before its first resend.
+int readWhileFaultClears(SimControl &sim, const MacAddress &mac, int reg, const char *fault) {
+    sim.setFault(mac, fault, "100");
+    int value = -1;
+    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(mac.data(), kKey, reg, &value), 0); });
+    std::this_thread::sleep_for(30ms);
+    sim.setFault(mac, fault, "0");
+    reader.join();
+    return value;
+}
+
 // A read that gets no answer asks again with growing pauses, all inside its
 // one time-out.
 TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
@@ -184,13 +196,7 @@ TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
 
 TEST_F(DemoNetwork, AReadWhoseFirstReplyIsLostGetsTheAnswerToItsResend) {
     sim.pokeRegister(kCore, 0x0314, 0x5A5A);
-    sim.setFault(kCore, "drop", "100");
-    int value = -1;
-    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0314, &value), 0); });
-    std::this_thread::sleep_for(30ms);
-    sim.setFault(kCore, "drop", "0");
-    reader.join();
-    EXPECT_EQ(value, 0x5A5A);
+    EXPECT_EQ(readWhileFaultClears(sim, kCore, 0x0314, "drop"), 0x5A5A);
     EXPECT_GE(getsOf(sim, kCore, 0x0314).size(), 2u);
 }
 
@@ -198,19 +204,13 @@ TEST_F(DemoNetwork, AReadWhoseFirstReplyIsLostGetsTheAnswerToItsResend) {
 // read: it must not answer a later read of the register with the old value.
 TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
     sim.pokeRegister(kCore, 0x0315, 0x1111);
-    sim.setFault(kCore, "late", "100");
-    int value = -1;
-    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0); });
-    std::this_thread::sleep_for(30ms);
-    sim.setFault(kCore, "late", "0");
-    reader.join();
-    ASSERT_EQ(value, 0x1111);
+    ASSERT_EQ(readWhileFaultClears(sim, kCore, 0x0315, "late"), 0x1111);
 
     // The register changes on the switch; the next read's own replies are lost
     // while the late 0x1111 comes.
     sim.pokeRegister(kCore, 0x0315, 0x2222);
     sim.setFault(kCore, "drop", "100");
-    value = -1;
+    int value = -1;
     const int result = opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value);
     EXPECT_NE(value, 0x1111) << "the late reply answered a read after the change";
     if (result == 0) EXPECT_EQ(value, 0x2222);
@@ -219,12 +219,7 @@ TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
     EXPECT_EQ(value, 0x2222);
 
     // The same after a write of the register: the old value's echo is fenced.
-    sim.setFault(kCore, "late", "100");
-    std::thread again([&] { EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0); });
-    std::this_thread::sleep_for(30ms);
-    sim.setFault(kCore, "late", "0");
-    again.join();
-    ASSERT_EQ(value, 0x2222);
+    ASSERT_EQ(readWhileFaultClears(sim, kCore, 0x0315, "late"), 0x2222);
     opSetSwitchRegister(kCore.data(), kKey, 0x0315, 0x3333);
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);

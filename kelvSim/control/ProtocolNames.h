@@ -1,0 +1,40 @@
+// Names the control protocol shares between the simulator and its clients:
+// the faults (`fault MAC|all NAME VALUE`, `--fault NAME=VALUE`, a profile's
+// `[faults]`) and the results a request line of the log carries.
+#pragma once
+
+namespace kelvsim {
+
+namespace fault {
+inline constexpr char Drop[] = "drop";                    // percent of replies not sent
+inline constexpr char Duplicate[] = "duplicate";          // percent of replies sent twice
+inline constexpr char Late[] = "late";                    // percent of get replies sent after late_ms
+inline constexpr char Malformed[] = "malformed";          // percent of replies after a bad frame
+inline constexpr char Delay[] = "delay";                  // ms every reply waits
+inline constexpr char Silent[] = "silent";                // 0/1: nothing answered
+inline constexpr char DropRequest[] = "drop_request";     // percent of get and set requests lost
+inline constexpr char DropNextReply[] = "drop_next_reply"; // the next N get replies not sent
+inline constexpr char DropNextRequest[] = "drop_next_request"; // the next N get and set requests lost
+
+// The share faults (percent), which a test turns off with "0".
+inline constexpr const char *Shares[] = {Drop, Duplicate, Late, Malformed, DropRequest};
+} // namespace fault
+
+namespace result {
+inline constexpr char Answered[] = "answered";
+inline constexpr char Applied[] = "applied";                // a set the switch took
+inline constexpr char Late[] = "late";                      // the get reply went after late_ms
+inline constexpr char Dropped[] = "dropped";                // the switch acted, its reply was not sent
+inline constexpr char RequestDropped[] = "request_dropped"; // lost before the switch saw it
+inline constexpr char Silent[] = "silent";
+inline constexpr char WrongKey[] = "wrong_key";
+inline constexpr char Restarting[] = "restarting";
+inline constexpr char NoSwitch[] = "no_switch";
+inline constexpr char Short[] = "short";
+inline constexpr char BadOpcode[] = "bad_opcode";
+// Added to a get's result when its reply went twice or after a malformed frame.
+inline constexpr char PlusDuplicate[] = "+duplicate";
+inline constexpr char PlusMalformed[] = "+malformed";
+} // namespace result
+
+} // namespace kelvsim
