@@ -17,3 +17,7 @@ cmake --build "$dir" -j "$(nproc)" --target kelvConfig kelvctl kelv_exporter kel
 (cd "$dir" && cpack -G DEB -B package >&2)
 deb=$(ls -t "$dir"/package/kelv_*.deb | head -n 1)
 realpath "$deb"
+
+# The Ansible collection kelv.switches: its tarball and its own package,
+# kelv-ansible (scripts/package-ansible.sh); prints that .deb's path too.
+bash scripts/package-ansible.sh "$dir/package"

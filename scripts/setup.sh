@@ -14,8 +14,14 @@ packages=(
   xvfb xauth
   tshark
   dpkg-dev libcap2-bin adduser
+  # kelv_exporter: metric families, HTTP(S) server, web configuration file,
+  # bcrypt; Prometheus and promtool for its tests, curl and openssl there.
   prometheus-cpp-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev libcrypt-dev
   prometheus curl openssl
+  # The Ansible collection: ansible-test sanity offline on Debian's Python
+  # packages, the unit tests, and the sites test's own sshd and git.
+  ansible-core python3-pytest python3-voluptuous python3-pycodestyle pylint yamllint shellcheck
+  openssh-server openssh-client git
 )
 
 missing=()

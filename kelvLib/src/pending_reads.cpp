@@ -77,12 +77,13 @@ void PendingReads::arm(Read *read) {
 
 void PendingReads::take(Read &read, std::uint32_t value, TimePoint now) {
     read.value = value;
+    ++read.answered;
     Echo &echo = echoes_.emplace_back();
     echo.mac = read.mac;
     echo.reg = read.reg;
     echo.value = value;
     echo.copyUntil = now + copyWindow_;
-    echo.unanswered = read.sends - 1;
+    echo.unanswered = std::max(0, read.sends - read.answered);
     echo.until = echo.unanswered > 0 ? std::max(echo.copyUntil, read.lastSent + read.lifetime) : echo.copyUntil;
 }
 
@@ -103,6 +104,8 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
             waited = true;
             if (fence) {
                 if (!read.doubtfulSince) {
+                    // The round's request was answered, if with a value not sure yet.
+                    ++read.answered;
                     read.doubtfulSince = now;
                     read.doubtfulUntil = fence->until;
                     ++read.doubtfulRounds;

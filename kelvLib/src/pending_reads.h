@@ -93,6 +93,7 @@ public:
         std::chrono::milliseconds lifetime{0};
         bool armed = false;
         int sends = 0;
+        int answered = 0; // requests a reply came for: taken, or doubted and asked again
         TimePoint lastSent{};
         std::optional<std::uint32_t> value;
         // This round of asking got only a reply that may be a repeat: since when,

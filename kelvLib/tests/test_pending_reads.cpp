@@ -302,3 +302,28 @@ TEST(PendingReadsEchoes, ASilentReadIsToldToSendAgainAtItsResendTime) {
     EXPECT_EQ(value, 9u);
     EXPECT_EQ(pending.size(), 0u);
 }
+
+// Asking again after a doubted reply leaves no echo: that request had its
+// answer, so the next read of the register does not wait.
+TEST(PendingReadsEchoes, ARoundThatWasAnsweredLeavesNoEcho) {
+    PendingReads pending(10s, 50ms);
+    auto *first = pending.enlist(kA, 0x0006, 1s);
+    pending.arm(first);
+    ASSERT_EQ(pending.deliver(kA, 0x0006, 0x40), 1);
+    ASSERT_EQ(pending.wait(first, 0ms), 0x40u);
+    pending.noteWrite(kA, 0x0006);  // the same value again: the read-back is doubted
+
+    auto *readBack = pending.enlist(kA, 0x0006, 1s);
+    pending.arm(readBack);
+    EXPECT_EQ(pending.deliver(kA, 0x0006, 0x40), 0);
+    bool askAgain = false;
+    EXPECT_EQ(pending.wait(readBack, 1s, &askAgain), std::nullopt);
+    ASSERT_TRUE(askAgain);
+    pending.arm(readBack);
+    EXPECT_EQ(pending.deliver(kA, 0x0006, 0x40), 1);
+    EXPECT_EQ(pending.wait(readBack, 0ms), 0x40u);
+
+    const auto before = std::chrono::steady_clock::now();
+    pending.waitUntilTrusted(kA, 0x0006);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "no echo holds the register back";
+}
