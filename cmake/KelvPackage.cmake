@@ -1,5 +1,6 @@
 # The Debian package (cpack -G DEB; scripts/package.sh). Its files are those
-# of `cmake --install`: the programs, the library with its header and
+# of `cmake --install`: the programs, kelv_exporter's service and its
+# options, the library with its header and
 # pkg-config file, the Wireshark dissector, the menu entry, icons and
 # manual pages. The installed programs recognise themselves by their folder
 # (the programs' own folder under the install prefix), so the package
@@ -13,7 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "manage small Ethernet switches over their
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "kelvConfig (Qt 6) and kelvctl configure and watch the small Ethernet switches of a network segment\n"
     "without IP, over their raw Layer-2 protocol (EtherType 0x8899). The members of the group kelv may\n"
-    "capture with them without root. Also the protocol library libkelvLib and a Wireshark dissector.")
+    "capture with them without root. kelv_exporter serves a segment's switches to Prometheus (the service\n"
+    "kelv-exporter). Also the protocol library libkelvLib and a Wireshark dissector.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -26,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, adduser")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wireshark | tshark")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_BINARY_DIR}/packaging/debian/postinst
+    ${CMAKE_BINARY_DIR}/packaging/debian/prerm
     ${CMAKE_BINARY_DIR}/packaging/debian/postrm
+    ${CMAKE_BINARY_DIR}/packaging/debian/conffiles
     ${CMAKE_BINARY_DIR}/packaging/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -6,7 +6,8 @@
 # faults and under the soak's fault plan, and the time of a read that lost
 # its first reply, the VLAN list refresh and Save Vlan, the MIB counter
 # polling pass and a script of 1,000 lines run by the script console;
-# against `scale` kelvctl config save --all. Prints figures; needs root.
+# against `scale` kelvctl config save --all, and kelv_exporter holding the
+# 128 switches while /probe is asked. Prints figures; needs root.
 #
 #   scripts/bench.sh [--baseline REV]
 #
@@ -19,7 +20,7 @@ baseline=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --baseline) baseline=${2:?}; shift 2 ;;
-    *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 if [[ $(id -u) -ne 0 ]]; then
@@ -29,7 +30,7 @@ fi
 bash scripts/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target kelvBench kelvDiscoveryBench kelvPageBench kelvVlanBench \
-  kelvCounterBench kelvScriptBench kelvctlBench kelvSim
+  kelvCounterBench kelvScriptBench kelvctlBench kelvExporterBench kelv_exporter kelvSim
 if [[ -n $baseline ]]; then
   rev=$(git rev-parse --short "$baseline^{commit}")
   rm -rf build-baseline/src
@@ -68,3 +69,4 @@ fi
 run demo kelvCounterBench
 run scale kelvctlBench
 run demo kelvScriptBench
+run scale kelvExporterBench

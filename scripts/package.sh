@@ -13,7 +13,7 @@ dir=${1:-build-package}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target kelvConfig kelvctl kelvConfigLauncher kelvctlLauncher kelvLib kelvInstallData >&2
+cmake --build "$dir" -j "$(nproc)" --target kelvConfig kelvctl kelv_exporter kelvConfigLauncher kelvctlLauncher kelv_exporterLauncher kelvLib kelvInstallData >&2
 (cd "$dir" && cpack -G DEB -B package >&2)
 deb=$(ls -t "$dir"/package/kelv_*.deb | head -n 1)
 realpath "$deb"

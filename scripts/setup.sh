@@ -14,6 +14,10 @@ packages=(
   xvfb xauth
   tshark
   dpkg-dev libcap2-bin adduser
+  # kelv_exporter: metric families, HTTP(S) server, web configuration file,
+  # bcrypt; Prometheus and promtool for its tests, curl and openssl there.
+  prometheus-cpp-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev libcrypt-dev
+  prometheus curl openssl
   # The Ansible collection: ansible-test sanity offline on Debian's Python
   # packages, the unit tests, and the sites test's own sshd and git.
   ansible-core python3-pytest python3-voluptuous python3-pycodestyle pylint yamllint shellcheck
@@ -35,6 +39,26 @@ if ((${#missing[@]})); then
   # tshark would ask whether users other than root may capture: they may not.
   echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # prometheus comes for its server and promtool, which the tests start
+  # themselves: its own service must not start during the install.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && made_policy=1
+  fi
+  status=0
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+  [[ -n $made_policy ]] && rm -f "$policy"
+  ((status == 0)) || exit "$status"
+fi
+# Neither running nor enabled, whoever installed it (systemctl disable also
+# works without a running systemd: it removes the links and the SysV ones).
+if [[ $(id -u) -eq 0 ]] && dpkg-query -W -f='${Status}' prometheus 2>/dev/null | grep -q 'install ok installed'; then
+  if [[ -d /run/systemd/system ]]; then
+    systemctl disable --now prometheus.service >/dev/null 2>&1 || true
+  else
+    systemctl disable prometheus.service >/dev/null 2>&1 || true
+    [[ -x /etc/init.d/prometheus ]] && /etc/init.d/prometheus stop >/dev/null 2>&1 || true
+  fi
 fi
 echo "setup: all packages present"

@@ -4,8 +4,10 @@
 # changes live in a tmpfs) and checks every file, the group kelv, the modes
 # and the capabilities; then, on a test bench, a member of the group runs
 # kelvctl discover without root, and a user outside the group runs it too,
-# cannot capture and is told how to join; both start kelvConfig. Everything it
-# mounts, the bench and the overlay go away on exit. Needs root.
+# cannot capture and is told how to join; both start kelvConfig; and
+# kelv_exporter is started as its unit kelv-exporter.service says (user,
+# group, capabilities, options file) and scraped. Everything it mounts, the
+# bench and the overlay go away on exit. Needs root.
 #
 #   scripts/test-package.sh [BUILD_DIR]    (default: build, already built)
 set -euo pipefail
@@ -85,14 +87,16 @@ ok "dpkg -i $(basename "$deb")"
 step "files"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 lib=/usr/lib/$multiarch
-programs=(/usr/lib/kelv/kelvConfig /usr/lib/kelv/kelvctl)
-launchers=(/usr/bin/kelvConfig /usr/bin/kelvctl)
+programs=(/usr/lib/kelv/kelvConfig /usr/lib/kelv/kelvctl /usr/lib/kelv/kelv_exporter)
+launchers=(/usr/bin/kelvConfig /usr/bin/kelvctl /usr/bin/kelv_exporter)
+unit=/usr/lib/systemd/system/kelv-exporter.service
 files=(
   "${launchers[@]}" "${programs[@]}"
   "$lib/libkelvLib.so.1" "$lib/libkelvLib.so" /usr/include/kelvLib.h "$lib/pkgconfig/kelvLib.pc"
   "$lib/wireshark/plugins/osprel.lua"
   /usr/share/applications/kelvConfig.desktop /usr/share/icons/hicolor/scalable/apps/kelvConfig.svg
-  /usr/share/man/man1/kelvConfig.1.gz /usr/share/man/man1/kelvctl.1.gz
+  /usr/share/man/man1/kelvConfig.1.gz /usr/share/man/man1/kelvctl.1.gz /usr/share/man/man1/kelv_exporter.1.gz
+  "$unit" /etc/default/kelv-exporter
 )
 for size in 16 32 48 64 128 256; do files+=("/usr/share/icons/hicolor/${size}x$size/apps/kelvConfig.png"); done
 for file in "${files[@]}"; do check "$file" test -e "$root$file"; done
@@ -105,17 +109,28 @@ desktop=$root/usr/share/applications/kelvConfig.desktop
 for line in "Name=kelvConfig" "Exec=kelvConfig" "Categories=Network;System;" "Icon=kelvConfig"; do
   check "menu entry: $line" grep -qx "$line" "$desktop"
 done
-for page in kelvConfig kelvctl; do
+for page in kelvConfig kelvctl kelv_exporter; do
   check "manual page $page reads" bash -c "zcat '$root/usr/share/man/man1/$page.1.gz' | grep -q '^\\.SH NAME'"
 done
 check "kelvctl's manual page names the group" bash -c "zcat '$root/usr/share/man/man1/kelvctl.1.gz' | grep -q 'adduser \$USER kelv'"
 check "tshark loads the dissector from the global plugin folder" \
   bash -c "chroot '$root' tshark -G protocols 2>/dev/null | grep -qw osprel"
 
+check "/etc/default/kelv-exporter is a conffile" bash -c "dpkg-deb -I '$deb' conffiles | grep -qx /etc/default/kelv-exporter"
+check "systemd-analyze verify accepts kelv-exporter.service" in_root systemd-analyze verify "$unit"
+for line in User=kelv-exporter Group=kelv AmbientCapabilities=CAP_NET_RAW CapabilityBoundingSet=CAP_NET_RAW \
+  NoNewPrivileges=yes ProtectSystem=strict StateDirectory=kelv-exporter EnvironmentFile=/etc/default/kelv-exporter; do
+  check "the unit has $line" grep -qx "$line" "$root$unit"
+done
+check "the unit is enabled" test -L "$root/etc/systemd/system/multi-user.target.wants/kelv-exporter.service"
+
 step "group, modes, capabilities"
 check "group kelv exists" in_root getent group kelv
 gid=$(in_root getent group kelv | cut -d: -f3)
 check "kelv is a system group (gid $gid)" test "$gid" -lt 1000
+exporter_user=$(in_root getent passwd kelv-exporter || true)
+check "the system user kelv-exporter exists, in the group kelv, with no login (${exporter_user})" \
+  bash -c "[[ \$(cut -d: -f3 <<<'$exporter_user') -lt 1000 && \$(cut -d: -f4 <<<'$exporter_user') == $gid && '$exporter_user' == *:/var/lib/kelv-exporter:/usr/sbin/nologin ]]"
 starts_program() { # launcher
   [[ $(head -n 1 "$root$1") == '#!/bin/sh' ]] && grep -qxF "program='/usr/lib/kelv/${1##*/}'" "$root$1"
 }
@@ -265,6 +280,68 @@ else
 fi
 wait "$gui" 2>/dev/null || true
 
+step "kelv_exporter from its unit on a test bench"
+# What systemd would do with the unit, read from the unit itself: the options
+# file, the condition, the user and group, the capabilities, the state
+# folder and the command line.
+unit_value() { sed -n "s/^$1=//p" "$root$unit" | head -n 1; }
+run_as_unit() { # runs ExecStart in the bench's namespace
+  local user group caps exec_start
+  user=$(unit_value User) group=$(unit_value Group) caps=$(unit_value AmbientCapabilities)
+  exec_start=$(unit_value ExecStart)
+  in_root install -d -m "$(unit_value StateDirectoryMode)" -o "$user" -g "$group" "/var/lib/$(unit_value StateDirectory)"
+  caps=${caps#CAP_}
+  ip netns exec "$KELV_BENCH_NETNS" sh -c 'mount -t sysfs sysfs "$1/sys" && exec chroot "$1" setpriv \
+    --reuid="$2" --regid="$3" --init-groups --inh-caps=-all,+"$4" --ambient-caps=-all,+"$4" \
+    --bounding-set=-all,+"$4" --no-new-privs --reset-env sh -c "set -a; . $5; set +a; cd $6 && $7 && exec $8"' \
+    sh "$root" "$user" "$group" "$(tr A-Z a-z <<<"$caps")" "$(unit_value EnvironmentFile)" \
+    "$(unit_value WorkingDirectory)" "$(sed -n "s/^ExecCondition=\/bin\/sh -c '\(.*\)'$/\1/p" "$root$unit")" \
+    "$exec_start" >"$work/exporter.log" 2>&1
+}
+set +e
+run_as_unit &
+pid=$!
+wait "$pid"
+code=$?
+set -e
+check "with the options file as installed (no adapter) it does not start (exit $code)" test "$code" -eq 1
+sed -i "s/^KELV_EXPORTER_INTERFACE=.*/KELV_EXPORTER_INTERFACE=$KELV_BENCH_ADAPTER/; s/^KELV_EXPORTER_ARGS=.*/KELV_EXPORTER_ARGS=\"--web.listen-address=127.0.0.1:19788 --poll.interval=2 --discovery.wait=1\"/" \
+  "$root/etc/default/kelv-exporter"
+run_as_unit &
+pid=$!
+scrape() { ip netns exec "$KELV_BENCH_NETNS" curl -sf --max-time 5 "http://127.0.0.1:19788$1"; }
+probed=
+for _ in $(seq 60); do
+  if scrape "/probe?target=02:00:00:00:10:01" 2>/dev/null | grep -qx 'kelv_probe_success 1'; then probed=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+if [[ -n $probed ]]; then
+  ok "the exporter started from its unit answers /probe for a switch of the bench"
+else
+  bad "the exporter started from its unit answers /probe for a switch of the bench"
+  sed 's/^/         /' "$work/exporter.log"
+fi
+check "its /sd lists the bench's three switches" \
+  bash -c "[[ \$(ip netns exec '$KELV_BENCH_NETNS' curl -sf http://127.0.0.1:19788/sd | grep -o '\"targets\"' | wc -l) -eq 3 ]]"
+exporter_pid=$(pgrep -n -u "$(in_root id -u kelv-exporter)" -x kelv_exporter || true)
+if [[ -n $exporter_pid ]]; then
+  status=/proc/$exporter_pid/status
+  ids="$(in_root id -u kelv-exporter):$(in_root getent group kelv | cut -d: -f3)"
+  check "it runs as kelv-exporter:kelv ($ids)" bash -c "[[ \$(stat -c %u:%g /proc/$exporter_pid) == $ids ]]"
+  # (Its ambient set is empty again: the exec of a program with a file
+  # capability clears it; the capability it holds is the same one.)
+  for set in CapEff CapPrm CapBnd; do
+    check "its $set is CAP_NET_RAW alone" grep -q "^$set:\s*0*2000$" "$status"
+  done
+  check "it runs with no_new_privs" grep -q '^NoNewPrivs:\s*1$' "$status"
+  check "its settings file is in its state folder" test -f "$root/var/lib/kelv-exporter/kelv.ini"
+  kill -TERM "$exporter_pid"
+else
+  bad "the exporter runs as kelv-exporter"
+fi
+wait "$pid" 2>/dev/null || true
+
 step "remove and purge"
 in_root deluser --quiet kelvmember kelv
 check "dpkg -r" in_root dpkg -r kelv
@@ -273,6 +350,8 @@ check "the programs and their launchers are gone" \
 check "the group stays after remove" in_root getent group kelv
 check "no override of modes is left" bash -c "! chroot '$root' dpkg-statoverride --list | grep -q kelv"
 check "dpkg --purge" in_root dpkg --purge kelv
+check "purge deletes the exporter's user and state" \
+  bash -c "! chroot '$root' getent passwd kelv-exporter && test ! -e '$root/var/lib/kelv-exporter'"
 check "purge deletes the group nobody is in" bash -c "! chroot '$root' getent group kelv"
 
 echo

@@ -2,6 +2,9 @@
 
 #include "Commands.h"
 
+#include "CarriedCounter.h"
+#include "SwitchMetrics.h"
+
 #include "core/status/PortCounterTable.h"
 
 #include <QJsonArray>
@@ -9,29 +12,6 @@
 namespace {
 
 const char *const SlotKeys[] = {"rx", "tx", "third"};
-
-struct Family {
-    int slot;
-    int kind;
-    const char *name;
-    const char *help;
-};
-
-const Family Families[] = {
-    {0, MibCounter::Bytes, "kelv_port_received_bytes_total", "Bytes the port received."},
-    {0, MibCounter::Packets, "kelv_port_received_packets_total", "Packets the port received."},
-    {1, MibCounter::Bytes, "kelv_port_transmitted_bytes_total", "Bytes the port sent."},
-    {1, MibCounter::Packets, "kelv_port_transmitted_packets_total", "Packets the port sent."},
-    {2, MibCounter::Drops, "kelv_port_dropped_packets_total", "Packets the port dropped."},
-    {2, MibCounter::CrcErrors, "kelv_port_crc_error_packets_total", "Packets the port received with a CRC error."},
-    {2, MibCounter::Collisions, "kelv_port_collision_packets_total", "Collisions on the port."},
-};
-
-QString labelValue(QString text) {
-    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('"'), QStringLiteral("\\\""))
-        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-}
 
 } // namespace
 
@@ -74,25 +54,21 @@ QJsonObject countersJson(const SwitchCounterValues &values) {
 }
 
 QString prometheusText(const QList<SwitchCounterValues> &switches) {
-    QString text;
-    for (const Family &family : Families) {
-        QString samples;
-        for (const SwitchCounterValues &sw : switches)
-            for (const PortCounterValues &port : sw.ports) {
-                const CounterValue &counter = port.counters[size_t(family.slot)];
-                if (counter.kind == family.kind && counter.reading)
-                    samples += QStringLiteral("%1{switch=\"%2\",port=\"%3\"} %4\n")
-                                   .arg(QLatin1String(family.name), labelValue(sw.target.mac.text()),
-                                        labelValue(port.port))
-                                   .arg(*counter.reading);
+    std::vector<kelvmetrics::SwitchReadings> readings;
+    for (const SwitchCounterValues &sw : switches) {
+        kelvmetrics::SwitchReadings &entry = readings.emplace_back();
+        entry.mac = sw.target.mac.text().toStdString();
+        for (const PortCounterValues &port : sw.ports)
+            for (int slot = 0; slot < CounterSlotCount; ++slot) {
+                const CounterValue &counter = port.counters[size_t(slot)];
+                if (const auto kind = metricKind(CounterSlot(slot), counter.kind); kind && counter.reading)
+                    entry.counters.push_back({port.port.toStdString(), *kind, counter.total});
             }
-        if (samples.isEmpty())
-            continue;
-        text += QStringLiteral("# HELP %1 %2 The switch's running 32-bit counter; it wraps.\n# TYPE %1 counter\n")
-                    .arg(QLatin1String(family.name), QLatin1String(family.help)) +
-                samples;
     }
-    return text;
+    kelvmetrics::FamilyChoice choice;
+    choice.ports = choice.status = false;
+    choice.switchLabel = true;
+    return QString::fromStdString(kelvmetrics::exposition(kelvmetrics::switchFamilies(readings, choice)));
 }
 
 QString countersTable(const SwitchCounterValues &values, bool sums, const Output &output) {

@@ -20,6 +20,7 @@ struct CounterValue {
     std::optional<std::uint32_t> reading; // none when its read failed
     std::uint64_t sum = 0;                // since the first reading of the run
     std::optional<double> perSecond;      // since the previous reading
+    std::uint64_t total = 0;              // the running counter carried to 64 bits across its wraps
     friend bool operator==(const CounterValue &, const CounterValue &) = default;
 };
 
@@ -41,9 +42,9 @@ QString counterKindName(int slot, int kind);
 
 // One object per switch, as in the JSON document of "counters".
 QJsonObject countersJson(const SwitchCounterValues &values);
-// The text exposition format: one family per counter kind (the families
-// with samples, in a fixed order), labels switch (MAC) and port; the values
-// are the switch's running counters.
+// The text exposition format of the exporter's counter families
+// (kelvMetrics), labels switch (MAC) and port: the running counters carried
+// to 64 bits from the run's first reading.
 QString prometheusText(const QList<SwitchCounterValues> &switches);
 // The MIB counter page's columns; `sums` shows the sums instead of the
 // readings. A switch that could not be read shows nothing here.

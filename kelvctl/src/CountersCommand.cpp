@@ -4,6 +4,7 @@
 // again and shows the sums since the first reading, as the page does.
 #include "Commands.h"
 #include "Concurrent.h"
+#include "CarriedCounter.h"
 #include "CounterReport.h"
 #include "ExitCode.h"
 #include "Session.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -46,17 +48,11 @@ public:
         SwitchCounterValues values{target_, {}, {}};
         if (!layout_ && !prepare())
             return failed(values);
-        CounterPollingSetup setup{state_.advanceToken(), {target_.mac, authKeyOf(target_.mac.text())},
-                                  layout_->portCount, layout_->variant, false};
-        setup.onePass = true;
-        setup.fixedSwitch = true;
-        std::optional<CounterPass> pass;
-        CounterPollingHooks hooks;
-        hooks.showPass = [&](const CounterPass &shown) { pass = shown; };
-        const std::atomic<bool> stop{false};
-        runCounterPolling(state_, setup, PortRateTable, programClock(), stop, hooks);
+        const std::optional<CounterPass> pass =
+            readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())}, *layout_, programClock());
         if (session_.library().failureOf(target_.mac) || !pass)
             return failed(values);
+        const double seconds = std::chrono::duration<double>(programClock().now().time_since_epoch()).count();
         for (int u = 0; u < layout_->portCount; ++u) {
             PortCounterValues port{portLabel(u), {}};
             for (int slot = 0; slot < CounterSlotCount; ++slot) {
@@ -65,6 +61,9 @@ public:
                 if (const auto &cell = pass->ports[u].cells[size_t(slot)]) {
                     counter.reading = state_.lastReading(u, CounterSlot(slot));
                     counter.sum = cell->sum;
+                    const auto kind = metricKind(CounterSlot(slot), counter.kind);
+                    counter.total = totals_[size_t(u)][size_t(slot)].add(
+                        *counter.reading, seconds, kind ? mostPerSecond(u, *kind) : HUGE_VAL);
                     counter.perSecond = cell->ratePerSecond;
                 }
             }
@@ -102,6 +101,7 @@ private:
     std::optional<PortLayout> layout_;
     QList<std::array<int, 3>> kinds_;
     PollingState state_;
+    std::array<std::array<CarriedCounter, CounterSlotCount>, MibCounter::MaxPorts> totals_{};
 };
 
 QList<SwitchTarget> counterTargets(Session &session) {

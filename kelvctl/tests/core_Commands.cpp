@@ -391,8 +391,8 @@ TEST_F(Kelvctl, CountersAsTheTextExpositionFormat) {
         return samples;
     };
     EXPECT_EQ(lines.mid(0, 3),
-              (QStringList{"# HELP kelv_port_received_bytes_total Bytes the port received. The switch's running "
-                           "32-bit counter; it wraps.",
+              (QStringList{"# HELP kelv_port_received_bytes_total Bytes the port received. Carried on across "
+                           "the switch's 32-bit wraps.",
                            "# TYPE kelv_port_received_bytes_total counter",
                            "kelv_port_received_bytes_total{switch=\"02:00:00:00:10:01\",port=\"1\"} 1000"}));
     EXPECT_EQ(family("kelv_port_received_bytes_total").size(), 23);
