@@ -7,6 +7,8 @@
 #
 #   scripts/package-ansible.sh [OUT_DIR]     (default: build-package/package)
 set -euo pipefail
+# Ansible's tools refuse a stdin that is not blocking, as a parallel test run may hand them.
+exec </dev/null
 cd "$(dirname "$0")/.."
 out=$(mkdir -p "${1:-build-package/package}" && realpath "${1:-build-package/package}")
 

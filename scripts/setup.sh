@@ -39,8 +39,9 @@ if ((${#missing[@]})); then
   # tshark would ask whether users other than root may capture: they may not.
   echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
   apt-get update -qq
-  # prometheus comes for its server and promtool, which the tests start
-  # themselves: its own service must not start during the install.
+  # prometheus and openssh-server come for the servers the tests start
+  # themselves (in their own namespaces, on their own files): the system's
+  # services must not start during the install.
   policy=/usr/sbin/policy-rc.d
   made_policy=
   if [[ ! -e $policy ]]; then
@@ -51,14 +52,17 @@ if ((${#missing[@]})); then
   [[ -n $made_policy ]] && rm -f "$policy"
   ((status == 0)) || exit "$status"
 fi
-# Neither running nor enabled, whoever installed it (systemctl disable also
+# Neither running nor enabled, whoever installed them (systemctl disable also
 # works without a running systemd: it removes the links and the SysV ones).
-if [[ $(id -u) -eq 0 ]] && dpkg-query -W -f='${Status}' prometheus 2>/dev/null | grep -q 'install ok installed'; then
+for service in prometheus:prometheus ssh:openssh-server; do
+  unit=${service%%:*} package=${service#*:}
+  [[ $(id -u) -eq 0 ]] || break
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || continue
   if [[ -d /run/systemd/system ]]; then
-    systemctl disable --now prometheus.service >/dev/null 2>&1 || true
+    systemctl disable --now "$unit.service" >/dev/null 2>&1 || true
   else
-    systemctl disable prometheus.service >/dev/null 2>&1 || true
-    [[ -x /etc/init.d/prometheus ]] && /etc/init.d/prometheus stop >/dev/null 2>&1 || true
+    systemctl disable "$unit.service" >/dev/null 2>&1 || true
+    [[ -x /etc/init.d/$unit ]] && "/etc/init.d/$unit" stop >/dev/null 2>&1 || true
   fi
-fi
+done
 echo "setup: all packages present"

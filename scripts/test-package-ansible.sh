@@ -4,6 +4,8 @@
 # /usr/share/ansible/collections, ansible-doc reads every module from there,
 # and the tarball beside it holds the modules but not the project's tests.
 set -euo pipefail
+# Ansible's tools refuse a stdin that is not blocking, as a parallel test run may hand them.
+exec </dev/null
 cd "$(dirname "$0")/.."
 work=$(mktemp -d /tmp/kelv-ansible-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT

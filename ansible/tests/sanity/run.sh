@@ -9,6 +9,8 @@
 #
 #   ansible/tests/sanity/run.sh
 set -euo pipefail
+# Ansible's tools refuse a stdin that is not blocking, as a parallel test run may hand them.
+exec </dev/null
 collection=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/kelv-ansible-sanity.XXXXXX)
 trap 'rm -rf "$work"' EXIT

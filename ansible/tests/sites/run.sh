@@ -14,6 +14,8 @@
 # in one git commit, and a later run commits only what changed. One site
 # takes its key from a key file; the key never shows in Ansible's output.
 set -euo pipefail
+# Ansible's tools refuse a stdin that is not blocking, as a parallel test run may hand them.
+exec </dev/null
 
 kelvctl=$(realpath "${1:?usage: run.sh KELVCTL KELVSIM WORK}")
 kelvsim=$(realpath "${2:?}")

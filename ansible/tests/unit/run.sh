@@ -4,6 +4,8 @@
 #
 #   ansible/tests/unit/run.sh WORK
 set -euo pipefail
+# Ansible's tools refuse a stdin that is not blocking, as a parallel test run may hand them.
+exec </dev/null
 collection=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:?usage: run.sh WORK}
 
