@@ -47,7 +47,8 @@ struct Figures {
 Figures summarise(std::vector<double> micros, double seconds, int failures) {
     Figures f;
     f.failures = failures;
-    if (micros.empty()) return f;
+    if (micros.empty())
+        return f;
     std::sort(micros.begin(), micros.end());
     f.perSecond = static_cast<double>(micros.size()) / seconds;
     f.p50us = micros[micros.size() / 2];
@@ -93,16 +94,20 @@ Figures bareRoundTrips(const std::string &adapter, const Mac &target) {
         bool answered = false;
         while (!answered) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 3000) <= 0) break;
+            if (::poll(&p, 1, 3000) <= 0)
+                break;
             std::uint8_t buffer[2048];
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) continue;
+            if (n <= 0)
+                continue;
             const auto reply = kelv::acceptFrame(buffer, static_cast<std::size_t>(n));
             if (const auto *get = std::get_if<kelv::GetReply>(&reply))
                 answered = get->mac == target && get->reg == kRegister;
         }
-        if (answered) micros.push_back(elapsedUs(t0));
-        else ++failures;
+        if (answered)
+            micros.push_back(elapsedUs(t0));
+        else
+            ++failures;
     }
     const double seconds = elapsedUs(start) / 1e6;
     ::close(fd);
@@ -116,8 +121,10 @@ Figures librarySequential(const Mac &target) {
     for (int i = 0; i < kSequentialReads; ++i) {
         int value = 0;
         const auto t0 = Clock::now();
-        if (opGetSwitchRegister(target.data(), kKey, kRegister, &value) == 0) micros.push_back(elapsedUs(t0));
-        else ++failures;
+        if (opGetSwitchRegister(target.data(), kKey, kRegister, &value) == 0)
+            micros.push_back(elapsedUs(t0));
+        else
+            ++failures;
     }
     return summarise(std::move(micros), elapsedUs(start) / 1e6, failures);
 }
@@ -136,13 +143,16 @@ Figures libraryThreaded(const std::vector<Mac> &targets) {
                 const auto t0 = Clock::now();
                 if (opGetSwitchRegister(target.data(), kKey, kRegister, &value) == 0)
                     perThread[static_cast<std::size_t>(t)].push_back(elapsedUs(t0));
-                else ++failures;
+                else
+                    ++failures;
             }
         });
     }
-    for (auto &th : threads) th.join();
+    for (auto &th : threads)
+        th.join();
     std::vector<double> all;
-    for (auto &v : perThread) all.insert(all.end(), v.begin(), v.end());
+    for (auto &v : perThread)
+        all.insert(all.end(), v.begin(), v.end());
     return summarise(std::move(all), elapsedUs(start) / 1e6, failures);
 }
 
@@ -152,7 +162,7 @@ int switchCount() {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     const int index = benchAdapterIndex("kelvBench");
@@ -162,12 +172,14 @@ int main() {
     std::vector<Mac> targets;
     try {
         kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-        for (const auto &s : sim.switches()) targets.push_back(s.mac);
+        for (const auto &s : sim.switches())
+            targets.push_back(s.mac);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kelvBench: simulator not reachable: %s\n", e.what());
         return 2;
     }
-    if (targets.empty()) return 2;
+    if (targets.empty())
+        return 2;
     const int expected = static_cast<int>(targets.size());
     std::printf("kelvBench on %s: %d simulated switches, %d sequential reads, %d threads for %lld s\n\n", adapter,
                 expected, kSequentialReads, kThreads, static_cast<long long>(kThreadedRun.count()));

@@ -123,8 +123,8 @@ int main(int argc, char **argv) {
                 metric(own, "kelv_exporter_switches"), warmUp);
     std::printf("  polling every %d s with %d workers: %.0f register reads/s, a poll of each switch every %.1f s; "
                 "oldest counter readings a probe answered from: %.2f s (%s the interval); polling lag %.2f s\n",
-                kIntervalSeconds, workers, reads / window, polls > 0 ? window * kSwitches / polls : 0.0, oldest, oldest <= kIntervalSeconds ? "within" : "PAST",
-                metric(own, "kelv_exporter_polling_lag_seconds"));
+                kIntervalSeconds, workers, reads / window, polls > 0 ? window * kSwitches / polls : 0.0, oldest,
+                oldest <= kIntervalSeconds ? "within" : "PAST", metric(own, "kelv_exporter_polling_lag_seconds"));
     std::printf("  /probe while polling: %zu probes in %.1f s, %d without success; latency p50 %.3f ms, p99 %.3f ms "
                 "(%s 10 ms), max %.3f ms\n",
                 latencies.size(), window, failures, percentile(latencies, 0.5), percentile(latencies, 0.99),

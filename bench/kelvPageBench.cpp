@@ -235,8 +235,7 @@ int main(int argc, char **argv) {
 
     std::printf("kelvPageBench on %s: switch %s, %d ports, %d runs each\n\n", adapter,
                 mac.text().toLocal8Bit().constData(), ports, kRuns);
-    std::printf("single read (0x0206), p50 %.3f ms over %d reads, failures %d\n\n", p50, kSingleReads,
-                singleFailures);
+    std::printf("single read (0x0206), p50 %.3f ms over %d reads, failures %d\n\n", p50, kSingleReads, singleFailures);
     std::printf("under faults: the soak's plan (requests lost 5 %%, replies dropped 5 %%, duplicated 5 %%, late and "
                 "malformed 1 %%), %d runs back to back: a run that re-reads a register whose reply was lost in the "
                 "run before waits until that reply can no longer come\n",

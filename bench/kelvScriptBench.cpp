@@ -35,7 +35,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kLines = 1000;  // half gets, half sets
+constexpr int kLines = 1000; // half gets, half sets
 constexpr int kSingleOps = 1000;
 constexpr int kRuns = 5;
 constexpr int kTickMs = 5;

@@ -93,8 +93,8 @@ struct Tally {
     std::atomic<long> failedRefreshes{0};
     std::atomic<long> wrongRefreshes{0}; // completed, but with a value the switch did not hold
     std::atomic<long> updates{0};
-    std::atomic<long> failedUpdates{0};  // reported an error
-    std::atomic<long> unheldUpdates{0};  // reported done, but the switch does not hold a value written
+    std::atomic<long> failedUpdates{0}; // reported an error
+    std::atomic<long> unheldUpdates{0}; // reported done, but the switch does not hold a value written
     std::atomic<long> simulatorErrors{0};
 };
 Tally g_tally;
@@ -172,8 +172,8 @@ public:
         const auto key = std::make_pair(mac.bytes, reg);
         const auto last = last_.find(key);
         if (last != last_.end() && std::uint32_t(got - last->second) >= 0x80000000u)
-            wrong("counter " + hex(reg) + " of " + mac.text().toStdString() + " went back from " +
-                  hex(last->second) + " to " + hex(got));
+            wrong("counter " + hex(reg) + " of " + mac.text().toStdString() + " went back from " + hex(last->second) +
+                  " to " + hex(got));
         last_[key] = got;
     }
 
@@ -258,7 +258,8 @@ PageText portConfigText(SwitchRegisters &registers, const PortLayout &layout, Po
     for (const PortConfigRow &row : reading.value)
         text += join(row.texts) + QStringLiteral(" %1 %2\n").arg(row.enabledColor).arg(row.trunkColor);
     for (int port = 0; port < layout.portCount; ++port)
-        text += QStringLiteral("rate %1 %2 %3\n").arg(port).arg(rates.RxRate[size_t(port)]).arg(rates.TxRate[size_t(port)]);
+        text +=
+            QStringLiteral("rate %1 %2 %3\n").arg(port).arg(rates.RxRate[size_t(port)]).arg(rates.TxRate[size_t(port)]);
     return text;
 }
 
@@ -306,8 +307,10 @@ PageText faultText(SwitchRegisters &registers, const PortLayout &layout) {
     if (!reading.status || !reading.loopPorts)
         return std::nullopt;
     const FaultStatus &s = *reading.status;
-    return QStringList{s.trunkPortTest, s.networkLoopTest, s.gigaPhy1, s.gigaPhy2, join(s.warningLines),
-                       QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
+    return QStringList{
+        s.trunkPortTest,      s.networkLoopTest,
+        s.gigaPhy1,           s.gigaPhy2,
+        join(s.warningLines), QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
         .join(QLatin1Char(';'));
 }
 
@@ -321,12 +324,9 @@ const std::vector<Page> &pages() {
         return [f](SwitchRegisters &r, const PortLayout &l, PortRates &) { return f(r, l); };
     };
     static const std::vector<Page> list{
-        {"Port Status", plain(portStatusText)},
-        {"Port Configuration", portConfigText},
-        {"Global", plain(globalText)},
-        {"QoS", plain(qosText)},
-        {"Device Features", plain(deviceText)},
-        {"VLAN table", plain(vlanText)},
+        {"Port Status", plain(portStatusText)},  {"Port Configuration", portConfigText},
+        {"Global", plain(globalText)},           {"QoS", plain(qosText)},
+        {"Device Features", plain(deviceText)},  {"VLAN table", plain(vlanText)},
         {"Fault Information", plain(faultText)},
     };
     return list;
@@ -546,9 +546,8 @@ void updateWork(unsigned long seed, const std::vector<bool> &polled, const std::
             if (now && ((*now ^ std::uint32_t(value)) & bits) != 0) {
                 held = false;
                 if (g_tally.unheldUpdates < kPrintedProblems)
-                    say("NOT HELD: the %s Update of %s reported done, but register %s holds %s, not %s\n",
-                        update.name, qPrintable(registers.mac().text()), hex(reg).c_str(), hex(*now).c_str(),
-                        hex(value).c_str());
+                    say("NOT HELD: the %s Update of %s reported done, but register %s holds %s, not %s\n", update.name,
+                        qPrintable(registers.mac().text()), hex(reg).c_str(), hex(*now).c_str(), hex(value).c_str());
             }
         }
         if (!held)
@@ -653,8 +652,9 @@ int main(int argc, char **argv) {
             std::copy(s.mac.begin(), s.mac.end(), mac.bytes.begin());
             g_switches.push_back({mac, s.key});
             if (s.ports != 26 || s.portMap != 0 || !s.controller) {
-                std::fprintf(stderr, "kelvSoak: switch %s is not a 26-port switch with a controller on port map 0; "
-                                     "run it on the scale profile\n",
+                std::fprintf(stderr,
+                             "kelvSoak: switch %s is not a 26-port switch with a controller on port map 0; "
+                             "run it on the scale profile\n",
                              s.name.c_str());
                 return 2;
             }
@@ -782,9 +782,8 @@ int main(int argc, char **argv) {
         const double last = memory.back().rssMiB;
         const double minutesAfter = double(memory.size() - 1 - size_t(warmUp));
         memoryGrew = last - base > options.growthToleranceMiB;
-        say("VmRSS after the %d-minute warm-up: %.1f -> %.1f MiB (%+.2f MiB a minute; tolerance %.0f MiB)%s\n",
-            warmUp, base, last, (last - base) / minutesAfter, options.growthToleranceMiB,
-            memoryGrew ? "  GROWTH" : "");
+        say("VmRSS after the %d-minute warm-up: %.1f -> %.1f MiB (%+.2f MiB a minute; tolerance %.0f MiB)%s\n", warmUp,
+            base, last, (last - base) / minutesAfter, options.growthToleranceMiB, memoryGrew ? "  GROWTH" : "");
     } else {
         say("VmRSS: too short a run to judge growth after a %d-minute warm-up\n", warmUp);
     }
@@ -794,9 +793,9 @@ int main(int argc, char **argv) {
         g_tally.wrongValues == 0 && g_tally.unheldUpdates == 0 && !memoryGrew && g_tally.simulatorErrors == 0;
     say("\nkelvSoak: %ld reads (%ld failed), %ld discovery passes, %ld polling passes, %ld refreshes (%ld failed), "
         "%ld updates (%ld failed, %ld not held), %ld wrong values, %ld simulator errors: %s (seed %lu)\n",
-        g_tally.reads.load(), g_tally.failedReads.load(), g_tally.discoveryPasses.load(),
-        g_tally.pollingPasses.load(), g_tally.refreshes.load(), g_tally.failedRefreshes.load(),
-        g_tally.updates.load(), g_tally.failedUpdates.load(), g_tally.unheldUpdates.load(),
-        g_tally.wrongValues.load(), g_tally.simulatorErrors.load(), clean ? "PASS" : "FAIL", options.seed);
+        g_tally.reads.load(), g_tally.failedReads.load(), g_tally.discoveryPasses.load(), g_tally.pollingPasses.load(),
+        g_tally.refreshes.load(), g_tally.failedRefreshes.load(), g_tally.updates.load(), g_tally.failedUpdates.load(),
+        g_tally.unheldUpdates.load(), g_tally.wrongValues.load(), g_tally.simulatorErrors.load(),
+        clean ? "PASS" : "FAIL", options.seed);
     return clean ? 0 : 1;
 }

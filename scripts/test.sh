@@ -12,6 +12,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 bash scripts/setup.sh
+# One format for the whole tree (.clang-format), before anything is built.
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 build() { # dir, cmake args...

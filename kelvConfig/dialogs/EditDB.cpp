@@ -39,8 +39,8 @@ CEditDB::CEditDB(SwitchRecordTexts &record, QWidget *parent)
 
 void CEditDB::accept() {
     if (!isValidAuthKey(parseKeyText(key_->text()))) {
-        showMessageBox(QStringLiteral("Authentication Key error"), QString(), QMessageBox::Warning,
-                       QMessageBox::Ok, this);
+        showMessageBox(QStringLiteral("Authentication Key error"), QString(), QMessageBox::Warning, QMessageBox::Ok,
+                       this);
         return;
     }
     record_ = {name_->text(), mac_->text(), key_->text()};

@@ -27,7 +27,8 @@ SaveToHardwareResult waitWithProgress(SwitchRegisters &registers, QWidget *paren
     QEventLoop loop;
     QObject::connect(&poller, &WorkerTask::finished, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &poller, &WorkerTask::requestStop);
-    poller.start([&](const std::atomic<bool> &stop) { result = waitForControllerSave(registers, programClock(), stop); });
+    poller.start(
+        [&](const std::atomic<bool> &stop) { result = waitForControllerSave(registers, programClock(), stop); });
     progress.show();
     loop.exec();
     return result;

@@ -29,7 +29,8 @@ private:
 };
 
 // Shows the dialog; the switch the user chose, nothing when cancelled.
-std::optional<MacAddress> chooseLoadTarget(QWidget *parent, const std::optional<MacAddress> &preselected = std::nullopt);
+std::optional<MacAddress> chooseLoadTarget(QWidget *parent,
+                                           const std::optional<MacAddress> &preselected = std::nullopt);
 
 // The switch a configuration file is named after ("0A_1B_2C_3D_4E_5F.kcf",
 // in any folder, any case of extension); nothing for another name.

@@ -23,7 +23,8 @@ CSwitchDB::CSwitchDB(QWidget *parent) : QDialog(parent), list_(new QTreeWidget(t
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Authentication Key")});
+    list_->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Authentication Key")});
     const int widths[] = {100, 160, 180};
     for (int column = 0; column < 3; ++column)
         list_->header()->resizeSection(column, widths[column]);
@@ -53,8 +54,8 @@ CSwitchDB::CSwitchDB(QWidget *parent) : QDialog(parent), list_(new QTreeWidget(t
     resize(560, 300);
 
     for (const SwitchList::Entry &entry : SwitchList::read())
-        appendRow({switchNameOrGenerate(entry.macText, entry.number), entry.macText,
-                   authKeyText(authKeyOf(entry.macText))});
+        appendRow(
+            {switchNameOrGenerate(entry.macText, entry.number), entry.macText, authKeyText(authKeyOf(entry.macText))});
 }
 
 void CSwitchDB::appendRow(const QStringList &cells) { list_->addTopLevelItem(new QTreeWidgetItem(cells)); }

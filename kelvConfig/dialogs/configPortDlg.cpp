@@ -85,8 +85,8 @@ CConfigPortDlg::CConfigPortDlg(std::optional<SwitchContext> sw, const PortSet &s
     speedBox_ = checkBox(QStringLiteral("Speed Advertised"), QStringLiteral("speedBox"), this);
     speedList_ = new QComboBox(this);
     speedList_->setObjectName(QStringLiteral("speedList"));
-    speedList_->addItems({QStringLiteral("10 Half"), QStringLiteral("10 Full"), QStringLiteral("100 Half"),
-                          QStringLiteral("100 Full")});
+    speedList_->addItems(
+        {QStringLiteral("10 Half"), QStringLiteral("10 Full"), QStringLiteral("100 Half"), QStringLiteral("100 Full")});
     if (gigabit)
         speedList_->addItem(QStringLiteral("1000 Full"));
     speedList_->setCurrentIndex(0);

@@ -27,8 +27,7 @@ public:
     // Lays the controls out for the switch's port count and port map, ticks
     // the trunk groups the switch has on and the boxes of `selected` (the
     // rows the user selected in the page's list) that the switch has.
-    explicit CConfigPortDlg(std::optional<SwitchContext> sw, const PortSet &selected = {},
-                            QWidget *parent = nullptr);
+    explicit CConfigPortDlg(std::optional<SwitchContext> sw, const PortSet &selected = {}, QWidget *parent = nullptr);
 
     // What OK would apply now.
     PortConfigChange change() const;

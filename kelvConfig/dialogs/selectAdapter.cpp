@@ -78,8 +78,8 @@ void CSelectAdapter::accept() {
             openedIndex_ = adapter.libraryIndex;
             openedName_ = adapter.name;
         } else {
-            showMessageBox(adapterOpenFailureText(adapter.name, error), QStringLiteral("warning"),
-                           QMessageBox::Warning, QMessageBox::Ok, this);
+            showMessageBox(adapterOpenFailureText(adapter.name, error), QStringLiteral("warning"), QMessageBox::Warning,
+                           QMessageBox::Ok, this);
         }
     }
     QDialog::accept();

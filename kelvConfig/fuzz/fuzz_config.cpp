@@ -66,7 +66,8 @@ const Setup &setup() {
                 continue;
             }
             const auto key = keyOf.find(access.reg);
-            if (key != keyOf.end() && !read.contains(access.reg) && access.value == FuzzRegisters::unwritten(access.reg))
+            if (key != keyOf.end() && !read.contains(access.reg) &&
+                access.value == FuzzRegisters::unwritten(access.reg))
                 s->directKeys[access.reg] = key->second;
         }
         require(s->directKeys.size() > 20, "most keys are registers loaded as they are");

@@ -70,7 +70,10 @@ QString shown(QByteArrayView bytes) {
 }
 QByteArray storedName(const QString &name) { return name.trimmed().toUtf8(); }
 QByteArray storedValue(QString value) {
-    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed().toUtf8();
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .trimmed()
+        .toUtf8();
 }
 
 bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }

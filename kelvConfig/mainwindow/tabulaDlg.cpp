@@ -65,9 +65,7 @@ std::optional<MacAddress> chooseTarget(QWidget *parent, const std::optional<MacA
 // itself, so that the MIB Counter page's plot has room.
 constexpr QSize PreferredWindowSize(820, 620);
 
-QSize wantedWindowSize(const QSize &available) {
-    return PreferredWindowSize.expandedTo(available * 3 / 4);
-}
+QSize wantedWindowSize(const QSize &available) { return PreferredWindowSize.expandedTo(available * 3 / 4); }
 
 QString clockTime() { return QTime::currentTime().toString(QStringLiteral("HH:mm")); }
 
@@ -153,9 +151,8 @@ CTabulaDlg::CTabulaDlg(QWidget *parent)
                        QStringLiteral("warning"));
     });
     installSectionErrorReport();
-    setWriteReportSink([this](const WriteReport &report) {
-        statusBar_->showSwitchActivity(writeReportText(report), report.mac);
-    });
+    setWriteReportSink(
+        [this](const WriteReport &report) { statusBar_->showSwitchActivity(writeReportText(report), report.mac); });
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(mainWindowAccessible);
         return true;
@@ -285,8 +282,8 @@ void CTabulaDlg::buildMenus() {
                       &CTabulaDlg::OnLoadConfiguration);
     system->addAction(QStringLiteral("Save to &Hardware"), this, &CTabulaDlg::OnSaveToHardware);
     system->addSeparator();
-    QAction *quit = system->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
-                                      [this] { close(); });
+    QAction *quit =
+        system->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { close(); });
     quit->setObjectName(QStringLiteral("quitAction"));
     for (QAction *action : system->actions())
         action->setShortcutContext(Qt::WindowShortcut);
@@ -321,8 +318,7 @@ void CTabulaDlg::OnInitDialog() {
     if (adapters.openedIndex() >= 0) {
         // A switch that names the workstation as its neighbour hangs the map
         // from it and tells Device Security which of its ports leads here.
-        const std::optional<MacAddress> workstation =
-            MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac);
+        const std::optional<MacAddress> workstation = MacAddress::fromText(readAdapterInfo(adapters.openedName()).mac);
         if (topologyMap_)
             topologyMap_->setWorkstationMac(workstation);
         for (auto &[spec, page] : pages_)
@@ -432,8 +428,7 @@ bool CTabulaDlg::settleUnappliedChanges() {
         for (PropertyPage *page : changed)
             page->discardChanges();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -529,16 +524,16 @@ bool loadDespiteLayout(const MacAddress &target, const QString &path, QWidget *p
 } // namespace
 
 void CTabulaDlg::OnLoadConfiguration() {
-    const QString path = chooseOpenFileName(this, QStringLiteral("Load configuration"),
-                                            AppPaths::openDialogStart(lastLoadedFile_),
-                                            QStringLiteral("Osprel(*.kcf);;ALL(*.*)"));
+    const QString path =
+        chooseOpenFileName(this, QStringLiteral("Load configuration"), AppPaths::openDialogStart(lastLoadedFile_),
+                           QStringLiteral("Osprel(*.kcf);;ALL(*.*)"));
     if (path.isEmpty())
         return;
     lastLoadedFile_ = path;
     // Never opened here: a FIFO would block the window for ever.
     if (!IniFile(path).readProblem().isEmpty()) {
-        showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"),
-                       QMessageBox::Warning, QMessageBox::Ok, this);
+        showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"), QMessageBox::Warning,
+                       QMessageBox::Ok, this);
         return;
     }
     const std::optional<MacAddress> loadTarget = chooseTarget(this, macOfConfigFileName(path));
@@ -556,11 +551,10 @@ void CTabulaDlg::OnLoadConfiguration() {
         loaded = ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
     }
     // A section that failed told its message; the line must not say loaded.
-    statusBar_->showSwitchActivity(
-        (loaded ? QStringLiteral("Configuration %1 loaded into %2 at %3")
-                : QStringLiteral("Loading configuration %1 into %2 failed at %3"))
-            .arg(QDir::toNativeSeparators(path), name, clockTime()),
-        *loadTarget);
+    statusBar_->showSwitchActivity((loaded ? QStringLiteral("Configuration %1 loaded into %2 at %3")
+                                           : QStringLiteral("Loading configuration %1 into %2 failed at %3"))
+                                       .arg(QDir::toNativeSeparators(path), name, clockTime()),
+                                   *loadTarget);
 }
 
 void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(this); }

@@ -40,8 +40,8 @@ QPixmap loadLogo();
 QSize firstWindowSize(const QSize &wanted, const QSize &available);
 
 // Chooses the switch a configuration file is loaded into, offering
-// `preselected` first when it is listed; nothing when the user cancels. Tests replace the "Setting Active Switch" dialog with it; an
-// empty chooser restores the dialog.
+// `preselected` first when it is listed; nothing when the user cancels. Tests replace the "Setting Active Switch"
+// dialog with it; an empty chooser restores the dialog.
 using LoadTargetChooser =
     std::function<std::optional<MacAddress>(QWidget *parent, const std::optional<MacAddress> &preselected)>;
 void setLoadTargetChooser(LoadTargetChooser chooser);

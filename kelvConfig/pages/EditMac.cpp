@@ -157,9 +157,7 @@ void CEditMac::finishAttempt(const MacProgramResult &result, const MacByteTexts 
     }
     case MacProgramOutcome::SystemReadFailed:
     case MacProgramOutcome::MailboxWriteFailed:
-    case MacProgramOutcome::MailboxReadFailed:
-        reportRegisterError(*result.error);
-        break;
+    case MacProgramOutcome::MailboxReadFailed: reportRegisterError(*result.error); break;
     }
     if (const QString text = macLogText(result); !text.isEmpty())
         log(text);

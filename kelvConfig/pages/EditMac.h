@@ -36,8 +36,7 @@ protected:
 private:
     MacByteTexts byteTexts() const;
     void moveFocusOnTyping(int byte, const QString &text);
-    void finishAttempt(const MacProgramResult &result, const MacByteTexts &bytes, int offset,
-                       const QString &increment);
+    void finishAttempt(const MacProgramResult &result, const MacByteTexts &bytes, int offset, const QString &increment);
     void log(const QString &text);
 
     QGroupBox *group_;

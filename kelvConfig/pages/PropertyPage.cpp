@@ -33,8 +33,7 @@ PropertySheet::PropertySheet(QWidget *parent) : QTabWidget(parent) {
 
 void PropertySheet::addPage(PropertyPage *page) {
     addTab(page, page->caption());
-    connect(page, &PropertyPage::unappliedChangesChanged, this,
-            [this, page](bool changed) { markTab(page, changed); });
+    connect(page, &PropertyPage::unappliedChangesChanged, this, [this, page](bool changed) { markTab(page, changed); });
     markTab(page, page->hasUnappliedChanges());
 }
 

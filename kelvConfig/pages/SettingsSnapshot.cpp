@@ -55,8 +55,8 @@ void SettingsSnapshot::take(QWidget *root, const std::function<void()> &changed)
         if (!value)
             continue;
         values_.emplace_back(widget, *value);
-        const bool known = std::any_of(watched_.begin(), watched_.end(),
-                                       [widget](const QPointer<QWidget> &w) { return w == widget; });
+        const bool known =
+            std::any_of(watched_.begin(), watched_.end(), [widget](const QPointer<QWidget> &w) { return w == widget; });
         if (!known) {
             watched_.emplace_back(widget);
             watch(widget, changed);

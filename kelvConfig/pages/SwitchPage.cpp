@@ -52,9 +52,7 @@ void SwitchPage::underWaitCursor(const std::function<void()> &fn) {
 
 const RegisterMessageTable &SwitchPage::registerMessages() const { return standardRegisterMessages(); }
 
-void SwitchPage::reportRegisterError(const RegisterError &error) {
-    showRegisterError(error, registerMessages(), this);
-}
+void SwitchPage::reportRegisterError(const RegisterError &error) { showRegisterError(error, registerMessages(), this); }
 
 void SwitchPage::showsConfigSection(const QString &sectionName) {
     configSection_ = sectionName;

@@ -100,20 +100,19 @@ protected:
     bool startOnWorker(SwitchContext sw, Work work, Show show) {
         using Result = std::invoke_result_t<Work &, const SwitchContext &, const std::atomic<bool> &>;
         auto context = std::make_shared<SwitchContext>(std::move(sw));
-        return startWork([context, work = std::move(work), show = std::move(show),
-                          open = open_](const std::atomic<bool> &stop) {
-            auto result = std::make_shared<Result>(work(*context, stop));
-            runOnUiThread([&] {
-                if (*open) // not once the page began to close
-                    show(std::move(*result));
+        return startWork(
+            [context, work = std::move(work), show = std::move(show), open = open_](const std::atomic<bool> &stop) {
+                auto result = std::make_shared<Result>(work(*context, stop));
+                runOnUiThread([&] {
+                    if (*open) // not once the page began to close
+                        show(std::move(*result));
+                });
             });
-        });
     }
 
     // The page's texts for failed register operations (the standard ones by default).
     virtual const RegisterMessageTable &registerMessages() const;
     void reportRegisterError(const RegisterError &error);
-
 
     // An "Update": runs `write(sw)` on one snapshot of the active switch under
     // the wait cursor. `write` returns a RegisterResult<T>: a failure is

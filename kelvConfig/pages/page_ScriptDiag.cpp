@@ -53,9 +53,8 @@ Cpage_ScriptDiag::Cpage_ScriptDiag(QWidget *parent)
     : SwitchPage(QStringLiteral("Script"), RefreshPolicy::WhenSwitchChanged, parent), command_(new CEnterEdit(this)),
       run_(namedButton(QStringLiteral("Run"), QStringLiteral("runCommand"), this)),
       runScript_(namedButton(QStringLiteral("Run Script"), QStringLiteral("runScript"), this)),
-      stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("stopScript"), this)),
-      progress_(new QLabel(this)), output_(new QListWidget(this)),
-      pending_(std::make_shared<PendingOutput>()) {
+      stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("stopScript"), this)), progress_(new QLabel(this)),
+      output_(new QListWidget(this)), pending_(std::make_shared<PendingOutput>()) {
     setObjectName(QStringLiteral("scriptPage"));
     command_->setObjectName(QStringLiteral("commandLine"));
     command_->setMaxLength(ScriptConsoleState::MaxCommandLength);
@@ -188,9 +187,9 @@ bool Cpage_ScriptDiag::eventFilter(QObject *watched, QEvent *event) {
 void Cpage_ScriptDiag::runScriptFile() {
     if (!scriptConsole().isUnlocked() || running_ != Running::Nothing || DiscoveredSwitchCount.load() == 0)
         return;
-    const QString path = chooseOpenFileName(this, QStringLiteral("Run Script"),
-                                            AppPaths::openDialogStart(scriptConsole().lastScriptFile()),
-                                            ScriptFileFilter);
+    const QString path =
+        chooseOpenFileName(this, QStringLiteral("Run Script"),
+                           AppPaths::openDialogStart(scriptConsole().lastScriptFile()), ScriptFileFilter);
     if (path.isEmpty())
         return;
     scriptConsole().setLastScriptFile(path);
@@ -242,8 +241,9 @@ void Cpage_ScriptDiag::runScriptFile() {
         [this, total = int(lines->size())](const std::pair<ScriptRunEnd, int> &result) {
             showPendingOutput();
             const bool stopped = result.first == ScriptRunEnd::Stopped;
-            progress_->setText(stopped ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
-                                       : QStringLiteral("Script done: %1 lines").arg(total));
+            progress_->setText(stopped
+                                   ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
+                                   : QStringLiteral("Script done: %1 lines").arg(total));
             finished();
             emit scriptFinished();
         });

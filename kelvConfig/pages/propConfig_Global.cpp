@@ -18,17 +18,15 @@ CpropConfig_Global::CpropConfig_Global(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addStretch(1);
-    layout->addLayout(refreshUpdateRow(QStringLiteral("global"), this, [this] { refresh(); },
-                                       [this] { updateSwitchSettings(); }));
+    layout->addLayout(refreshUpdateRow(
+        QStringLiteral("global"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
     showsConfigSection(globalConfigSection().name());
     tracksSettings(findChild<QAbstractButton *>(QStringLiteral("globalUpdate")));
 }
 
 CpropConfig_Global::~CpropConfig_Global() = default;
 
-GlobalSettings CpropConfig_Global::choices() const {
-    return {backPressure_->isEnable(), broadcastStorm_->isEnable()};
-}
+GlobalSettings CpropConfig_Global::choices() const { return {backPressure_->isEnable(), broadcastStorm_->isEnable()}; }
 
 void CpropConfig_Global::updateSwitchSettings() {
     const GlobalSettings settings = choices();

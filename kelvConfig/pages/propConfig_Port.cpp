@@ -52,9 +52,13 @@ const RegisterMessageTable &CpropConfig_Port::registerMessages() const {
     static const QString caption = QStringLiteral("get register error");
     static const RegisterMessageTable table{
         {RegisterOp::Read, PortRegister::PortDisableLow,
-         [](const RegisterError &error) { return RegisterMessage{macEqualsAddressText(error), caption}; }},
+         [](const RegisterError &error) {
+             return RegisterMessage{macEqualsAddressText(error), caption};
+         }},
         {RegisterOp::Read, PortRegister::PortDisableHigh,
-         [](const RegisterError &error) { return RegisterMessage{macColonAddressText(error), caption}; }},
+         [](const RegisterError &error) {
+             return RegisterMessage{macColonAddressText(error), caption};
+         }},
     };
     return table; // every other read: the standard text
 }

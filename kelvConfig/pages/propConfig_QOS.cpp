@@ -40,8 +40,8 @@ CpropConfig_QOS::CpropConfig_QOS(QWidget *parent)
     layout->addLayout(controls);
     layout->addWidget(ports_);
     layout->addStretch(1);
-    layout->addLayout(
-        refreshUpdateRow(QStringLiteral("qos"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
+    layout->addLayout(refreshUpdateRow(
+        QStringLiteral("qos"), this, [this] { refresh(); }, [this] { updateSwitchSettings(); }));
     showsConfigSection(qosConfigSection().name());
     tracksSettings(findChild<QAbstractButton *>(QStringLiteral("qosUpdate")));
 }

@@ -56,8 +56,7 @@ CpropDiag_Fault::CpropDiag_Fault(QWidget *parent)
       trunkTest_(resultField(QStringLiteral("trunkPortFaultTest"), this)),
       loopTest_(resultField(QStringLiteral("networkLoopFaultTest"), this)),
       gigaPhy1_(resultField(QStringLiteral("gigaPhy1"), this)),
-      gigaPhy2_(resultField(QStringLiteral("gigaPhy2"), this)),
-      warnings_(new QListWidget(this)) {
+      gigaPhy2_(resultField(QStringLiteral("gigaPhy2"), this)), warnings_(new QListWidget(this)) {
     setObjectName(QStringLiteral("faultInformationPage"));
     warnings_->setObjectName(QStringLiteral("trunkGroupWarnings"));
     warnings_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -122,8 +122,8 @@ void CpropSecurity_Device::update() {
     if (keyEditAllowed_) {
         newKey = parseKeyField(key_->text());
         if (!newKey) {
-            showMessageBox(DeviceSecurityText::badKey(), QStringLiteral("error"), QMessageBox::Warning,
-                           QMessageBox::Ok, this);
+            showMessageBox(DeviceSecurityText::badKey(), QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok,
+                           this);
             return;
         }
     }

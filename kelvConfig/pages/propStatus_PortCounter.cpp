@@ -49,9 +49,8 @@ QString exportFileName(const QString &switchLabel, const MacAddress &mac, const 
     QString macText = mac.text();
     macText.replace(QLatin1Char(':'), QLatin1Char('-'));
     const QString stamp = at.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    return switchLabel == mac.text()
-               ? QStringLiteral("MIB counters %1 %2.csv").arg(macText, stamp)
-               : QStringLiteral("MIB counters %1 %2 %3.csv").arg(name, macText, stamp);
+    return switchLabel == mac.text() ? QStringLiteral("MIB counters %1 %2.csv").arg(macText, stamp)
+                                     : QStringLiteral("MIB counters %1 %2 %3.csv").arg(name, macText, stamp);
 }
 
 namespace {
@@ -86,8 +85,8 @@ CpropStatus_PortCounter::CpropStatus_PortCounter(QWidget *parent)
       stop_(namedButton(QStringLiteral("Stop"), QStringLiteral("mibStop"), this)),
       clear_(namedButton(QStringLiteral("Clear Counter"), QStringLiteral("mibClearCounter"), this)),
       interval_(namedButton(QStringLiteral("Polling Interval"), QStringLiteral("mibPollingInterval"), this)),
-      export_(namedButton(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)),
-      thirdMenu_(new QMenu(this)), plot_(new TrafficPlot(this)), pollingLine_(new QLabel(this)) {
+      export_(namedButton(QStringLiteral("Export..."), QStringLiteral("mibExport"), this)), thirdMenu_(new QMenu(this)),
+      plot_(new TrafficPlot(this)), pollingLine_(new QLabel(this)) {
     setObjectName(QStringLiteral("mibCounterPage"));
     titles_ = mibCounterHeaders();
     plot_->setObjectName(QStringLiteral("mibTrafficPlot"));
@@ -217,8 +216,8 @@ QString pollingStateText(bool running, const QString &switchLabel, int intervalS
 
 void CpropStatus_PortCounter::showPollingState() {
     const bool running = isPollingRunning() && !onePassRun_;
-    pollingLine_->setText(pollingStateText(running, switchLabel(polledSwitch_),
-                                           std::max(1, CounterPollingInterval.load()), lastPass_));
+    pollingLine_->setText(
+        pollingStateText(running, switchLabel(polledSwitch_), std::max(1, CounterPollingInterval.load()), lastPass_));
 }
 
 CpropStatus_PortCounter::~CpropStatus_PortCounter() {
@@ -293,9 +292,9 @@ void CpropStatus_PortCounter::startPolling() {
 
 void CpropStatus_PortCounter::launchRun(bool onePass) {
     const ActiveSwitchState active = activeSwitch().state();
-    CounterPollingSetup setup{state_.token(), active.identity,
-                              std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts), active.layout.variant,
-                              utilisationMode_, onePass};
+    CounterPollingSetup setup{
+        state_.token(),        active.identity,  std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts),
+        active.layout.variant, utilisationMode_, onePass};
     setup.firstReadingSoon = !onePass;
     lastEnd_ = PollingEnd::TokenChanged;
     if (polledSwitch_ != active.identity.mac)
@@ -452,6 +451,6 @@ void CpropStatus_PortCounter::OnExport() {
                        QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
         return;
     }
-    reportSwitchOutcome(QStringLiteral("MIB counters of %1 exported to %2").arg(switchLabel(mac), QDir::toNativeSeparators(path)),
-                        mac);
+    reportSwitchOutcome(
+        QStringLiteral("MIB counters of %1 exported to %2").arg(switchLabel(mac), QDir::toNativeSeparators(path)), mac);
 }

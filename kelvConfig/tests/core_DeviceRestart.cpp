@@ -24,8 +24,11 @@ TEST(DeviceRestart, WritesTheSystemValueWithTheRestartBitThenWaits) {
         bool controller;
         int written;
     };
-    const Case cases[] = {{0x0002, true, 0x0002}, {0x0001, false, 0x0003}, {0x0000, false, 0x0002},
-                          {0x1F43, true, 0x1F43}, {0x0040, false, 0x0042}};
+    const Case cases[] = {{0x0002, true, 0x0002},
+                          {0x0001, false, 0x0003},
+                          {0x0000, false, 0x0002},
+                          {0x1F43, true, 0x1F43},
+                          {0x0040, false, 0x0042}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.system);
         Fixture f;

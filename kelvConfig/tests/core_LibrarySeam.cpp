@@ -51,7 +51,8 @@ TEST(UnicastList, EveryListedSwitchWithItsKeyInListOrder) {
                            {Ini::SwitchDb, "sw7", "02:00:00:00:10:07"}, // above count
                            {Ini::Auth, kSecond.text(), "0x1f"},
                            {Ini::Auth, kFirst.text(), ""}});
-    const QList<UnicastTarget> expected{{kSecond, 31}, {testMac("0A:1B:2C:3D:4E:5F"), LibraryDefaultAuthKey}, {kFirst, 0}};
+    const QList<UnicastTarget> expected{
+        {kSecond, 31}, {testMac("0A:1B:2C:3D:4E:5F"), LibraryDefaultAuthKey}, {kFirst, 0}};
     EXPECT_EQ(SwitchList::unicastTargets(settings.snapshot()), expected);
 
     SwitchList::rebuildUnicastList();

@@ -48,9 +48,7 @@ struct Fixture {
         sw.afterWrite = nullptr;
         network.afterRead = nullptr;
     }
-    MacProgramResult program(const MacByteTexts &bytes = kBytes) {
-        return programMacAddress(*registers, clock, bytes);
-    }
+    MacProgramResult program(const MacByteTexts &bytes = kBytes) { return programMacAddress(*registers, clock, bytes); }
 };
 
 QStringList handOver(int index, int byte) {
@@ -96,36 +94,76 @@ TEST(MacProgramming, EachAttemptWithItsRegisterLogAndOutcome) {
     // Ten reads with the request pending, a pause between each two; no byte after the first.
     QStringList never{"read 0x0006 -> 0x0002", "write 0x0408 = 0x0208", "read 0x0408 -> 0x0208"};
     for (int read = 1; read < 10; ++read)
-        never << "wait 100 ms" << "read 0x0408 -> 0x0208";
+        never << "wait 100 ms"
+              << "read 0x0408 -> 0x0208";
     const Case cases[] = {
         {"success", kBytes, none, MacProgramOutcome::Programmed, -1, std::nullopt, handOverAll(),
          "set MAC address " + address + " Success!!"},
-        {"one-character bytes", {"2", "10", "2a", "30", "40", "1"}, none, MacProgramOutcome::Programmed, -1,
-         std::nullopt, handOverAll(), "set MAC address " + address + " Success!!"},
-        {"upper case as typed", {"02", "10", "2A", "30", "40", "01"}, none, MacProgramOutcome::Programmed, -1,
-         std::nullopt, handOverAll(), "set MAC address 02:10:2A:30:40:01 Success!!"},
-        {"slow controller", kBytes, [](Fixture &f) { f.controllerTakesAfter(2); }, MacProgramOutcome::Programmed,
-         -1, std::nullopt, slow, "set MAC address " + address + " Success!!"},
+        {"one-character bytes",
+         {"2", "10", "2a", "30", "40", "1"},
+         none,
+         MacProgramOutcome::Programmed,
+         -1,
+         std::nullopt,
+         handOverAll(),
+         "set MAC address " + address + " Success!!"},
+        {"upper case as typed",
+         {"02", "10", "2A", "30", "40", "01"},
+         none,
+         MacProgramOutcome::Programmed,
+         -1,
+         std::nullopt,
+         handOverAll(),
+         "set MAC address 02:10:2A:30:40:01 Success!!"},
+        {"slow controller", kBytes, [](Fixture &f) { f.controllerTakesAfter(2); }, MacProgramOutcome::Programmed, -1,
+         std::nullopt, slow, "set MAC address " + address + " Success!!"},
         {"controller never takes a byte", kBytes, [](Fixture &f) { f.controllerNeverTakes(); },
          MacProgramOutcome::TimedOut, 0, std::nullopt, never, "set MAC address " + address + " error - time out!!"},
-        {"not a hexadecimal byte", {"02", "1g", "2a", "30", "40", "01"}, none, MacProgramOutcome::BadByte, 1,
-         std::nullopt, {}, ""},
+        {"not a hexadecimal byte",
+         {"02", "1g", "2a", "30", "40", "01"},
+         none,
+         MacProgramOutcome::BadByte,
+         1,
+         std::nullopt,
+         {},
+         ""},
         {"empty byte", {"", "10", "2a", "30", "40", "01"}, none, MacProgramOutcome::BadByte, 0, std::nullopt, {}, ""},
-        {"three digits", {"02", "10", "2a", "30", "40", "123"}, none, MacProgramOutcome::BadByte, 5, std::nullopt, {},
+        {"three digits",
+         {"02", "10", "2a", "30", "40", "123"},
+         none,
+         MacProgramOutcome::BadByte,
+         5,
+         std::nullopt,
+         {},
          ""},
         {"a blank", {"02", "10", "2a", "30", " 4", "01"}, none, MacProgramOutcome::BadByte, 4, std::nullopt, {}, ""},
-        {"no controller", kBytes, [](Fixture &f) { f.sw.setReg(0x0006, 0x0001); }, MacProgramOutcome::NoController,
-         -1, std::nullopt, {"read 0x0006 -> 0x0001"}, ""},
-        {"system read fails", kBytes, [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0006); },
-         MacProgramOutcome::SystemReadFailed, -1, RegisterError{RegisterOp::Read, 0x0006, 0, kSwitch},
-         {"read 0x0006 failed"}, ""},
+        {"no controller",
+         kBytes,
+         [](Fixture &f) { f.sw.setReg(0x0006, 0x0001); },
+         MacProgramOutcome::NoController,
+         -1,
+         std::nullopt,
+         {"read 0x0006 -> 0x0001"},
+         ""},
+        {"system read fails",
+         kBytes,
+         [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0006); },
+         MacProgramOutcome::SystemReadFailed,
+         -1,
+         RegisterError{RegisterOp::Read, 0x0006, 0, kSwitch},
+         {"read 0x0006 failed"},
+         ""},
         {"third hand-over fails", kBytes, [](Fixture &f) { f.sw.failOn(RegisterOp::Write, 0x0408, 3); },
          MacProgramOutcome::MailboxWriteFailed, 2, RegisterError{RegisterOp::Write, 0x0408, 0x2A0A, kSwitch},
          QStringList{"read 0x0006 -> 0x0002"} + handOver(0, 0x02) + handOver(1, 0x10) +
              QStringList{"write 0x0408 = 0x2A0A failed"},
          "set MAC address " + address + " error - set register failed!!"},
-        {"mailbox read fails", kBytes, [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0408); },
-         MacProgramOutcome::MailboxReadFailed, 0, RegisterError{RegisterOp::Read, 0x0408, 0, kSwitch},
+        {"mailbox read fails",
+         kBytes,
+         [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0408); },
+         MacProgramOutcome::MailboxReadFailed,
+         0,
+         RegisterError{RegisterOp::Read, 0x0408, 0, kSwitch},
          {"read 0x0006 -> 0x0002", "write 0x0408 = 0x0208", "read 0x0408 failed"},
          "set MAC address " + address + " error - get register failed!!"},
     };
@@ -174,16 +212,13 @@ TEST(MacProgramming, TheAddressAdvancesInOneByteBelow255) {
         MacAdvance advance;
     };
     const Case cases[] = {
-        {"01", "02", 0, "1", {5, "2", false}},
-        {"fd", "02", 0, "1", {5, "fe", false}},
-        {"fe", "02", 0, "1", {5, "fe", true}},  // 255 is refused too
-        {"FE", "02", 0, "1", {5, "fe", true}},  // the kept value is written back in lower case
-        {"9b", "02", 0, "99", {5, "fe", false}},
-        {"9c", "02", 0, "99", {5, "9c", true}},
-        {"0a", "02", 0, "10", {5, "14", false}},
-        {"f", "02", 0, "1", {5, "10", false}},
-        {"01", "02", 0, "", {5, "1", false}},   // an empty increment adds nothing
-        {"01", "02", 5, "1", {0, "3", false}},  // offset 5: the first byte
+        {"01", "02", 0, "1", {5, "2", false}},   {"fd", "02", 0, "1", {5, "fe", false}},
+        {"fe", "02", 0, "1", {5, "fe", true}}, // 255 is refused too
+        {"FE", "02", 0, "1", {5, "fe", true}}, // the kept value is written back in lower case
+        {"9b", "02", 0, "99", {5, "fe", false}}, {"9c", "02", 0, "99", {5, "9c", true}},
+        {"0a", "02", 0, "10", {5, "14", false}}, {"f", "02", 0, "1", {5, "10", false}},
+        {"01", "02", 0, "", {5, "1", false}},  // an empty increment adds nothing
+        {"01", "02", 5, "1", {0, "3", false}}, // offset 5: the first byte
         {"01", "ff", 5, "1", {0, "ff", true}},
     };
     for (const Case &c : cases) {

@@ -62,7 +62,9 @@ TEST(ScriptInterpreter, EveryCommandWithItsResultAndItsRegisterTraffic) {
         {"set", none, {-2, ""}, {}},
         {"set 0x30b 5 7", none, {0, "set address: 0x30b value: 0x5 \n"}, {"write 0x030B = 0x0005"}},
         {"set 779 0x1F", none, {0, "set address: 0x30b value: 0x1f \n"}, {"write 0x030B = 0x001F"}},
-        {"set 0x30b 0x1f", failing(RegisterOp::Write, 0x030B), {-1, "set address: 0x30b value: 0x1f error\n"},
+        {"set 0x30b 0x1f",
+         failing(RegisterOp::Write, 0x030B),
+         {-1, "set address: 0x30b value: 0x1f error\n"},
          {"write 0x030B = 0x001F failed"}},
         // Addresses and values go out as read, unmasked.
         {"set 0x30b -1", none, {0, "set address: 0x30b value: 0xffffffff \n"}, {"write 0x030B = 0xFFFFFFFF"}},
@@ -70,24 +72,40 @@ TEST(ScriptInterpreter, EveryCommandWithItsResultAndItsRegisterTraffic) {
         {"get phy 1 2", none, {0, "get address: 0x1 0x2 value: 0x2345 \n"}, phyRead12},
         {"get phy 1 2 99", none, {0, "get address: 0x1 0x2 value: 0x2345 \n"}, phyRead12},
         // PHY 33 keeps bits 0-4 (1), register 40 keeps bits 0-4 (8).
-        {"get phy 33 40", none, {0, "get address: 0x21 0x28 value: 0x2345 \n"},
+        {"get phy 33 40",
+         none,
+         {0, "get address: 0x21 0x28 value: 0x2345 \n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0500 = 0xBC28", "wait 1000 ms", "read 0x0502 -> 0x12345"}},
         {"get phy 1", none, {-2, ""}, {}},
         {"get phy", none, {-2, ""}, {}},
         // A failed PHY access is told in the text; the code stays 0.
-        {"get phy 1 2", failing(RegisterOp::Read, 0x0502), {0, "get address: 0x1 0x2 error \n"},
+        {"get phy 1 2",
+         failing(RegisterOp::Read, 0x0502),
+         {0, "get address: 0x1 0x2 error \n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0500 = 0xBC22", "wait 1000 ms", "read 0x0502 failed"}},
-        {"get phy 1 2", failing(RegisterOp::Write, 0x0500), {0, "get address: 0x1 0x2 error \n"},
+        {"get phy 1 2",
+         failing(RegisterOp::Write, 0x0500),
+         {0, "get address: 0x1 0x2 error \n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0500 = 0xBC22 failed"}},
-        {"set phy 1 2 0x1BEEF", none, {0, "set phy address: 0x1 0x2 value: 0x1beef \n"},
+        {"set phy 1 2 0x1BEEF",
+         none,
+         {0, "set phy address: 0x1 0x2 value: 0x1beef \n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0501 = 0xBEEF", "wait 1000 ms", "write 0x0500 = 0xFC22"}},
-        {"set phy 31 31 7", none, {0, "set phy address: 0x1f 0x1f value: 0x7 \n"},
+        {"set phy 31 31 7",
+         none,
+         {0, "set phy address: 0x1f 0x1f value: 0x7 \n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0501 = 0x0007", "wait 1000 ms", "write 0x0500 = 0xFFFF"}},
-        {"set phy 1 2 3", failing(RegisterOp::Read, 0x0500), {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
+        {"set phy 1 2 3",
+         failing(RegisterOp::Read, 0x0500),
+         {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
          {"read 0x0500 failed"}},
-        {"set phy 1 2 3", failing(RegisterOp::Write, 0x0501), {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
+        {"set phy 1 2 3",
+         failing(RegisterOp::Write, 0x0501),
+         {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0501 = 0x0003 failed"}},
-        {"set phy 1 2 3", failing(RegisterOp::Write, 0x0500), {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
+        {"set phy 1 2 3",
+         failing(RegisterOp::Write, 0x0500),
+         {0, "set phy address: 0x1 0x2 value: 0x3 error\n"},
          {"read 0x0500 -> 0xFFFF", "write 0x0501 = 0x0003", "wait 1000 ms", "write 0x0500 = 0xFC22 failed"}},
         {"set phy 1 2", none, {-2, ""}, {}},
         {"set phy", none, {-2, ""}, {}},
@@ -95,7 +113,9 @@ TEST(ScriptInterpreter, EveryCommandWithItsResultAndItsRegisterTraffic) {
         {"GET 0x100", none, {-2, ""}, {}},
         {"reboot now", none, {-2, ""}, {}},
         // Longest line run; one character more is refused before anything is sent.
-        {"get 0x100" + QByteArray(1023 - 9, ' '), none, {0, "get address: 0x100 value: 0x1234 \n"},
+        {"get 0x100" + QByteArray(1023 - 9, ' '),
+         none,
+         {0, "get address: 0x100 value: 0x1234 \n"},
          {"read 0x0100 -> 0x1234"}},
         {"get 0x100" + QByteArray(1024 - 9, ' '), none, {-2, ""}, {}},
         {"set 0x30b 0x1f" + QByteArray(2000, ' '), none, {-2, ""}, {}},
@@ -141,9 +161,9 @@ TEST(ScriptFile, LinesEndAtCarriageReturns) {
     const std::pair<QByteArray, QList<QByteArray>> cases[] = {
         {"get 0x6\rset 0x30b 0x1f\rget phy 1 0\r", {"get 0x6", "set 0x30b 0x1f", "get phy 1 0"}},
         {"get 0x6\r\nset 0x30b 0x1f\r\n", {"get 0x6", "set 0x30b 0x1f"}},
-        {"get 0x6\nset 0x30b 0x1f\n", {}},                   // LF only: no line ends at all
-        {"get 0x6\rget 0x7", {"get 0x6"}},                   // the last line lacks its CR
-        {"get 0x6\r\x1a", {"get 0x6"}},                      // the old end-of-file mark
+        {"get 0x6\nset 0x30b 0x1f\n", {}},                        // LF only: no line ends at all
+        {"get 0x6\rget 0x7", {"get 0x6"}},                        // the last line lacks its CR
+        {"get 0x6\r\x1a", {"get 0x6"}},                           // the old end-of-file mark
         {"ge\x1at 0x6\r\n\n\nget 0x7\r", {"get 0x6", "get 0x7"}}, // skipped wherever they are
         {"\r\r\n", {"", ""}},
         {"", {}},
@@ -170,9 +190,9 @@ TEST(ScriptRun, EachLineGivesItsOutputInOrder) {
     Fixture f;
     f.sw.failOn(RegisterOp::Read, 0x030B);
     QList<ScriptLineDone> done;
-    const ScriptRunEnd end =
-        runScript(f.interpreter, f.clock, {"get 0x100", "bogus", "get 0x30b", "", "set phy 1 2 3"},
-                  [&](const ScriptLineDone &line) { done.append(line); }, [] { return false; });
+    const ScriptRunEnd end = runScript(
+        f.interpreter, f.clock, {"get 0x100", "bogus", "get 0x30b", "", "set phy 1 2 3"},
+        [&](const ScriptLineDone &line) { done.append(line); }, [] { return false; });
     EXPECT_EQ(end, ScriptRunEnd::Finished);
     QStringList outputs;
     for (const ScriptLineDone &line : done) {
@@ -190,9 +210,9 @@ TEST(ScriptRun, AStopEndsTheRunAfterTheCurrentLine) {
     bool stop = false;
     f.clock.onWait = [&](Clock::Duration) { stop = true; }; // asked while the PHY write waits
     QStringList outputs;
-    const ScriptRunEnd end = runScript(f.interpreter, f.clock, {"get 0x100", "set phy 1 2 3", "get 0x30b"},
-                                       [&](const ScriptLineDone &line) { outputs << line.output; },
-                                       [&] { return stop; });
+    const ScriptRunEnd end = runScript(
+        f.interpreter, f.clock, {"get 0x100", "set phy 1 2 3", "get 0x30b"},
+        [&](const ScriptLineDone &line) { outputs << line.output; }, [&] { return stop; });
     EXPECT_EQ(end, ScriptRunEnd::Stopped);
     EXPECT_EQ(outputs, (QStringList{"get address: 0x100 value: 0x1234 \n", "set phy address: 0x1 0x2 value: 0x3 \n"}));
     EXPECT_EQ(f.network.log(), (QStringList{"read 0x0100 -> 0x1234", "read 0x0500 -> 0xFFFF", "write 0x0501 = 0x0003",
@@ -258,12 +278,21 @@ TEST(CommandHistory, UpAndDownWalkTheCommandsAndComeBackToTheTypedLine) {
     };
     const Case cases[] = {
         {"up to the oldest, where it stays", {"get 0x6", "get 0x100"}, "", "^^^", {"get 0x100", "get 0x6", "-"}},
-        {"down past the newest gives the typed line back", {"get 0x6", "get 0x100"}, "set 0x30b", "^^vv",
+        {"down past the newest gives the typed line back",
+         {"get 0x6", "get 0x100"},
+         "set 0x30b",
+         "^^vv",
          {"get 0x100", "get 0x6", "get 0x100", "set 0x30b"}},
         {"down without a walk, up without commands", {}, "x", "v^", {"-", "-"}},
-        {"a repeat is kept once, blank lines never", {"get 0x6", "get 0x6", "  ", "", "get 0x6"}, "", "^^",
+        {"a repeat is kept once, blank lines never",
+         {"get 0x6", "get 0x6", "  ", "", "get 0x6"},
+         "",
+         "^^",
          {"get 0x6", "-"}},
-        {"the same command apart is kept twice", {"get 0x6", "get 0x100", "get 0x6"}, "", "^^^",
+        {"the same command apart is kept twice",
+         {"get 0x6", "get 0x100", "get 0x6"},
+         "",
+         "^^^",
          {"get 0x6", "get 0x100", "get 0x6"}},
     };
     for (const Case &c : cases) {

@@ -92,24 +92,16 @@ TEST(LeftoverTemporaryFiles, StartRemovesOnlyTheLeftoversOfItsOwnFiles) {
             if (!QFile::exists(path))
                 writeFile(path, c.name);
             break;
-        case Directory:
-            ASSERT_TRUE(QDir().mkdir(path));
-            break;
-        case LinkToFile:
-            ASSERT_TRUE(QFile::link(linkTarget, path));
-            break;
-        case Fifo:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-            break;
+        case Directory: ASSERT_TRUE(QDir().mkdir(path)); break;
+        case LinkToFile: ASSERT_TRUE(QFile::link(linkTarget, path)); break;
+        case Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
         case HeldByWriter:
             writeFile(path, c.name);
             heldFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(heldFd, 0);
             ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
             break;
-        case InSubdirectory:
-            writeFile(f.dir.file(QStringLiteral("sub/") + c.name), c.name);
-            break;
+        case InSubdirectory: writeFile(f.dir.file(QStringLiteral("sub/") + c.name), c.name); break;
         }
     }
 

@@ -29,8 +29,11 @@ const MacAddress kUnmanaged = testMac("02:00:5E:00:00:FE");
 TopologyGraph demoGraph() {
     TopologyGraph graph;
     graph.switches = {kCore, kAccess, kEdge, kSpare};
-    graph.links = {{kAccess, 23, kCore, 6}, {kEdge, 1, kAccess, 12}, {kCore, 25, kUnmanaged, 26},
-                   {kEdge, 2, kCore, 8}, {kEdge, 5, kCore, 7}};
+    graph.links = {{kAccess, 23, kCore, 6},
+                   {kEdge, 1, kAccess, 12},
+                   {kCore, 25, kUnmanaged, 26},
+                   {kEdge, 2, kCore, 8},
+                   {kEdge, 5, kCore, 7}};
     graph.names = {{kCore.text(), "core"}, {kAccess.text(), R"(rack "A" \ top)"}, {kEdge.text(), "edge"}};
     return graph;
 }

@@ -133,13 +133,12 @@ struct GraphCase {
 };
 
 TEST(TopologyLayout, TableOfGraphs) {
-    TopologyGraph withUnmanaged = withLinks(switches(3), {{mac(2), 23, mac(1), 6},
-                                                          {mac(3), 1, mac(2), 12},
-                                                          {mac(1), 25, kUnmanaged, 4}});
+    TopologyGraph withUnmanaged =
+        withLinks(switches(3), {{mac(2), 23, mac(1), 6}, {mac(3), 1, mac(2), 12}, {mac(1), 25, kUnmanaged, 4}});
     TopologyGraph shuffledChain;
     shuffledChain.switches = {mac(3), mac(1), mac(4), mac(2)};
-    shuffledChain.links = {{mac(2), 1, mac(1), 9}, {mac(3), 1, mac(2), 9}, {mac(4), 1, mac(3), 9},
-                           {mac(1), 1, kNoNeighbour, 1}};
+    shuffledChain.links = {
+        {mac(2), 1, mac(1), 9}, {mac(3), 1, mac(2), 9}, {mac(4), 1, mac(3), 9}, {mac(1), 1, kNoNeighbour, 1}};
     shuffledChain.names = switches(4).names;
 
     const QList<GraphCase> cases{
@@ -169,8 +168,8 @@ TEST(TopologyLayout, TableOfGraphs) {
          {"s1:6 -- s2:23 tree", "s2:12 -- s3:1 tree", "02:00:5E:00:00:FE:4 -- s1:25 tree"}},
         {"a loop: every switch reports an uplink, so the first with the most links is the top; a second "
          "cable beside a tree link is redundant",
-         withLinks(switches(3), {{mac(2), 1, mac(1), 3}, {mac(3), 1, mac(2), 2}, {mac(1), 4, mac(3), 2},
-                                 {mac(2), 5, mac(3), 5}}),
+         withLinks(switches(3),
+                   {{mac(2), 1, mac(1), 3}, {mac(3), 1, mac(2), 2}, {mac(1), 4, mac(3), 2}, {mac(2), 5, mac(3), 5}}),
          {},
          {"s1 switch part 0 depth 1", "s2 switch part 0 depth 0", "s3 switch part 0 depth 1"},
          {"s2:1 -- s1:3 tree", "s2:2 -- s3:1 tree", "s3:2 -- s1:4 loop", "s2:5 -- s3:5 redundant"}},
@@ -219,8 +218,8 @@ TEST(TopologyLayout, TableOfGraphs) {
 }
 
 TEST(TopologyLayout, ChildrenStandInTheOrderOfTheirParentsPortsAndThePartsSideBySide) {
-    TopologyGraph graph = withLinks(switches(5), {{mac(2), 1, mac(1), 7}, {mac(3), 1, mac(1), 2},
-                                                  {mac(4), 1, mac(1), 5}});
+    TopologyGraph graph =
+        withLinks(switches(5), {{mac(2), 1, mac(1), 7}, {mac(3), 1, mac(1), 2}, {mac(4), 1, mac(1), 5}});
     const TopologyMap map = layOutTopology(graph);
     const auto box = [&](int n) { return map.boxes[map.tree.indexOf(mac(n))]; };
     EXPECT_LT(box(3).right(), box(4).left()); // hub port 2, then 5, then 7

@@ -52,12 +52,12 @@ TEST(TopologyReading, PortsAreEachDevicesOwnUserPortsAndNamesComeFromTheSettings
 
     const TopologyGraph graph = readTopologyGraph();
     EXPECT_EQ(graph.switches, (QList<MacAddress>{kCore, kAccess, kEdge, kSilent}));
-    EXPECT_EQ(graph.links, (QList<TopologyLink>{{kAccess, 23, kCore, 6},
-                                                {kEdge, 13, kAccess, 12},
-                                                {kCore, 25, kUnmanaged, 4},
-                                                {kSilent, 3, kEdge, 3}}));
-    EXPECT_EQ(graph.names, (QHash<QString, QString>{
-                               {kCore.text(), "core"}, {kEdge.text(), ""}, {kUnmanaged.text(), "uplink"}}));
+    EXPECT_EQ(
+        graph.links,
+        (QList<TopologyLink>{
+            {kAccess, 23, kCore, 6}, {kEdge, 13, kAccess, 12}, {kCore, 25, kUnmanaged, 4}, {kSilent, 3, kEdge, 3}}));
+    EXPECT_EQ(graph.names,
+              (QHash<QString, QString>{{kCore.text(), "core"}, {kEdge.text(), ""}, {kUnmanaged.text(), "uplink"}}));
 
     // The same numbers as the topology list.
     const QList<QStringList> rows = readTopologyRows();

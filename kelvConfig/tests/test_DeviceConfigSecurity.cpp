@@ -58,8 +58,12 @@ struct Fixture {
 
 TEST(DeviceFeatures, RouterPortTextListsBitPositionsPlusOne) {
     const std::pair<int, QString> cases[] = {
-        {0x0000, ""},          {0x0001, "1"},           {0x0005, "1,3"},
-        {0x3000000, "25,26"},  {0x1000000, "25"},       {0x4000000, ""}, // bit 26 is no port
+        {0x0000, ""},
+        {0x0001, "1"},
+        {0x0005, "1,3"},
+        {0x3000000, "25,26"},
+        {0x1000000, "25"},
+        {0x4000000, ""}, // bit 26 is no port
         {0x3FFFFFF, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26"},
     };
     for (const auto &[report, text] : cases)
@@ -91,19 +95,55 @@ TEST(DeviceFeatures, EachStepReadsAndWritesInOrder) {
     const auto save = [](Fixture &f) { saveSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); };
     const auto load = [](Fixture &f) { loadSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); };
     const Case cases[] = {
-        {"refresh", 0xFF07, 0x3000000, "", refresh(true, "25,26"),
-         {"read 0x0308 -> 0xFF07", "read 0x0309 -> 0x3000000"}, 0xFF07, "<absent>"},
-        {"refresh, disabled and no router port", 0xFFFE, 0, "", refresh(false, ""),
-         {"read 0x0308 -> 0xFFFE", "read 0x0309 -> 0x0000"}, 0xFFFE, "<absent>"},
-        {"update enables, keeping the other bits", 0xFFFE, 0, "", update(true),
-         {"read 0x0308 -> 0xFFFE", "write 0x0308 = 0xFFFF"}, 0xFFFF, "<absent>"},
-        {"update disables", 0xFF07, 0, "", update(false),
-         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"}, 0xFF06, "<absent>"},
+        {"refresh",
+         0xFF07,
+         0x3000000,
+         "",
+         refresh(true, "25,26"),
+         {"read 0x0308 -> 0xFF07", "read 0x0309 -> 0x3000000"},
+         0xFF07,
+         "<absent>"},
+        {"refresh, disabled and no router port",
+         0xFFFE,
+         0,
+         "",
+         refresh(false, ""),
+         {"read 0x0308 -> 0xFFFE", "read 0x0309 -> 0x0000"},
+         0xFFFE,
+         "<absent>"},
+        {"update enables, keeping the other bits",
+         0xFFFE,
+         0,
+         "",
+         update(true),
+         {"read 0x0308 -> 0xFFFE", "write 0x0308 = 0xFFFF"},
+         0xFFFF,
+         "<absent>"},
+        {"update disables",
+         0xFF07,
+         0,
+         "",
+         update(false),
+         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"},
+         0xFF06,
+         "<absent>"},
         {"save stores the whole register", 0xFF06, 0, "0x1", save, {"read 0x0308 -> 0xFF06"}, 0xFF06, "0xFF06"},
-        {"load of 0x0 clears only bit 0", 0xFF07, 0, "0x0", load,
-         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"}, 0xFF06, "0x0"},
-        {"load applies bit 0 only", 0x0100, 0, "0xFFFE1", load,
-         {"read 0x0308 -> 0x0100", "write 0x0308 = 0x0101"}, 0x0101, "0xFFFE1"},
+        {"load of 0x0 clears only bit 0",
+         0xFF07,
+         0,
+         "0x0",
+         load,
+         {"read 0x0308 -> 0xFF07", "write 0x0308 = 0xFF06"},
+         0xFF06,
+         "0x0"},
+        {"load applies bit 0 only",
+         0x0100,
+         0,
+         "0xFFFE1",
+         load,
+         {"read 0x0308 -> 0x0100", "write 0x0308 = 0x0101"},
+         0x0101,
+         "0xFFFE1"},
         {"load without the key touches nothing", 0xFF07, 0, "", load, {}, 0xFF07, "<absent>"},
     };
     for (const Case &c : cases) {
@@ -147,19 +187,33 @@ TEST(DeviceFeatures, AFailureEndsTheStepWithItsText) {
             return f.reported.isEmpty() ? std::nullopt : std::optional(f.reported.first());
         };
     };
-    const auto save = reported([](Fixture &f) { saveSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
-    const auto load = reported([](Fixture &f) { loadSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
+    const auto save =
+        reported([](Fixture &f) { saveSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
+    const auto load =
+        reported([](Fixture &f) { loadSection(deviceConfigSection(), *f.registers(), f.configFile, f.clock); });
     const Case cases[] = {
         {"refresh at the control", RegisterOp::Read, 0x0308, refresh, {"read 0x0308 failed"}, "get register error"},
-        {"refresh at the report", RegisterOp::Read, 0x0309, refresh,
-         {"read 0x0308 -> 0x0006", "read 0x0309 failed"}, "get register error"},
+        {"refresh at the report",
+         RegisterOp::Read,
+         0x0309,
+         refresh,
+         {"read 0x0308 -> 0x0006", "read 0x0309 failed"},
+         "get register error"},
         {"update read", RegisterOp::Read, 0x0308, update, {"read 0x0308 failed"}, "get register error"},
-        {"update write", RegisterOp::Write, 0x0308, update,
-         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"}, "Set register error"},
+        {"update write",
+         RegisterOp::Write,
+         0x0308,
+         update,
+         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"},
+         "Set register error"},
         {"save read", RegisterOp::Read, 0x0308, save, {"read 0x0308 failed"}, "get register error"},
         {"load read", RegisterOp::Read, 0x0308, load, {"read 0x0308 failed"}, "get register error"},
-        {"load write", RegisterOp::Write, 0x0308, load,
-         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"}, "Set register error"},
+        {"load write",
+         RegisterOp::Write,
+         0x0308,
+         load,
+         {"read 0x0308 -> 0x0006", "write 0x0308 = 0x0007 failed"},
+         "Set register error"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +245,8 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     // Loaded into another switch than the active one, with the active key.
     f.network.clearLog();
     ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false);
-    EXPECT_EQ(f.network.log(), QStringList({"read 0x0308 -> 0x0F00 @02:00:00:00:10:02",
-                                            "write 0x0308 = 0x0F01 @02:00:00:00:10:02"}));
+    EXPECT_EQ(f.network.log(),
+              QStringList({"read 0x0308 -> 0x0F00 @02:00:00:00:10:02", "write 0x0308 = 0x0F01 @02:00:00:00:10:02"}));
     for (const RegisterAccess &access : f.network.accesses())
         EXPECT_EQ(access.authKey, 0x5555);
     EXPECT_EQ(target.reg(DeviceConfig::IgmpControlRegister), 0x0F01);
@@ -209,11 +263,27 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
 
 TEST(DeviceSecurity, KeyFieldAcceptsOnlyAWholeNumberUpTo0xFFFF) {
     const std::pair<QString, std::optional<int>> cases[] = {
-        {"0x1234", 0x1234}, {"0X1234", 0x1234}, {"4660", 4660},       {"0xffff", 0xFFFF}, {"65535", 65535},
-        {" 0x12 ", 0x12},   {"0", 0},           {"0x0000", 0},        {"007", 7},
-        {"12g4", {}},       {"", {}},           {"0x", {}},           {"abc", {}},        {"-1", {}},
-        {"65536", {}},      {"0x10000", {}},    {"0x12 34", {}},      {"+5", {}},         {"0x1g", {}},
-        {"99999999999999999999", {}},           {QString::fromUtf8("١٢"), {}}, // Arabic-Indic digits
+        {"0x1234", 0x1234},
+        {"0X1234", 0x1234},
+        {"4660", 4660},
+        {"0xffff", 0xFFFF},
+        {"65535", 65535},
+        {" 0x12 ", 0x12},
+        {"0", 0},
+        {"0x0000", 0},
+        {"007", 7},
+        {"12g4", {}},
+        {"", {}},
+        {"0x", {}},
+        {"abc", {}},
+        {"-1", {}},
+        {"65536", {}},
+        {"0x10000", {}},
+        {"0x12 34", {}},
+        {"+5", {}},
+        {"0x1g", {}},
+        {"99999999999999999999", {}},
+        {QString::fromUtf8("١٢"), {}}, // Arabic-Indic digits
     };
     for (const auto &[text, key] : cases)
         EXPECT_EQ(parseKeyField(text), key) << text.toStdString();
@@ -290,7 +360,9 @@ TEST(DeviceSecurity, ThePortTowardTheWorkstationIsTheSwitchsLinkToItsAdapter) {
         {"another switch's link to the workstation", {{kOther, 2, workstation, 0, 5}}, 0, 26, {}},
         {"the freshest of two links counts",
          {{kSwitch, 5, workstation, 1, 300}, {kSwitch, 2, workstation, 0, 3}, {kSwitch, 7, neighbour, 0, 0}},
-         0, 26, {2}},
+         0,
+         26,
+         {2}},
         {"a port the chip does not have", {{kSwitch, 40, workstation, 0, 5}}, 0, 26, {}},
         {"no links", {}, 0, 26, {}},
     };
@@ -304,21 +376,41 @@ TEST(DeviceSecurity, RefreshReadsEachRegisterAndGoesOnAfterAFailure) {
     constexpr int None = -1;
     struct Case {
         const char *name;
-        QList<int> failing; // in the order they fail
+        QList<int> failing;  // in the order they fail
         const char *keyText; // "" when not read
         int maskLow, maskHigh;
         QStringList log;
     };
     const Case cases[] = {
-        {"all answered", {}, "0xbeef", 0x0001, 0x0300,
+        {"all answered",
+         {},
+         "0xbeef",
+         0x0001,
+         0x0300,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
-        {"key fails", {0x0209}, "", 0x0001, 0x0300,
+        {"key fails",
+         {0x0209},
+         "",
+         0x0001,
+         0x0300,
          {"read 0x0209 failed", "read 0x0201 -> 0x0001", "read 0x0202 -> 0x0300"}},
-        {"low mask fails", {0x0201}, "0xbeef", None, 0x0300,
+        {"low mask fails",
+         {0x0201},
+         "0xbeef",
+         None,
+         0x0300,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 failed", "read 0x0202 -> 0x0300"}},
-        {"high mask fails", {0x0202}, "0xbeef", 0x0001, None,
+        {"high mask fails",
+         {0x0202},
+         "0xbeef",
+         0x0001,
+         None,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 -> 0x0001", "read 0x0202 failed"}},
-        {"both masks fail: the first is kept", {0x0201, 0x0202}, "0xbeef", None, None,
+        {"both masks fail: the first is kept",
+         {0x0201, 0x0202},
+         "0xbeef",
+         None,
+         None,
          {"read 0x0209 -> 0x1BEEF", "read 0x0201 failed", "read 0x0202 failed"}},
     };
     for (const Case &c : cases) {
@@ -365,25 +457,54 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
     const QStringList masks{"write 0x0201 = 0xFFFE", "write 0x0202 = 0x00FF"};
     const Case cases[] = {
         {"masks only", {}, true, {}, KeyChange::Unchanged, masks, {kKey, kKey}},
-        {"key confirmed", kNewKey, true, {}, KeyChange::Adopted,
-         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"}, {kKey, kKey, kKey, kNewKey}},
-        {"key write lost: asked three times", kNewKey, false, {}, KeyChange::NotConfirmed,
-         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed", "read 0x0209 failed",
-                             "read 0x0209 failed"},
+        {"key confirmed",
+         kNewKey,
+         true,
+         {},
+         KeyChange::Adopted,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"},
+         {kKey, kKey, kKey, kNewKey}},
+        {"key write lost: asked three times",
+         kNewKey,
+         false,
+         {},
+         KeyChange::NotConfirmed,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed", "read 0x0209 failed", "read 0x0209 failed"},
          {kKey, kKey, kKey, kNewKey, kNewKey, kNewKey}},
-        {"the read-back's reply lost: asked again", kNewKey, true, std::pair{RegisterOp::Read, AuthKeyRegister},
-         KeyChange::Adopted, masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed", "read 0x0209 -> 0x4321"},
+        {"the read-back's reply lost: asked again",
+         kNewKey,
+         true,
+         std::pair{RegisterOp::Read, AuthKeyRegister},
+         KeyChange::Adopted,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 failed", "read 0x0209 -> 0x4321"},
          {kKey, kKey, kKey, kNewKey, kNewKey}},
-        {"the new key reads back another value", kNewKey, false, {}, KeyChange::NotConfirmed,
-         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x1234"}, {kKey, kKey, kKey, kNewKey},
+        {"the new key reads back another value",
+         kNewKey,
+         false,
+         {},
+         KeyChange::NotConfirmed,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x1234"},
+         {kKey, kKey, kKey, kNewKey},
          kKey},
-        {"the new key reads back in the low 16 bits", kNewKey, false, {}, KeyChange::Adopted,
-         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x14321"}, {kKey, kKey, kKey, kNewKey},
+        {"the new key reads back in the low 16 bits",
+         kNewKey,
+         false,
+         {},
+         KeyChange::Adopted,
+         masks + QStringList{"write 0x0209 = 0x4321", "read 0x0209 -> 0x14321"},
+         {kKey, kKey, kKey, kNewKey},
          0x14321},
-        {"key write fails", kNewKey, true, std::pair{RegisterOp::Write, AuthKeyRegister},
+        {"key write fails",
+         kNewKey,
+         true,
+         std::pair{RegisterOp::Write, AuthKeyRegister},
          RegisterError{RegisterOp::Write, AuthKeyRegister, kNewKey, kSwitch},
-         masks + QStringList{"write 0x0209 = 0x4321 failed"}, {kKey, kKey, kKey}},
-        {"mask writes fail: the key still goes", kNewKey, true, std::pair{RegisterOp::Write, MaskLowRegister},
+         masks + QStringList{"write 0x0209 = 0x4321 failed"},
+         {kKey, kKey, kKey}},
+        {"mask writes fail: the key still goes",
+         kNewKey,
+         true,
+         std::pair{RegisterOp::Write, MaskLowRegister},
          KeyChange::Adopted,
          QStringList{"write 0x0201 = 0xFFFE failed", masks[1], "write 0x0209 = 0x4321", "read 0x0209 -> 0x4321"},
          {kKey, kKey, kKey, kNewKey}},

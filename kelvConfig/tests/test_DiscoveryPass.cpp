@@ -100,14 +100,12 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
                                         "rows", // all in one step
                                         "row SWITCH1|02:00:00:00:20:01|0x5324|0xC0|0x3",
                                         "row uplink|02:00:00:00:20:02|0x5324|0xC0|0x1",
-                                        "row SWITCH3|02:00:00:00:20:03|0x5324|0xC0|",
-                                        "after pass"}));
+                                        "row SWITCH3|02:00:00:00:20:03|0x5324|0xC0|", "after pass"}));
     // One system read and one layout read per switch that answers; nothing written.
-    EXPECT_EQ(network.log(), (QStringList{"read 0x0006 -> 0x0003 @02:00:00:00:20:01",
-                                          "read 0x0206 -> 0x0000 @02:00:00:00:20:01",
-                                          "read 0x0006 -> 0x0001 @02:00:00:00:20:02",
-                                          "read 0x0206 -> 0x0024 @02:00:00:00:20:02",
-                                          "read 0x0006 failed @02:00:00:00:20:03"}));
+    EXPECT_EQ(network.log(),
+              (QStringList{"read 0x0006 -> 0x0003 @02:00:00:00:20:01", "read 0x0206 -> 0x0000 @02:00:00:00:20:01",
+                           "read 0x0006 -> 0x0001 @02:00:00:00:20:02", "read 0x0206 -> 0x0024 @02:00:00:00:20:02",
+                           "read 0x0006 failed @02:00:00:00:20:03"}));
     EXPECT_EQ(DiscoveredSwitchCount, 3);
     EXPECT_EQ(activeSwitch().mac(), kFirst);
     EXPECT_EQ(DiscoveredPortMaps.variantOf(kSecond), 1);
@@ -149,12 +147,12 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
     const QString warning = "warning: 02:00:00:00:20:01 resetting flag is on";
     const QString reload = "02_00_00_00_20_01.kcf into 02:00:00:00:20:01";
     const Case cases[] = {
-        {0, true, {warning}, {}, {}},                                    // prompt: warn, write nothing
-        {1, false, {}, {"write 0x0006 = 0x0001"}, {}},                   // ignore: acknowledge silently
-        {7, false, {}, {"write 0x0006 = 0x0001"}, {}},                   // unknown modes ignore too
+        {0, true, {warning}, {}, {}},                  // prompt: warn, write nothing
+        {1, false, {}, {"write 0x0006 = 0x0001"}, {}}, // ignore: acknowledge silently
+        {7, false, {}, {"write 0x0006 = 0x0001"}, {}}, // unknown modes ignore too
         {2, true, {}, {"write 0x0006 = 0x0001"}, {reload}},
-        {2, false, {}, {}, {}},                                          // no file: the switch stays flagged
-        {2, true, {}, {}, {reload}, true},                               // a failed reload: flagged too
+        {2, false, {}, {}, {}},            // no file: the switch stays flagged
+        {2, true, {}, {}, {reload}, true}, // a failed reload: flagged too
     };
     const QString configPath = dir.file("02_00_00_00_20_01.kcf");
     RecordingSection section;
@@ -162,7 +160,7 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
     configSections().add(&section);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.configFile ? " with file" : " without file")
-                                    << (c.loadFails ? ", its load fails" : ""));
+                                        << (c.loadFails ? ", its load fails" : ""));
         QFile::remove(configPath);
         if (c.configFile)
             ASSERT_TRUE(IniFile(configPath).createIfMissing());
@@ -191,8 +189,8 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
 // Section failures as they would be told, in order.
 struct SectionReports {
     QStringList told;
-    SectionErrorReporter previous = setSectionErrorReporter(
-        [this](const RegisterError &error, const RegisterMessageTable &messages) {
+    SectionErrorReporter previous =
+        setSectionErrorReporter([this](const RegisterError &error, const RegisterMessageTable &messages) {
             told << registerMessage(error, messages).text + QString::asprintf(" 0x%04X", unsigned(error.reg));
         });
     ~SectionReports() { setSectionErrorReporter(previous); }
@@ -273,8 +271,8 @@ TEST_F(ResetHandlingTest, TheRowIsMarkedWhileTheResetIsNotHandled) {
         ResetAnswer answer;
         bool marked;
     } cases[] = {
-        {0, ResetAnswer::Leave, true},       {0, ResetAnswer::Acknowledge, false}, // listed before the box
-        {1, ResetAnswer::Leave, false},      {2, ResetAnswer::Leave, true},        // no configuration file
+        {0, ResetAnswer::Leave, true},  {0, ResetAnswer::Acknowledge, false}, // listed before the box
+        {1, ResetAnswer::Leave, false}, {2, ResetAnswer::Leave, true},        // no configuration file
         {7, ResetAnswer::Leave, false},
     };
     for (const auto &c : cases) {
@@ -349,8 +347,8 @@ TEST_F(DiscoveryPassTest, RowsGoOverBeforeAWarningAndWhileSwitchesAreSlowToAnswe
     for (const QString &event : pass.events)
         shape << (event.startsWith("row ") ? event.mid(4, 7) : event.section(':', 0, 0));
     EXPECT_EQ(shape, (QStringList{"clear", "rows", "SWITCH1", "SWITCH2", // both on screen with the warning
-                                  "warning",                           // the pass waits here
-                                  "rows", "SWITCH3",                   // a slow switch: shown at once
+                                  "warning",                             // the pass waits here
+                                  "rows", "SWITCH3",                     // a slow switch: shown at once
                                   "rows", "SWITCH4", "after pass"}));
 }
 

@@ -153,12 +153,12 @@ TEST(EditMacPage, ABoardIsProgrammedTheAddressAdvancesAndEveryAttemptIsLogged) {
     f.type({"2", "10", "2a", "30", "40", "1"});
     f.setMac();
     EXPECT_EQ(f.bytes(), (QStringList{"2", "10", "2a", "30", "40", "2"}));
-    EXPECT_EQ(f.logList(), (QStringList{"set MAC address 02:10:2a:30:40:01 Success!!",
-                                        "set MAC address 02:10:2a:30:40:02 Success!!",
-                                        "set MAC address 02:10:2a:30:40:03 Success!!"}));
-    EXPECT_EQ(f.logFile(), (QStringList{"set MAC address 02:10:2a:30:40:02 Success!!",
-                                        "set MAC address 02:10:2a:30:40:03 Success!!",
-                                        "set MAC address 02:10:2a:30:40:01 Success!!"}))
+    EXPECT_EQ(f.logList(),
+              (QStringList{"set MAC address 02:10:2a:30:40:01 Success!!", "set MAC address 02:10:2a:30:40:02 Success!!",
+                           "set MAC address 02:10:2a:30:40:03 Success!!"}));
+    EXPECT_EQ(f.logFile(),
+              (QStringList{"set MAC address 02:10:2a:30:40:02 Success!!", "set MAC address 02:10:2a:30:40:03 Success!!",
+                           "set MAC address 02:10:2a:30:40:01 Success!!"}))
         << "the file in the order of the attempts";
 }
 
@@ -212,24 +212,55 @@ TEST(EditMacPage, FailuresShowTheirMessageAndLogWhatWasHandedOver) {
     };
     const QStringList good{"02", "10", "2a", "30", "40", "01"};
     const Case cases[] = {
-        {"bad byte text", {"02", "1g", "2a", "30", "40", "01"}, [](Fixture &) {},
+        {"bad byte text",
+         {"02", "1g", "2a", "30", "40", "01"},
+         [](Fixture &) {},
          "Byte 2 of the new MAC address must be one or two hexadecimal digits (0-9, a-f or A-F). Nothing was written.",
-         "set MAC error", {}, ""},
-        {"empty byte", {"02", "10", "2a", "30", "40", ""}, [](Fixture &) {},
+         "set MAC error",
+         {},
+         ""},
+        {"empty byte",
+         {"02", "10", "2a", "30", "40", ""},
+         [](Fixture &) {},
          "Byte 6 of the new MAC address must be one or two hexadecimal digits (0-9, a-f or A-F). Nothing was written.",
-         "set MAC error", {}, ""},
-        {"no controller", good, [](Fixture &f) { f.sw.setReg(0x0006, 0x0001); },
-         "Because 8051 does'nt exist!! Can'nt change MAC address", "error", {"read 0x0006 -> 0x0001"}, ""},
-        {"system read fails", good, [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0006); }, "Get register error",
-         "set MAC error", {"read 0x0006 failed"}, ""},
-        {"hand-over fails", good, [](Fixture &f) { f.sw.failOn(RegisterOp::Write, 0x0408); }, "Set MAC error", "",
+         "set MAC error",
+         {},
+         ""},
+        {"no controller",
+         good,
+         [](Fixture &f) { f.sw.setReg(0x0006, 0x0001); },
+         "Because 8051 does'nt exist!! Can'nt change MAC address",
+         "error",
+         {"read 0x0006 -> 0x0001"},
+         ""},
+        {"system read fails",
+         good,
+         [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0006); },
+         "Get register error",
+         "set MAC error",
+         {"read 0x0006 failed"},
+         ""},
+        {"hand-over fails",
+         good,
+         [](Fixture &f) { f.sw.failOn(RegisterOp::Write, 0x0408); },
+         "Set MAC error",
+         "",
          {"read 0x0006 -> 0x0002", "write 0x0408 = 0x0208 failed"},
          "set MAC address 02:10:2a:30:40:01 error - set register failed!!"},
-        {"mailbox read fails", good, [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0408); }, "Get register error",
-         "set MAC error", {"read 0x0006 -> 0x0002", "write 0x0408 = 0x0208", "read 0x0408 failed"},
+        {"mailbox read fails",
+         good,
+         [](Fixture &f) { f.sw.failOn(RegisterOp::Read, 0x0408); },
+         "Get register error",
+         "set MAC error",
+         {"read 0x0006 -> 0x0002", "write 0x0408 = 0x0208", "read 0x0408 failed"},
          "set MAC address 02:10:2a:30:40:01 error - get register failed!!"},
-        {"controller never takes the byte", good, [](Fixture &f) { f.sw.afterWrite = nullptr; },
-         "Get register error", "time out", {}, "set MAC address 02:10:2a:30:40:01 error - time out!!"},
+        {"controller never takes the byte",
+         good,
+         [](Fixture &f) { f.sw.afterWrite = nullptr; },
+         "Get register error",
+         "time out",
+         {},
+         "set MAC address 02:10:2a:30:40:01 error - time out!!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

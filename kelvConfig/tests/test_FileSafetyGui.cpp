@@ -27,7 +27,8 @@ TEST(SettingsWriteFailure, TheFirstFailedWriteIsToldOnceWithTheFileAndTheReason)
     EXPECT_FALSE(settingsFile().writeString(Ini::System, "02:00:00:00:10:02", "access"));
 
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith("Settings are not being saved: " + dir.file("kelv.ini") + " cannot be written ("))
+    EXPECT_TRUE(
+        boxes.texts()[0].startsWith("Settings are not being saved: " + dir.file("kelv.ini") + " cannot be written ("))
         << boxes.texts()[0].toStdString();
     EXPECT_EQ(boxes.shown()[0].caption, "warning");
 }

@@ -39,8 +39,8 @@ struct Fixture {
 // The texts the sections report, as the GUI would show them.
 struct ReportRecorder {
     QStringList texts;
-    SectionErrorReporter previous = setSectionErrorReporter(
-        [this](const RegisterError &error, const RegisterMessageTable &messages) {
+    SectionErrorReporter previous =
+        setSectionErrorReporter([this](const RegisterError &error, const RegisterMessageTable &messages) {
             const RegisterMessage message = registerMessage(error, messages);
             texts << message.caption + ": " + message.text;
         });
@@ -105,7 +105,7 @@ TEST(GlobalConfig, LoadTakesOnlyBitsOneAndFourFromTheFile) {
         {"0xFFFF", 0x0000, {"read 0x0607 -> 0x0000", "write 0x0607 = 0x0012"}},
         {"0x0", 0xFFFF, {"read 0x0607 -> 0xFFFF", "write 0x0607 = 0xFFED"}},
         {"0x10", 0x8002, {"read 0x0607 -> 0x8002", "write 0x0607 = 0x8010"}},
-        {nullptr, 0x1234, {}}, // a file without the section leaves the switch untouched
+        {nullptr, 0x1234, {}},   // a file without the section leaves the switch untouched
         {"0xfffff", 0x1234, {}}, // the absent marker itself
     };
     for (const Case &c : cases) {
@@ -130,11 +130,15 @@ TEST(GlobalConfig, FailuresEndTheOperationWithTheirText) {
     };
     const Case cases[] = {
         {"update", RegisterOp::Read, {"read 0x0607 failed"}, "error: get register error"},
-        {"update", RegisterOp::Write, {"read 0x0607 -> 0x8002", "write 0x0607 = 0x8010 failed"},
+        {"update",
+         RegisterOp::Write,
+         {"read 0x0607 -> 0x8002", "write 0x0607 = 0x8010 failed"},
          "error: Set register error"},
         {"save", RegisterOp::Read, {"read 0x0607 failed"}, "error: get register error"},
         {"load", RegisterOp::Read, {"read 0x0607 failed"}, "error: get register error"},
-        {"load", RegisterOp::Write, {"read 0x0607 -> 0x8002", "write 0x0607 = 0x8010 failed"},
+        {"load",
+         RegisterOp::Write,
+         {"read 0x0607 -> 0x8002", "write 0x0607 = 0x8010 failed"},
          "error: Set register error"},
     };
     for (const Case &c : cases) {
@@ -178,9 +182,9 @@ TEST(QosConfig, RefreshReadsControlThenBothPortRegistersThroughThePortMap) {
     };
     const Case cases[] = {
         {0, 0x0001, 0x0300, portSet({0, 24, 25})},
-        {1, 0x0002, 0x0000, portSet({0})},      // neighbours swapped: chip port 1 is port1
+        {1, 0x0002, 0x0000, portSet({0})},     // neighbours swapped: chip port 1 is port1
         {2, 0x0002, 0x0001, portSet({12, 8})}, // chip port 1 is port13, chip port 16 is port9
-        {3, 0x0001, 0x0000, portSet({12})},     // odd chip ports first: chip port 0 is port13
+        {3, 0x0001, 0x0000, portSet({12})},    // odd chip ports first: chip port 0 is port13
         {0, 0xFFFF, 0x03FF, allPorts()},
     };
     for (const Case &c : cases) {
@@ -207,16 +211,31 @@ TEST(QosConfig, UpdateRewritesControlFieldsAndWritesBothPortRegistersWhole) {
         QStringList log;
     };
     const Case cases[] = {
-        {"all disabled, 1:0, no port", 0xFF07, {{false, false, false, 3}, {}}, 0,
+        {"all disabled, 1:0, no port",
+         0xFF07,
+         {{false, false, false, 3}, {}},
+         0,
          {"read 0x0400 -> 0xFF07", "write 0x0400 = 0xFF18", "write 0x0401 = 0x0000", "write 0x0402 = 0x0000"}},
-        {"enabled, 8:1, other bits kept", 0xF0F8, {{true, true, true, 1}, {}}, 0,
+        {"enabled, 8:1, other bits kept",
+         0xF0F8,
+         {{true, true, true, 1}, {}},
+         0,
          {"read 0x0400 -> 0xF0F8", "write 0x0400 = 0xF0EF", "write 0x0401 = 0x0000", "write 0x0402 = 0x0000"}},
-        {"port1 with neighbours swapped", 0x0000, {{true, false, true, 0}, portSet({0})}, 1,
+        {"port1 with neighbours swapped",
+         0x0000,
+         {{true, false, true, 0}, portSet({0})},
+         1,
          {"read 0x0400 -> 0x0000", "write 0x0400 = 0x0005", "write 0x0401 = 0x0002", "write 0x0402 = 0x0000"}},
-        {"port13 and port9, even chip ports first", 0x0000, {{true, false, true, 0}, portSet({12, 8})}, 2,
+        {"port13 and port9, even chip ports first",
+         0x0000,
+         {{true, false, true, 0}, portSet({12, 8})},
+         2,
          {"read 0x0400 -> 0x0000", "write 0x0400 = 0x0005", "write 0x0401 = 0x0002", "write 0x0402 = 0x0001"}},
         // "All" on a 24-port switch ticks G1 and G2 too: bits 8 and 9 of the high register.
-        {"all ports", 0x0000, {{true, true, true, 0}, allPorts()}, 0,
+        {"all ports",
+         0x0000,
+         {{true, true, true, 0}, allPorts()},
+         0,
          {"read 0x0400 -> 0x0000", "write 0x0400 = 0x0007", "write 0x0401 = 0xFFFF", "write 0x0402 = 0x03FF"}},
     };
     for (const Case &c : cases) {
@@ -232,7 +251,8 @@ TEST(QosConfig, SaveWritesEachRegisterInUpperCaseAfterItsRead) {
     Fixture f;
     f.sw.with(0x0400, 0xab1f).with(0x0401, 0x0000).with(0x0402, 0x0300);
     EXPECT_TRUE(saveQosConfig(*f.registers, f.file, programClock()));
-    EXPECT_EQ(f.network.log(), (QStringList{"read 0x0400 -> 0xAB1F", "read 0x0401 -> 0x0000", "read 0x0402 -> 0x0300"}));
+    EXPECT_EQ(f.network.log(),
+              (QStringList{"read 0x0400 -> 0xAB1F", "read 0x0401 -> 0x0000", "read 0x0402 -> 0x0300"}));
     EXPECT_EQ(f.key(kQos, "value"), "0xAB1F");
     EXPECT_EQ(f.key(kQos, "FSPport1"), "0x0");
     EXPECT_EQ(f.key(kQos, "FSPport2"), "0x300");
@@ -292,8 +312,7 @@ TEST(QosConfig, FailuresEndTheOperationAndKeepWhatWasDone) {
         f.sw.failOn(c.op, c.reg);
         const QLatin1String operation(c.operation);
         if (operation == "update") {
-            const RegisterStatus status =
-                updateQosSettings(*f.registers, {{true, true, true, 0}, portSet({0})}, 0);
+            const RegisterStatus status = updateQosSettings(*f.registers, {{true, true, true, 0}, portSet({0})}, 0);
             ASSERT_FALSE(status);
             EXPECT_EQ(status.error().reg, c.reg);
             reportSectionError(status.error(), standardRegisterMessages()); // as the page reports it
@@ -351,9 +370,9 @@ TEST(GlobalQosSections, SaveAndLoadRunInSectionOrderAndRoundTrip) {
     target.setReg(0x0607, 0x4000);
     configSections().loadAll(*switchRegisters({other, 0x1234}), f.file, programClock());
     const QString at = " @" + other.text();
-    EXPECT_EQ(f.network.log(), (QStringList{"read 0x0607 -> 0x4000" + at, "write 0x0607 = 0x4012" + at,
-                                            "write 0x0400 = 0x0013" + at, "write 0x0401 = 0x0102" + at,
-                                            "write 0x0402 = 0x0300" + at}));
+    EXPECT_EQ(f.network.log(),
+              (QStringList{"read 0x0607 -> 0x4000" + at, "write 0x0607 = 0x4012" + at, "write 0x0400 = 0x0013" + at,
+                           "write 0x0401 = 0x0102" + at, "write 0x0402 = 0x0300" + at}));
 }
 
 } // namespace

@@ -88,8 +88,8 @@ TEST(GlobalConfigPage, ShowsAndUpdatesBothChoices) {
     f.network.clearLog();
     clickNamed(&page, "backPressureEnable");
     clickNamed(&page, "globalUpdate");
-    EXPECT_EQ(f.network.log(), withSwitch({"read 0x0607 -> 0x8012", "write 0x0607 = 0x8010", "read 0x0607 -> 0x8010"},
-                                          f.at(kActive)));
+    EXPECT_EQ(f.network.log(),
+              withSwitch({"read 0x0607 -> 0x8012", "write 0x0607 = 0x8010", "read 0x0607 -> 0x8010"}, f.at(kActive)));
     EXPECT_EQ(f.choice(&page, "backPressure"), "Enable");
     EXPECT_EQ(f.choice(&page, "broadcastStorm"), "Disable");
 
@@ -110,7 +110,9 @@ TEST(GlobalConfigPage, FailuresShowTheirTextAndAFailedUpdateDoesNotRefresh) {
     const Case cases[] = {
         {"globalRefresh", RegisterOp::Read, {"read 0x0607 failed"}, "get register error"},
         {"globalUpdate", RegisterOp::Read, {"read 0x0607 failed"}, "get register error"},
-        {"globalUpdate", RegisterOp::Write, {"read 0x0607 -> 0x0012", "write 0x0607 = 0x0012 failed"},
+        {"globalUpdate",
+         RegisterOp::Write,
+         {"read 0x0607 -> 0x0012", "write 0x0607 = 0x0012 failed"},
          "Set register error"},
     };
     for (const Case &c : cases) {
@@ -213,7 +215,8 @@ TEST(GlobalQosPages, LoadIntoTheActiveSwitchRefreshesThePageAndReportsFailures) 
                                   "0x13"); // what both switches hold already
 
         f.network.clearLog();
-        ConfigFiles::loadInto(loadTargetIdentity(kOther), path, true); // not the active switch: the page stays as it was
+        ConfigFiles::loadInto(loadTargetIdentity(kOther), path,
+                              true); // not the active switch: the page stays as it was
         for (const QString &line : f.network.log())
             EXPECT_TRUE(line.endsWith(f.at(kOther))) << line.toStdString();
 
@@ -265,7 +268,9 @@ TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
         QStringList writes;
     };
     const Case cases[] = {
-        {"all disabled, 1:0, None", 26, 0,
+        {"all disabled, 1:0, None",
+         26,
+         0,
          [](CpropConfig_QOS &page) {
              for (const char *prefix : {"tosPriorityDisable", "dot1pPriorityDisable", "adaptedFlowControlDisable"})
                  clickNamed(&page, prefix);
@@ -273,10 +278,14 @@ TEST(QosConfigPage, UpdateWritesTheChoicesAndTheTickedPorts) {
              clickNamed(&page, "qosNoPorts");
          },
          {"write 0x0400 = 0xFF18", "write 0x0401 = 0x0000", "write 0x0402 = 0x0000"}},
-        {"All on a 24-port switch ticks G1 and G2 too", 24, 0,
+        {"All on a 24-port switch ticks G1 and G2 too",
+         24,
+         0,
          [](CpropConfig_QOS &page) { clickNamed(&page, "qosAllPorts"); },
          {"write 0x0400 = 0xFF13", "write 0x0401 = 0xFFFF", "write 0x0402 = 0x03FF"}},
-        {"port1 with neighbours swapped", 26, 1,
+        {"port1 with neighbours swapped",
+         26,
+         1,
          [](CpropConfig_QOS &page) {
              clickNamed(&page, "qosNoPorts");
              clickNamed(&page, "forcedHigh_port1");

@@ -63,16 +63,13 @@ struct ReadCase {
 TEST_F(IniFileTest, ReadsWindowsFileByTheRules) {
     writeRaw(kWindowsFile);
     const ReadCase cases[] = {
-        {"INTERVAL", "counter", "30", 30},       // key case ignored, value trimmed
-        {"interval", "HELLO", "0x1f", 31},       // section case ignored, hex
-        {"AUTH", "0a:1b:2c:3d:4e:5f", "0x1F", 31},
-        {"AUTH", "00:00:00:00:00:01", "31", 31},
+        {"INTERVAL", "counter", "30", 30}, // key case ignored, value trimmed
+        {"interval", "HELLO", "0x1f", 31}, // section case ignored, hex
+        {"AUTH", "0a:1b:2c:3d:4e:5f", "0x1F", 31}, {"AUTH", "00:00:00:00:00:01", "31", 31},
         {"AUTH", "00:00:00:00:00:02", "", 0},    // empty value is a value, reads as 0
         {"AUTH", "00:00:00:00:00:03", "abc", 0}, // no leading digits
-        {"AUTH", "00:00:00:00:00:04", "12ab", 12},
-        {"AUTH", "00:00:00:00:00:09", nullptr, -7}, // missing key
-        {"NOSECTION", "counter", nullptr, -7},
-        {"SYSTEM", "02:00:00:00:10:01", "", 0},
+        {"AUTH", "00:00:00:00:00:04", "12ab", 12}, {"AUTH", "00:00:00:00:00:09", nullptr, -7}, // missing key
+        {"NOSECTION", "counter", nullptr, -7},     {"SYSTEM", "02:00:00:00:10:01", "", 0},
         {"SYSTEM", "name with", "sign = a=b", 0}, // split at the first '='
         {"SYSTEM", "; comment", nullptr, -7},
     };
@@ -98,9 +95,9 @@ TEST_F(IniFileTest, LongValuesAreCutToTheBuffer) {
 
 TEST(IniParseInt, Table) {
     const std::pair<const char *, int> cases[] = {
-        {"0x1f", 31},  {"0X1F", 31}, {"31", 31},     {"", 0},           {"  42  ", 42},
-        {"0x", 0},     {"0xzz", 0},  {"12ab", 12},   {"-5", -5},        {"0xfffff", 0xfffff},
-        {"0xFFFFFFFF", -1},          {"x12", 0},     {"4294967297", 1}, // wraps to 32 bits
+        {"0x1f", 31},       {"0X1F", 31}, {"31", 31},        {"", 0},    {"  42  ", 42},
+        {"0x", 0},          {"0xzz", 0},  {"12ab", 12},      {"-5", -5}, {"0xfffff", 0xfffff},
+        {"0xFFFFFFFF", -1}, {"x12", 0},   {"4294967297", 1}, // wraps to 32 bits
     };
     for (auto [text, expected] : cases)
         EXPECT_EQ(IniFile::parseInt(QByteArrayView(text)), expected) << text;
@@ -108,11 +105,28 @@ TEST(IniParseInt, Table) {
 
 TEST(IniParseWholeNumber, TheWholeTextOrNothing) {
     const std::pair<const char *, std::optional<qint64>> cases[] = {
-        {"0x1f", 31},     {"0X1F", 31},       {"31", 31},         {"  42  ", 42},   {"-5", -5},
-        {"+7", 7},        {"0xfffff", 0xfffff}, {"0xFFFFFFFF", 0xFFFFFFFFll}, {"0", 0},
-        {"", {}},         {"0x", {}},         {"0xzz", {}},       {"12ab", {}},     {"x12", {}},
-        {"0x-1", {}},     {"0x 1", {}},       {"0x0x10", {}},     {"1 2", {}},      {"-", {}},
-        {"1.5", {}},      {"99999999999999999999", {}},           {"0x10000000000000000", {}},
+        {"0x1f", 31},
+        {"0X1F", 31},
+        {"31", 31},
+        {"  42  ", 42},
+        {"-5", -5},
+        {"+7", 7},
+        {"0xfffff", 0xfffff},
+        {"0xFFFFFFFF", 0xFFFFFFFFll},
+        {"0", 0},
+        {"", {}},
+        {"0x", {}},
+        {"0xzz", {}},
+        {"12ab", {}},
+        {"x12", {}},
+        {"0x-1", {}},
+        {"0x 1", {}},
+        {"0x0x10", {}},
+        {"1 2", {}},
+        {"-", {}},
+        {"1.5", {}},
+        {"99999999999999999999", {}},
+        {"0x10000000000000000", {}},
     };
     for (auto [text, expected] : cases)
         EXPECT_EQ(IniFile::parseWholeNumber(QString::fromLatin1(text)), expected) << text;
@@ -128,10 +142,10 @@ TEST_F(IniFileTest, ReadValueTellsAMissingKeyFromAnEmptyOne) {
 
 TEST_F(IniFileTest, WritesReplaceInPlaceAppendToSectionOrAppendSection) {
     writeRaw("[A]\nx=1\n\n[B]\ny=2\n");
-    ASSERT_TRUE(ini().writeString("a", "X", "10"));      // in place, keeps the key's own spelling
-    ASSERT_TRUE(ini().writeString("A", "z", " 3 "));     // end of section, before the blank line
-    ASSERT_TRUE(ini().writeString("C", "w", "4"));       // new section at the end
-    ASSERT_TRUE(ini().writeString("B", "v", "a\nb"));    // a value stays on its line
+    ASSERT_TRUE(ini().writeString("a", "X", "10"));   // in place, keeps the key's own spelling
+    ASSERT_TRUE(ini().writeString("A", "z", " 3 "));  // end of section, before the blank line
+    ASSERT_TRUE(ini().writeString("C", "w", "4"));    // new section at the end
+    ASSERT_TRUE(ini().writeString("B", "v", "a\nb")); // a value stays on its line
     EXPECT_EQ(readRaw(), "[A]\nx=10\nz=3\n\n[B]\ny=2\nv=a b\n[C]\nw=4\n");
 }
 
@@ -200,8 +214,8 @@ TEST_F(IniFileTest, NamesThatWouldNotReadBackAreNotWritten) {
     const QByteArray content = "[SYSTEM]\nA=1\nB=2\n";
     writeRaw(content);
     const std::pair<const char *, const char *> names[] = {
-        {"SYSTEM", "[X"},   {"SYSTEM", ";X"},      {"SYSTEM", "X=Y"}, {"SYSTEM", "X\n[Y]"},
-        {"SYSTEM", "X\rY"}, {"SYS]TEM", "X"},      {"A\nB", "X"},
+        {"SYSTEM", "[X"},   {"SYSTEM", ";X"}, {"SYSTEM", "X=Y"}, {"SYSTEM", "X\n[Y]"},
+        {"SYSTEM", "X\rY"}, {"SYS]TEM", "X"}, {"A\nB", "X"},
     };
     for (auto [section, key] : names) {
         SCOPED_TRACE(std::string(section) + "/" + key);
@@ -300,10 +314,10 @@ struct AwkwardFile {
     std::function<void(const QString &dir, const QString &path)> arrange;
     bool asUnprivilegedUser;
     mode_t umask;
-    const char *readValue;  // [S] k as read; nullptr: the default
-    const char *problem;    // part of readProblem(); "" when the file reads
-    bool writeSucceeds;     // else the path stays exactly as it was
-    int modeAfterWrite;     // when the write succeeds; -1: not checked
+    const char *readValue; // [S] k as read; nullptr: the default
+    const char *problem;   // part of readProblem(); "" when the file reads
+    bool writeSucceeds;    // else the path stays exactly as it was
+    int modeAfterWrite;    // when the write succeeds; -1: not checked
 };
 
 void createFile(const QString &path, const QByteArray &content, mode_t mode) {

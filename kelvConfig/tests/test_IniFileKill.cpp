@@ -72,8 +72,7 @@ std::optional<int> killWriter(int first, std::chrono::microseconds delay,
 }
 
 // What a killed writer may leave beside its file: its temporary file only.
-void expectOnlyTemporaryFilesBeside(const QString &directory, const QString &fileName,
-                                    const QStringList &others = {}) {
+void expectOnlyTemporaryFilesBeside(const QString &directory, const QString &fileName, const QStringList &others = {}) {
     for (const QString &name : QDir(directory).entryList(QDir::Files))
         EXPECT_TRUE(name == fileName || name.startsWith(fileName + ".tmp-") || others.contains(name))
             << name.toStdString();
@@ -99,9 +98,8 @@ TEST(IniFileKill, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewValue) {
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
         const std::optional<int> finished =
-            killWriter(inFile + 1, std::chrono::microseconds(delayMicroseconds(random)), [&](int value) {
-                return writer.writeString("COUNTER", "value", QString::number(value));
-            });
+            killWriter(inFile + 1, std::chrono::microseconds(delayMicroseconds(random)),
+                       [&](int value) { return writer.writeString("COUNTER", "value", QString::number(value)); });
         ASSERT_TRUE(finished) << "the writer stopped by itself";
         const int lastDone = std::max(*finished, inFile);
 
@@ -165,9 +163,8 @@ void expectWholeSavesAfterKills(const WholeSave &saves, unsigned seed) {
             QFile::remove(path);
         const bool noFileBefore = !QFile::exists(path);
         const int first = inFile + 1;
-        const std::optional<int> lastDone =
-            killWriter(first, std::chrono::microseconds(delayMicroseconds(random)),
-                       [&](int generation) { return saves.save(generation, path); });
+        const std::optional<int> lastDone = killWriter(first, std::chrono::microseconds(delayMicroseconds(random)),
+                                                       [&](int generation) { return saves.save(generation, path); });
         ASSERT_TRUE(lastDone) << "the writer stopped by itself";
 
         const std::optional<QByteArray> text = readAll(path);
@@ -279,7 +276,9 @@ TEST(MacLogKill, WriterKilledAtRandomMomentsLeavesWholeLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath("maclog.ini");
     const QDateTime when(QDate(2026, 3, 5), QTime(14, 7, 9));
-    auto attempt = [](int n) { return QStringLiteral("MAC 02:00:00:00:%1 programmed, attempt %2").arg(n % 100, 2, 10, QLatin1Char('0')).arg(n); };
+    auto attempt = [](int n) {
+        return QStringLiteral("MAC 02:00:00:00:%1 programmed, attempt %2").arg(n % 100, 2, 10, QLatin1Char('0')).arg(n);
+    };
     QByteArray expected;
     std::mt19937 random(20260103);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);

@@ -160,14 +160,16 @@ TEST_F(MainWindowOnFakeSwitches, LastSeenGreysSilentAndLateSwitchesAndTheActiveO
     QStringList menu;
     for (QAction *action : devices()->actions())
         menu << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
-    EXPECT_EQ(menu, QStringList({"Rename F2", "Select as active switch", "Edit in switch database",
-                                 "Handle reset..."}));
+    EXPECT_EQ(menu,
+              QStringList({"Rename F2", "Select as active switch", "Edit in switch database", "Handle reset..."}));
     EXPECT_EQ(devices()->contextMenuPolicy(), Qt::ActionsContextMenu);
     QString opened;
-    onNextModal([&](QWidget *dialog) {
-        opened = dialog->windowTitle();
-        dialog->close();
-    }, &window);
+    onNextModal(
+        [&](QWidget *dialog) {
+            opened = dialog->windowTitle();
+            dialog->close();
+        },
+        &window);
     devices()->findChild<QAction *>("editDatabaseAction")->trigger();
     EXPECT_EQ(opened, "Switch database");
     EXPECT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); })); // closing it refreshes
@@ -192,7 +194,8 @@ TEST_F(MainWindowOnFakeSwitches, DeviceListSortsByAnyColumnFromTheLibrarysOrder)
                           QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
     };
     clickHeader(DeviceName);
-    EXPECT_EQ(column(devices(), DeviceName), QStringList({"alpha", "SWITCH2", "SWITCH4", "SWITCH5", "SWITCH6", "zulu"}));
+    EXPECT_EQ(column(devices(), DeviceName),
+              QStringList({"alpha", "SWITCH2", "SWITCH4", "SWITCH5", "SWITCH6", "zulu"}));
     clickHeader(CpropStatus_Overview1::LastSeenColumn); // by age, not by its text
     EXPECT_EQ(column(devices(), CpropStatus_Overview1::LastSeenColumn),
               QStringList({"1 s ago", "2 s ago", "3 s ago", "4 s ago", "6 s ago", "8 min ago"}));
@@ -224,7 +227,9 @@ TEST_F(MainWindowOnFakeSwitches, TheSelectorIsFoundByNameOrMacAsTheUserTypes) {
         const char *typed;
         const char *selected; // MAC of the entry chosen; "" for none
     } cases[] = {
-        {"10:05", "02:00:00:00:10:05"}, {"switch6", "02:00:00:00:10:06"}, {"zul", "02:00:00:00:10:01"},
+        {"10:05", "02:00:00:00:10:05"},
+        {"switch6", "02:00:00:00:10:06"},
+        {"zul", "02:00:00:00:10:01"},
         {"nowhere", ""},
     };
     for (const auto &c : cases) {
@@ -308,9 +313,9 @@ TEST_F(MainWindowOnFakeSwitches, AResetIsWarnedOnceWithItsAnswersAndMarkedUntilI
     EXPECT_EQ(warning.caption, "warning");
     EXPECT_EQ(warning.buttons, QMessageBox::Ok | QMessageBox::Apply | QMessageBox::Ignore);
     EXPECT_EQ(warning.defaultButton, QMessageBox::Ok);
-    EXPECT_EQ(warning.buttonTexts, (QList<std::pair<QMessageBox::StandardButton, QString>>{
-                                       {QMessageBox::Apply, "Load configuration now"},
-                                       {QMessageBox::Ignore, "Acknowledge"}}));
+    EXPECT_EQ(warning.buttonTexts,
+              (QList<std::pair<QMessageBox::StandardButton, QString>>{{QMessageBox::Apply, "Load configuration now"},
+                                                                      {QMessageBox::Ignore, "Acknowledge"}}));
     EXPECT_TRUE(network.log().filter("write").isEmpty());
     EXPECT_TRUE(marked());
     EXPECT_EQ(item(switchMac(3))->text(DeviceSystemInfo), "0x0 (reset)");
@@ -390,7 +395,8 @@ TEST(ColourListReadability, GreenReadsOnLightAndOnDarkBackgrounds) {
         QPalette palette;
         palette.setColor(QPalette::Base, background);
         const QColor green = CColorListCtrl::colorForIndex(CColorListCtrl::GREEN, palette);
-        EXPECT_GE(contrast(green, background), 4.5) << background.name().toStdString() << " " << green.name().toStdString();
+        EXPECT_GE(contrast(green, background), 4.5)
+            << background.name().toStdString() << " " << green.name().toStdString();
         EXPECT_GT(green.green(), 2 * std::max(green.red(), green.blue())) << "still green";
     }
     EXPECT_EQ(int(CColorListCtrl::GREEN), 8); // the palette keeps its indices

@@ -105,18 +105,19 @@ TEST_F(PortConfigTest, RowsShowTheFieldsOfTheirChipPortWithColours) {
     setSampleRegisters();
     using Row = PortConfigRow;
     const Row chip0{{"1", "enable", "512k bps", "128k bps", "1000M Full", "none", "None"},
-                    ListColor::DEF_TEXT, ListColor::DEF_TEXT};
-    const Row chip1{{"2", "disable", "8M bps", "2M bps", "100M Full", "Symmetric", "None"},
-                    ListColor::RED, ListColor::DEF_TEXT};
+                    ListColor::DEF_TEXT,
+                    ListColor::DEF_TEXT};
+    const Row chip1{
+        {"2", "disable", "8M bps", "2M bps", "100M Full", "Symmetric", "None"}, ListColor::RED, ListColor::DEF_TEXT};
 
     const PortConfigReading identity = refresh(26, 0);
     ASSERT_EQ(identity.value.size(), 26);
     EXPECT_EQ(identity.value[0], chip0);
     EXPECT_EQ(identity.value[1], chip1);
-    EXPECT_EQ(identity.value[8], (Row{{"9", "enable", "no", "no", "none", "none", "trunk4"},
-                                     ListColor::DEF_TEXT, ListColor::BLUE}));
-    EXPECT_EQ(identity.value[25], (Row{{"G2", "disable", "no", "no", "none", "none", "trunk8"},
-                                      ListColor::RED, ListColor::BLUE}));
+    EXPECT_EQ(identity.value[8],
+              (Row{{"9", "enable", "no", "no", "none", "none", "trunk4"}, ListColor::DEF_TEXT, ListColor::BLUE}));
+    EXPECT_EQ(identity.value[25],
+              (Row{{"G2", "disable", "no", "no", "none", "none", "trunk8"}, ListColor::RED, ListColor::BLUE}));
     EXPECT_EQ(rates.RxRate[1], 5);
     EXPECT_EQ(rates.TxRate[1], 7);
 
@@ -136,9 +137,9 @@ TEST_F(PortConfigTest, RowsShowTheFieldsOfTheirChipPortWithColours) {
 TEST_F(PortConfigTest, RateTableHoldsTheLimitOrTheLinkSpeed) {
     for (int u = 0; u < PortRates::Ports; ++u)
         rates.RxRate[u] = rates.TxRate[u] = 55; // a previous switch's figures
-    sw.setReg(0x020A, 0x0003 | 0x2000); // chip 0: Rx 3, Tx none; chip 1: Rx none, Tx 2
-    sw.setReg(0x0619, 0x0011 | 0x1200); // chip 0: 100M up; chip 1: 1000M up
-    sw.setReg(0x0619 + 11, 0x0300);      // chip 23: speed code 3
+    sw.setReg(0x020A, 0x0003 | 0x2000);         // chip 0: Rx 3, Tx none; chip 1: Rx none, Tx 2
+    sw.setReg(0x0619, 0x0011 | 0x1200);         // chip 0: 100M up; chip 1: 1000M up
+    sw.setReg(0x0619 + 11, 0x0300);             // chip 23: speed code 3
     ASSERT_FALSE(refresh(24, 0).error);
     EXPECT_EQ(rates.RxRate[0], 3);
     EXPECT_EQ(rates.TxRate[0], 101);
@@ -161,7 +162,8 @@ TEST_F(PortConfigTest, ARefreshHandsOverTheRateTableOnlyWhenItIsWorkedOut) {
     network.afterRead = [&](int) {
         for (int u = 0; u < PortRates::Ports; ++u)
             if (rates.RxRate[u] != 101 || rates.TxRate[u] != 101)
-                seenDuringTheRefresh << QStringLiteral("port %1: %2/%3").arg(u).arg(rates.RxRate[u]).arg(rates.TxRate[u]);
+                seenDuringTheRefresh
+                    << QStringLiteral("port %1: %2/%3").arg(u).arg(rates.RxRate[u]).arg(rates.TxRate[u]);
     };
     ASSERT_FALSE(refresh(26, 0).error);
     network.afterRead = nullptr;
@@ -175,8 +177,8 @@ TEST_F(PortConfigTest, AFailedReadEndsTheRefreshWithTheRowsItReached) {
         int reg;
         bool rowsKept;
     };
-    const Case cases[] = {{0x0608, false}, {0x0609, false}, {0x020A + 5, false}, {0x0307, false},
-                          {0x060A + 12, false}, {0x0619, true}, {0x0619 + 3, true}, {0x0625, true}};
+    const Case cases[] = {{0x0608, false},      {0x0609, false}, {0x020A + 5, false}, {0x0307, false},
+                          {0x060A + 12, false}, {0x0619, true},  {0x0619 + 3, true},  {0x0625, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(hex4(c.reg).toStdString());
         network.clearLog();
@@ -249,30 +251,44 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
     oneGroupOff.trunkGroups[0] = false;
 
     const Case cases[] = {
-        {"ports 1 and 2 disabled, Tx 1M: other bits as read", disableAndTx,
+        {"ports 1 and 2 disabled, Tx 1M: other bits as read",
+         disableAndTx,
          {{0x0608, 0x8000}, {0x0609, 0x0001}, {0x020A, 0x8F8F}, {0x0307, 0xAB00}},
          QStringList{readLine(0x0608, 0x8000), writeLine(0x0608, 0x8003), readLine(0x0609, 0x0001),
                      writeLine(0x0609, 0x0001), readLine(0x020A, 0x8F8F), writeLine(0x020A, 0xCFCF)}
              << zeroReads(0x020B, 12) << readLine(0x0307, 0xAB00) << writeLine(0x0307, 0xAB01)},
-        {"nothing chosen but every trunk group: bits 8-15 as read", nothing, {{0x0307, 0x12F0}},
+        {"nothing chosen but every trunk group: bits 8-15 as read",
+         nothing,
+         {{0x0307, 0x12F0}},
          {readLine(0x0307, 0x12F0), writeLine(0x0307, 0x1205)}},
-        {"speed without ports writes no pair but applies and waits", speedNoPort, {},
-         zeroReads(0x060A, 13) << writeLine(0x0000, 0x0001) << kWait << readLine(0x0307, 0)
-                               << writeLine(0x0307, 0)},
-        {"swapped map: port 1 is the high byte", swapped, {},
-         QStringList{readLine(0x020A, 0), writeLine(0x020A, 0x4000)} << zeroReads(0x020B, 12)
-                                                                      << readLine(0x0307, 0) << writeLine(0x0307, 0)},
-        {"24 ports stop at pair 11; 0x0609 is still rewritten", lastOf24, {{0x0608, 0x00FF}, {0x0609, 0x0300}},
+        {"speed without ports writes no pair but applies and waits",
+         speedNoPort,
+         {},
+         zeroReads(0x060A, 13) << writeLine(0x0000, 0x0001) << kWait << readLine(0x0307, 0) << writeLine(0x0307, 0)},
+        {"swapped map: port 1 is the high byte",
+         swapped,
+         {},
+         QStringList{readLine(0x020A, 0), writeLine(0x020A, 0x4000)} << zeroReads(0x020B, 12) << readLine(0x0307, 0)
+                                                                     << writeLine(0x0307, 0)},
+        {"24 ports stop at pair 11; 0x0609 is still rewritten",
+         lastOf24,
+         {{0x0608, 0x00FF}, {0x0609, 0x0300}},
          QStringList{readLine(0x0608, 0x00FF), writeLine(0x0608, 0x00FF), readLine(0x0609, 0x0300),
                      writeLine(0x0609, 0x0300)}
              << zeroReads(0x020A, 11) << readLine(0x0215, 0) << writeLine(0x0215, 0x0600) << zeroReads(0x060A, 11)
              << readLine(0x0615, 0) << writeLine(0x0615, 0x4F00) << writeLine(0x0000, 0x0001) << kWait},
-        {"no trunk group changed: 0x0307 left alone", trunksUnknown, {{0x0307, 0x00FF}},
+        {"no trunk group changed: 0x0307 left alone",
+         trunksUnknown,
+         {{0x0307, 0x00FF}},
          QStringList{readLine(0x020A, 0), writeLine(0x020A, 0x0001)} << zeroReads(0x020B, 12)},
         // The dialog may never have seen the groups: only the one the user set changes.
-        {"group 3 switched on: the other groups as read", oneGroupOn, {{0x0307, 0xF043}},
+        {"group 3 switched on: the other groups as read",
+         oneGroupOn,
+         {{0x0307, 0xF043}},
          {readLine(0x0307, 0xF043), writeLine(0x0307, 0xF047)}},
-        {"group 1 switched off: the other groups as read", oneGroupOff, {{0x0307, 0xF043}},
+        {"group 1 switched off: the other groups as read",
+         oneGroupOff,
+         {{0x0307, 0xF043}},
          {readLine(0x0307, 0xF043), writeLine(0x0307, 0xF042)}},
     };
     for (const Case &c : cases) {
@@ -317,12 +333,12 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
     all.abilityCode = 0x0F;
     all.pauseMode = 2;
     all.trunkGroups = everyTrunkGroup(0x81);
-    const QStringList fullLog = QStringList{readLine(0x0608, 0), writeLine(0x0608, 0x0001), readLine(0x0609, 0),
-                                            writeLine(0x0609, 0x0200), readLine(0x020A, 0), writeLine(0x020A, 0x0026)}
-                                << zeroReads(0x020B, 11) << readLine(0x0216, 0) << writeLine(0x0216, 0x2600)
-                                << readLine(0x060A, 0) << writeLine(0x060A, 0x004F) << zeroReads(0x060B, 11)
-                                << readLine(0x0616, 0) << writeLine(0x0616, 0x4F00) << writeLine(0x0000, 0x0001)
-                                << kWait << readLine(0x0307, 0) << writeLine(0x0307, 0x0081);
+    const QStringList fullLog =
+        QStringList{readLine(0x0608, 0),       writeLine(0x0608, 0x0001), readLine(0x0609, 0),
+                    writeLine(0x0609, 0x0200), readLine(0x020A, 0),       writeLine(0x020A, 0x0026)}
+        << zeroReads(0x020B, 11) << readLine(0x0216, 0) << writeLine(0x0216, 0x2600) << readLine(0x060A, 0)
+        << writeLine(0x060A, 0x004F) << zeroReads(0x060B, 11) << readLine(0x0616, 0) << writeLine(0x0616, 0x4F00)
+        << writeLine(0x0000, 0x0001) << kWait << readLine(0x0307, 0) << writeLine(0x0307, 0x0081);
     ASSERT_TRUE(applyPortConfig(*registers, all, clock));
     ASSERT_EQ(network.log(), fullLog);
 
@@ -365,10 +381,10 @@ TEST_F(PortConfigTest, SaveWritesEveryReadableRegisterAsLowerCaseHexAndReportsTh
     EXPECT_EQ(saved.error(), (RegisterError{RegisterOp::Read, 0x020C, 0, registers->mac()}));
 
     QStringList expectedLog = readsOf({0x0608, 0x0609, 0x020A, 0x020B});
-    expectedLog << "read 0x020C failed" << readsOf({0x020D, 0x020E, 0x020F, 0x0210, 0x0211, 0x0212, 0x0213, 0x0214,
-                                                   0x0215, 0x0216})
-                << readsOf({0x060A, 0x060B, 0x060C, 0x060D, 0x060E, 0x060F, 0x0610, 0x0611,
-                                                   0x0612, 0x0613, 0x0614, 0x0615, 0x0616})
+    expectedLog << "read 0x020C failed"
+                << readsOf({0x020D, 0x020E, 0x020F, 0x0210, 0x0211, 0x0212, 0x0213, 0x0214, 0x0215, 0x0216})
+                << readsOf({0x060A, 0x060B, 0x060C, 0x060D, 0x060E, 0x060F, 0x0610, 0x0611, 0x0612, 0x0613, 0x0614,
+                            0x0615, 0x0616})
                 << "read 0x0307 failed";
     EXPECT_EQ(network.log(), expectedLog); // 29 reads
     const auto key = [&](const QString &name) { return file.readString(kSection, name, "<absent>"); };
@@ -394,9 +410,9 @@ TEST_F(PortConfigTest, LoadWritesPresentKeysWholeThenAppliesWaitsAndSetsTheTrunk
     file.writeString("Global Config", "Enable_1", "0x1"); // another section's key
 
     EXPECT_TRUE(portConfigSection().load(*registers, file, clock));
-    EXPECT_EQ(network.log(), (QStringList{writeLine(0x0609, 0x0200), writeLine(0x0216, 0x7531),
-                                          writeLine(0x060A, 0x4F0F), writeLine(0x0000, 0x0001), kWait,
-                                          writeLine(0x0307, 0x0088)}));
+    EXPECT_EQ(network.log(),
+              (QStringList{writeLine(0x0609, 0x0200), writeLine(0x0216, 0x7531), writeLine(0x060A, 0x4F0F),
+                           writeLine(0x0000, 0x0001), kWait, writeLine(0x0307, 0x0088)}));
     EXPECT_EQ(clock.yields(), 26);
 
     // 0x4F0F: chip 0 at 100M Full without pause, chip 1 at 100M Full symmetric.
@@ -417,9 +433,9 @@ TEST_F(PortConfigTest, LoadWritesPresentKeysWholeThenAppliesWaitsAndSetsTheTrunk
     const RegisterStatus loaded = portConfigSection().load(*registers, file, clock);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error(), (RegisterError{RegisterOp::Write, 0x0216, 0x7531, kMac}));
-    EXPECT_EQ(network.log(), (QStringList{writeLine(0x0609, 0x0200), "write 0x0216 = 0x7531 failed",
-                                          writeLine(0x060A, 0x4F0F), "write 0x0000 = 0x0001 failed", kWait,
-                                          writeLine(0x0307, 0x0088)}));
+    EXPECT_EQ(network.log(),
+              (QStringList{writeLine(0x0609, 0x0200), "write 0x0216 = 0x7531 failed", writeLine(0x060A, 0x4F0F),
+                           "write 0x0000 = 0x0001 failed", kWait, writeLine(0x0307, 0x0088)}));
 }
 
 TEST_F(PortConfigTest, SaveConfigurationWritesThePortConfigSectionOfTheActiveSwitch) {

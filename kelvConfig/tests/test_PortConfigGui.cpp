@@ -88,8 +88,8 @@ TEST_F(PortConfigGui, DialogControlsFollowThePortCountAndThePortMap) {
         for (int group = 1; group <= 8; ++group)
             EXPECT_EQ(trunkBox(&dialog, group)->isChecked(), group == 3 || group == 8) << group;
         QComboBox *speed = child<QComboBox>(&dialog, "speedList");
-        EXPECT_EQ(itemsOf(speed), QStringList({"10 Half", "10 Full", "100 Half", "100 Full", "1000 Full"})
-                                      .mid(0, c.speedItems));
+        EXPECT_EQ(itemsOf(speed),
+                  QStringList({"10 Half", "10 Full", "100 Half", "100 Full", "1000 Full"}).mid(0, c.speedItems));
         EXPECT_EQ(itemsOf(child<QComboBox>(&dialog, "txBandwidthList")),
                   QStringList({"no", "128K bps", "256K bps", "512K bps", "1M bps", "2M bps", "4M bps", "8M bps"}));
         EXPECT_TRUE(child<QRadioButton>(&dialog, "enableRadio")->isChecked());
@@ -163,7 +163,7 @@ TEST_F(PortConfigGui, OkDoesNothingWhileNoSwitchIsDiscovered) {
 TEST_F(PortConfigGui, OkWritesOnlyTheTrunkGroupsTheUserChanged) {
     struct Case {
         const char *name;
-        int atOpen;        // 0x0307 when the dialog opens
+        int atOpen; // 0x0307 when the dialog opens
         bool firstReadFails;
         QList<int> clicks; // trunk boxes clicked, in order
         int atOk;          // 0x0307 when OK is pressed
@@ -171,12 +171,24 @@ TEST_F(PortConfigGui, OkWritesOnlyTheTrunkGroupsTheUserChanged) {
     };
     const Case cases[] = {
         {"read failed, no box changed: not written", 0xF043, true, {}, 0xF043, {}},
-        {"read failed, group 3 ticked: only its bit", 0xF043, true, {3}, 0xF043,
+        {"read failed, group 3 ticked: only its bit",
+         0xF043,
+         true,
+         {3},
+         0xF043,
          {"read 0x0307 -> 0xF043", "write 0x0307 = 0xF047"}},
-        {"read failed, groups 3 and 4 ticked", 0xF043, true, {3, 4}, 0xF043,
+        {"read failed, groups 3 and 4 ticked",
+         0xF043,
+         true,
+         {3, 4},
+         0xF043,
          {"read 0x0307 -> 0xF043", "write 0x0307 = 0xF04F"}},
         {"read failed, group 3 ticked and cleared again: no change", 0xF043, true, {3, 3}, 0xF043, {}},
-        {"group 2 cleared; group 8 switched on since the dialog opened stays", 0x0043, false, {2}, 0x00C3,
+        {"group 2 cleared; group 8 switched on since the dialog opened stays",
+         0x0043,
+         false,
+         {2},
+         0x00C3,
          {"read 0x0307 -> 0x00C3", "write 0x0307 = 0x00C1"}},
         {"no box changed: groups switched off since the dialog opened stay off", 0x0043, false, {}, 0x0000, {}},
     };
@@ -187,8 +199,8 @@ TEST_F(PortConfigGui, OkWritesOnlyTheTrunkGroupsTheUserChanged) {
             sw.failOn(RegisterOp::Read, 0x0307);
         CConfigPortDlg dialog(activeSwitchForOperation());
         for (int group = 1; group <= 8; ++group)
-            EXPECT_EQ(trunkBox(&dialog, group)->isChecked(),
-                      !c.firstReadFails && ((c.atOpen >> (group - 1)) & 1)) << group;
+            EXPECT_EQ(trunkBox(&dialog, group)->isChecked(), !c.firstReadFails && ((c.atOpen >> (group - 1)) & 1))
+                << group;
         for (int group : c.clicks)
             trunkBox(&dialog, group)->click();
         sw.setReg(0x0307, c.atOk);

@@ -131,7 +131,9 @@ TEST_F(Polling, SumsAddTheDifferencesAcrossWrapsAndShowPast2To31And2To32Whole) {
         {"wraps past 2^32", 0xFFFFFF00u, {0x100, 0x300}, {"512", "1024"}},
         {"a counter at 0 stays a baseline until it has moved", 0, {0, 7, 9}, {"0", "0", "2"}},
         {"past 2^31", 0x10, {0x90000010u}, {"2415919104"}},
-        {"past 2^32 through a wrap", 0x10, {0xF0000010u, 0xE0000010u, 0xE0000020u},
+        {"past 2^32 through a wrap",
+         0x10,
+         {0xF0000010u, 0xE0000010u, 0xE0000020u},
          {"4026531840", "8053063680", "8053063696"}},
     };
     for (const Case &c : cases) {
@@ -154,7 +156,7 @@ TEST_F(Polling, SumsAddTheDifferencesAcrossWrapsAndShowPast2To31And2To32Whole) {
 
 TEST_F(Polling, StopThenStartCountsWhatCameInTheGapAndClearStartsFromABaseline) {
     setCounter(CounterSlot::Rx, 0, 5000);
-    run(1); // baseline, then stopped
+    run(1);                                // baseline, then stopped
     addToCounter(CounterSlot::Rx, 0, 700); // while stopped
     run(1);
     ASSERT_EQ(passes.size(), 2);
@@ -190,9 +192,9 @@ TEST_F(Polling, AFailedReadRestartsReceiveAndTransmitFromABaselineButTheThirdKee
         CounterSlot slot;
         QStringList shown; // passes 2..4
     };
-    for (const Case &c : {Case{CounterSlot::Rx, {"<not updated>", "0", "100"}},
-                          Case{CounterSlot::Tx, {"<not updated>", "0", "100"}},
-                          Case{CounterSlot::Third, {"<not updated>", "200", "300"}}}) {
+    for (const Case &c :
+         {Case{CounterSlot::Rx, {"<not updated>", "0", "100"}}, Case{CounterSlot::Tx, {"<not updated>", "0", "100"}},
+          Case{CounterSlot::Third, {"<not updated>", "200", "300"}}}) {
         SCOPED_TRACE(int(c.slot));
         passes.clear();
         state.clearSums(ports);
@@ -253,10 +255,21 @@ TEST_F(Polling, UtilisationIsThePortsShareOfItsRateLimitedTo100) {
 // Mbit/s is n * 1024, so the same share of any link reads the same percent.
 TEST(RateTable, LinkSpeedsAndLimitsInKbitPerSecond) {
     const std::pair<int, std::optional<double>> rates[] = {
-        {0, std::nullopt},  {1, 128},           {2, 256},           {3, 512},
-        {4, 1024},          {5, 2048},          {6, 4096},          {7, 8192},
-        {8, std::nullopt},  {99, std::nullopt}, {100, 10 * 1024},   {101, 100 * 1024},
-        {102, 1000 * 1024}, {103, std::nullopt}, {104, std::nullopt},
+        {0, std::nullopt},
+        {1, 128},
+        {2, 256},
+        {3, 512},
+        {4, 1024},
+        {5, 2048},
+        {6, 4096},
+        {7, 8192},
+        {8, std::nullopt},
+        {99, std::nullopt},
+        {100, 10 * 1024},
+        {101, 100 * 1024},
+        {102, 1000 * 1024},
+        {103, std::nullopt},
+        {104, std::nullopt},
     };
     for (const auto &[code, kbps] : rates)
         EXPECT_EQ(rateKbps(code), kbps) << "code " << code;
@@ -273,7 +286,7 @@ TEST_F(Polling, UtilisationAfterStopAndStartSpansTheStop) {
     CounterPollingInterval = 10;
     rates.RxRate[0] = 101;
     setCounter(CounterSlot::Rx, 0, 10);
-    run(1, true);             // baseline at 0 s, stopped in the sleep up to 10 s
+    run(1, true);                                    // baseline at 0 s, stopped in the sleep up to 10 s
     clock.wait(std::chrono::seconds(30), QString()); // stopped for another 30 s
     addToCounter(CounterSlot::Rx, 0, 262144000);     // 40 s at half of 100 Mbit/s
     run(1, true);
@@ -455,16 +468,15 @@ TEST_F(CounterControl, TheRebuildReadsEachPortsPairRegisterAndShowsTheUnitsOfIts
         EXPECT_EQ(rebuild.thirdTitle, "Drop Count");
         EXPECT_EQ(rebuild.rows[0], (QStringList{"1", "0", "bytes", "0", "bytes", "0", "packets"}));
         EXPECT_EQ(rebuild.rows[1], (QStringList{"2", "0", "packets", "0", "packets", "0", "CRC error packet count"}));
-        EXPECT_EQ(rebuild.rows[2],
-                  (QStringList{"3", "0", "CRC error packet count", "0", "Collision packet count", "0",
-                               "Collision packet count"}));
+        EXPECT_EQ(rebuild.rows[2], (QStringList{"3", "0", "CRC error packet count", "0", "Collision packet count", "0",
+                                                "Collision packet count"}));
         EXPECT_EQ(rebuild.rows.last()[0], c.ports == 26 ? "G2" : "24");
     }
 }
 
 TEST_F(CounterControl, TheFirstPortsThirdKindTitlesColumnFive) {
-    for (auto [kind, title] : {std::pair{1, "Drop Count"}, {2, "CRC Error Count"}, {3, "Collision Count"},
-                               {0, "Drop Count"}}) {
+    for (auto [kind, title] :
+         {std::pair{1, "Drop Count"}, {2, "CRC Error Count"}, {3, "Collision Count"}, {0, "Drop Count"}}) {
         sw.setReg(0x0700, kind << 4);
         EXPECT_EQ(readCounterList(*registers, 24, 0, false).value.thirdTitle, title);
     }
@@ -611,8 +623,7 @@ TEST_F(KindChange, CountKindsAreWrittenThenTheListIsRebuiltThenCountsWaitASecond
     };
     const Case cases[] = {
         {"packets", 24, 0, MibCounter::Packets, false, 0x555, "packets", {"wait 1000 ms"}},
-        {"bytes on 26 ports, neighbours swapped", 26, 1, MibCounter::Bytes, false, 0x410, "bytes",
-         {"wait 1000 ms"}},
+        {"bytes on 26 ports, neighbours swapped", 26, 1, MibCounter::Bytes, false, 0x410, "bytes", {"wait 1000 ms"}},
         {"utilisation: bytes, no wait", 24, 0, MibCounter::Bytes, true, 0x410, "%", {}},
     };
     for (const Case &c : cases) {
@@ -638,7 +649,7 @@ TEST_F(KindChange, AFailureAtEachStepIsReturnedAndWhatFollowsIt) {
         const char *name;
         RegisterOp op;
         int reg;
-        int lastWritten;     // pair registers written, the failing one included
+        int lastWritten; // pair registers written, the failing one included
         bool writeFails;
         bool listFails;
     };
@@ -669,8 +680,8 @@ TEST_F(KindChange, AFailureAtEachStepIsReturnedAndWhatFollowsIt) {
             EXPECT_EQ(change.written.error(), (RegisterError{RegisterOp::Write, c.reg, 0x555, kMac}));
             ASSERT_TRUE(change.list.ok());
             ASSERT_EQ(change.list.value.rows.size(), 24);
-            EXPECT_EQ(change.list.value.rows.first()[RxUnitColumn], c.reg == 0x0700 ? "Collision packet count"
-                                                                                   : "packets");
+            EXPECT_EQ(change.list.value.rows.first()[RxUnitColumn],
+                      c.reg == 0x0700 ? "Collision packet count" : "packets");
             EXPECT_EQ(change.list.value.rows.last()[RxUnitColumn], "Collision packet count");
         } else {
             EXPECT_TRUE(change.written);
@@ -685,7 +696,7 @@ TEST_F(KindChange, TheThirdKindIsChangedInPlaceThenTheListIsRebuiltWithoutAWait)
         const char *name;
         std::optional<RegisterOp> failOp;
         int failRegister;
-        int lastTouched;          // pair registers read (and written) before the rebuild
+        int lastTouched; // pair registers read (and written) before the rebuild
         bool rebuildFails;
     };
     const Case cases[] = {
@@ -743,13 +754,17 @@ TEST(MibCounterTexts, AUnitEveryRowSharesMovesIntoItsCountersHeader) {
     };
     const QString port = QStringLiteral("Port");
     const Case cases[] = {
-        {"one unit each", {bytes, bytes},
-         {port, "Rx Counter (bytes)", "Rx unit", "Tx Counter (bytes)", "Tx unit", "Drop Count (packets)", "unit(packets)"},
+        {"one unit each",
+         {bytes, bytes},
+         {port, "Rx Counter (bytes)", "Rx unit", "Tx Counter (bytes)", "Tx unit", "Drop Count (packets)",
+          "unit(packets)"},
          {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},
-        {"the receive units differ", {bytes, packets},
+        {"the receive units differ",
+         {bytes, packets},
          {port, "Rx Counter", "Rx unit", "Tx Counter (bytes)", "Tx unit", "Drop Count (packets)", "unit(packets)"},
          {TxUnitColumn, ThirdUnitColumn}},
-        {"utilisation", {percent},
+        {"utilisation",
+         {percent},
          {port, "Rx Counter (%)", "Rx unit", "Tx Counter (%)", "Tx unit", "Drop Count (%)", "unit(packets)"},
          {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},
         {"no rows: no unit known", {}, titles, {RxUnitColumn, TxUnitColumn, ThirdUnitColumn}},

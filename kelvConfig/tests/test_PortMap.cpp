@@ -61,11 +61,11 @@ TEST(PortLayout, FromRegister0206) {
     struct Case {
         int value, variant, ports;
     } cases[] = {
-        {1 << 5, 0, 24},               // bits 5-7 = 1
-        {0, 0, 26},                    // bits 5-7 = 0
-        {2 << 5, 0, 26},               // bits 5-7 = 2
+        {1 << 5, 0, 24}, // bits 5-7 = 1
+        {0, 0, 26},      // bits 5-7 = 0
+        {2 << 5, 0, 26}, // bits 5-7 = 2
         {(1 << 5) | (2 << 2), 2, 24},
-        {(7 << 2) | 3, 7, 26},         // bits 0-1 do not count
+        {(7 << 2) | 3, 7, 26}, // bits 0-1 do not count
         {int(0xFFFFFF00u | (1 << 5)), 0, 24},
     };
     for (const Case &c : cases) {

@@ -18,34 +18,22 @@ std::string hex(int value) {
     return buffer;
 }
 
-std::string text(const QString &s) {
-    return '"' + s.toStdString() + '"';
-}
+std::string text(const QString &s) { return '"' + s.toStdString() + '"'; }
 
-std::string str(BandwidthCodes c) {
-    return "rx " + std::to_string(c.rx) + " tx " + std::to_string(c.tx);
-}
+std::string str(BandwidthCodes c) { return "rx " + std::to_string(c.rx) + " tx " + std::to_string(c.tx); }
 
-std::string str(PortAbility a) {
-    return "ability " + hex(a.abilityCode) + " pause " + std::to_string(a.pauseMode);
-}
+std::string str(PortAbility a) { return "ability " + hex(a.abilityCode) + " pause " + std::to_string(a.pauseMode); }
 
 std::string str(PortStatus s) {
-    return "speed " + std::to_string(s.speedCode) + (s.fullDuplex ? " full" : " half") +
-           (s.linkUp ? " up" : " down") + (s.flowControl ? " flow" : " noflow");
+    return "speed " + std::to_string(s.speedCode) + (s.fullDuplex ? " full" : " half") + (s.linkUp ? " up" : " down") +
+           (s.flowControl ? " flow" : " noflow");
 }
 
-std::string str(PairSlot p) {
-    return "pair " + std::to_string(p.pairIndex) + " shift " + std::to_string(p.shift);
-}
+std::string str(PairSlot p) { return "pair " + std::to_string(p.pairIndex) + " shift " + std::to_string(p.shift); }
 
-std::string str(BitSlot b) {
-    return "register " + std::to_string(b.registerOffset) + " bit " + std::to_string(b.bit);
-}
+std::string str(BitSlot b) { return "register " + std::to_string(b.registerOffset) + " bit " + std::to_string(b.bit); }
 
-std::string str(std::optional<int> code) {
-    return code ? hex(*code) : "none";
-}
+std::string str(std::optional<int> code) { return code ? hex(*code) : "none"; }
 
 // Chip port -> group number, listing only the ports that are in a group.
 std::string str(const TrunkGroupsByChipPort &groups) {
@@ -57,14 +45,10 @@ std::string str(const TrunkGroupsByChipPort &groups) {
     return out.empty() ? "all none" : out;
 }
 
-int identityMap(int chipPort) {
-    return chipPort;
-}
+int identityMap(int chipPort) { return chipPort; }
 
 // A port-map variant that swaps each even chip port with its odd neighbour.
-int swapNeighbours(int chipPort) {
-    return chipPort < 24 ? chipPort ^ 1 : chipPort;
-}
+int swapNeighbours(int chipPort) { return chipPort < 24 ? chipPort ^ 1 : chipPort; }
 
 struct Case {
     const char *what;
@@ -86,8 +70,8 @@ const std::vector<Case> cases = {
     {"decodeBandwidth ignores bits 3 and 7", [] { return str(decodeBandwidth(0x8888, 0)); }, "rx 0 tx 0"},
     {"encodeBandwidth Tx only, high half", [] { return hex(encodeBandwidth(0xFFFF, 8, 2, std::nullopt)); }, "0xAFFF"},
     {"encodeBandwidth Rx only, low half", [] { return hex(encodeBandwidth(0x0000, 0, std::nullopt, 6)); }, "0x0006"},
-    {"encodeBandwidth keeps the other port and bits 3, 7",
-     [] { return hex(encodeBandwidth(0x8F8F, 8, 0, 0)); }, "0x888F"},
+    {"encodeBandwidth keeps the other port and bits 3, 7", [] { return hex(encodeBandwidth(0x8F8F, 8, 0, 0)); },
+     "0x888F"},
     {"encodeBandwidth without codes changes nothing",
      [] { return hex(encodeBandwidth(0x1234, 0, std::nullopt, std::nullopt)); }, "0x1234"},
     {"encodeBandwidth cuts an oversized code to its field",
@@ -98,8 +82,8 @@ const std::vector<Case> cases = {
     {"encodeAbility both fields, high half", [] { return hex(encodeAbility(0x0000, 8, 0x0F, 2)); }, "0x4F00"},
     {"encodeAbility ability only keeps pause and bit 7",
      [] { return hex(encodeAbility(0xFFFF, 0, 0x00, std::nullopt)); }, "0xFFE0"},
-    {"encodeAbility pause only keeps ability and bit 7",
-     [] { return hex(encodeAbility(0xFFFF, 8, std::nullopt, 0)); }, "0x9FFF"},
+    {"encodeAbility pause only keeps ability and bit 7", [] { return hex(encodeAbility(0xFFFF, 8, std::nullopt, 0)); },
+     "0x9FFF"},
     {"decodeAbility loaded value, chip port 0", [] { return str(decodeAbility(0x4F0F, 0)); }, "ability 0x000F pause 0"},
     {"decodeAbility loaded value, chip port 1", [] { return str(decodeAbility(0x4F0F, 8)); }, "ability 0x000F pause 2"},
     {"abilityCodeForChoice 10 Half", [] { return str(abilityCodeForChoice(0)); }, "0x0001"},
@@ -112,7 +96,8 @@ const std::vector<Case> cases = {
 
     // Port status
     {"decodePortStatus all set, high half", [] { return str(decodePortStatus(0x3500, 8)); }, "speed 1 full up flow"},
-    {"decodePortStatus ignores bits 3, 6, 7", [] { return str(decodePortStatus(0x00C8, 0)); }, "speed 0 half down noflow"},
+    {"decodePortStatus ignores bits 3, 6, 7", [] { return str(decodePortStatus(0x00C8, 0)); },
+     "speed 0 half down noflow"},
     {"decodePortStatus speed 3 half", [] { return str(decodePortStatus(0x0013, 0)); }, "speed 3 half up noflow"},
 
     // Bit registers
@@ -173,4 +158,4 @@ TEST(PortRegisterModel, TableOfCases) {
     }
 }
 
-}  // namespace
+} // namespace

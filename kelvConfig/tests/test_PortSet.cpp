@@ -44,8 +44,7 @@ TEST(PortSet, ConvertsToAndFromChipBitsAndRegisterPairs) {
         {"odd first: port1 is chip 1, port13 chip 0", 3, 26, {0, 12}, 0x3, 0x0003, 0x0000, Way::Both},
         {"G1 and G2 are not moved by a map", 2, 26, {24, 25}, 0x3000000, 0x0000, 0x0300, Way::Both},
         {"24 ports: G1 and G2 stay out of the bits", 3, 24, {23, 24, 25}, 0x400000, 0x0000, 0x0040, Way::ToBits},
-        {"24 ports: bits of chip ports 24 and 25 set no port", 0, 24, {}, 0x3000000, 0x0000, 0x0300,
-         Way::FromBits},
+        {"24 ports: bits of chip ports 24 and 25 set no port", 0, 24, {}, 0x3000000, 0x0000, 0x0300, Way::FromBits},
         {"bits of no chip port are ignored", 0, 26, PortSet::allPorts(24) - PortSet{16, 17, 18, 19, 20, 21, 22, 23},
          int(0xFC00FFFFu), 0x1FFFF, 0xFC00, Way::FromBits},
     };

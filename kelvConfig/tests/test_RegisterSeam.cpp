@@ -62,7 +62,7 @@ TEST_F(RegisterSeamTest, ActiveAndLoadTargetSeamsTakeTheActiveKeyOnce) {
 
 TEST_F(RegisterSeamTest, PortLayoutIsReadOnlyWithADiscoveredSwitchAndKeptOnFailure) {
     activeSwitch().setIdentity(kActive, 0x1234);
-    active.setReg(0x0206, 0x0024); // variant 1, 24 ports
+    active.setReg(0x0206, 0x0024);      // variant 1, 24 ports
     EXPECT_FALSE(ReadPortMapVariant()); // nothing discovered yet
     EXPECT_TRUE(network.log().isEmpty());
 
@@ -123,9 +123,13 @@ TEST(RegisterMessages, TablesPickTheFirstMatchingRuleAndFallBackToTheStandardTex
     const MacAddress mac = testMac("0A:1B:02:3D:4E:5F");
     const RegisterMessageTable table{
         {RegisterOp::Read, 0x0608,
-         [](const RegisterError &e) { return RegisterMessage{macEqualsAddressText(e), "get register error"}; }},
+         [](const RegisterError &e) {
+             return RegisterMessage{macEqualsAddressText(e), "get register error"};
+         }},
         {RegisterOp::Read, 0x0609,
-         [](const RegisterError &e) { return RegisterMessage{macColonAddressText(e), "get register error"}; }},
+         [](const RegisterError &e) {
+             return RegisterMessage{macColonAddressText(e), "get register error"};
+         }},
     };
     struct Case {
         RegisterOp op;
@@ -163,10 +167,10 @@ TEST_F(SaveToHardwareTest, RequestsTheSaveAndPollsEverySecondUntilTheControllerI
     controllerClearsAfter(2000);
     ASSERT_EQ(requestSaveToHardware(*registers), SaveToHardwareResult::Requested);
     EXPECT_EQ(waitForControllerSave(*registers, clock, stop), SaveToHardwareResult::Saved);
-    EXPECT_EQ(network.log(), (QStringList{"read 0x0006 -> 0x0003 @0A:1B:2C:3D:4E:5F",
-                                          "write 0x0006 = 0x0007 @0A:1B:2C:3D:4E:5F", "wait 1000 ms",
-                                          "read 0x0006 -> 0x0007 @0A:1B:2C:3D:4E:5F", "wait 1000 ms",
-                                          "read 0x0006 -> 0x0003 @0A:1B:2C:3D:4E:5F"}));
+    EXPECT_EQ(network.log(),
+              (QStringList{"read 0x0006 -> 0x0003 @0A:1B:2C:3D:4E:5F", "write 0x0006 = 0x0007 @0A:1B:2C:3D:4E:5F",
+                           "wait 1000 ms", "read 0x0006 -> 0x0007 @0A:1B:2C:3D:4E:5F", "wait 1000 ms",
+                           "read 0x0006 -> 0x0003 @0A:1B:2C:3D:4E:5F"}));
 }
 
 TEST_F(SaveToHardwareTest, EachWayItCanEndWithoutASave) {

@@ -220,10 +220,12 @@ TEST(ScriptPage, ScriptFilesRunEveryLineEndedByACarriageReturn) {
         QStringList shown;
     };
     const Case cases[] = {
-        {"CR LF, the last line without one", "get 0x100\r\nbogus\r\nget 0x30b\r\nset phy 1 2 3\r\nget 0x6",
+        {"CR LF, the last line without one",
+         "get 0x100\r\nbogus\r\nget 0x30b\r\nset phy 1 2 3\r\nget 0x6",
          {"get address: 0x100 value: 0x1234 ", "bad command", "get address: 0x30b error",
           "set phy address: 0x1 0x2 value: 0x3 "}},
-        {"CR only", "get 0x100\rset 0x30b 0x1f\r",
+        {"CR only",
+         "get 0x100\rset 0x30b 0x1f\r",
          {"get address: 0x100 value: 0x1234 ", "set address: 0x30b value: 0x1f "}},
         {"LF only", "get 0x100\nset 0x30b 0x1f\n", {}},
     };
@@ -284,8 +286,7 @@ TEST(ScriptPage, ARunningScriptShowsProgressAndStopsAfterTheCurrentLine) {
     };
     f.runScript(path);
     EXPECT_EQ(during, (QStringList{"Running script.txt: line 1 of 4", "get address: 0x100 value: 0x1234 "}));
-    EXPECT_EQ(f.output(),
-              (QStringList{"get address: 0x100 value: 0x1234 ", "set phy address: 0x1 0x2 value: 0x3 "}));
+    EXPECT_EQ(f.output(), (QStringList{"get address: 0x100 value: 0x1234 ", "set phy address: 0x1 0x2 value: 0x3 "}));
     EXPECT_EQ(f.network.log(), (QStringList{"read 0x0100 -> 0x1234", "read 0x0500 -> 0x0000", "write 0x0501 = 0x0003",
                                             "wait 1000 ms", "write 0x0500 = 0x4022"}));
     EXPECT_FALSE(f.page->isScriptRunning());

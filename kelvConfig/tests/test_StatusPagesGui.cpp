@@ -52,9 +52,7 @@ protected:
         window.findChild<QPushButton *>(name)->click();
         ASSERT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); }));
     }
-    void showPortStatus() {
-        window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(portStatus());
-    }
+    void showPortStatus() { window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(portStatus()); }
     void select(const MacAddress &mac) {
         QComboBox *selector = window.switchSelector();
         const int index = selector->findText(mac.text(), Qt::MatchStartsWith);
@@ -88,19 +86,21 @@ TEST_F(StatusPagesGui, EveryOverviewRefreshHandsTheSwitchListToTheLibraryThenSen
     EXPECT_EQ(network.libraryCalls(),
               (QStringList{"unicast list 02:00:00:00:10:01 0x1234, 02:00:00:00:10:02 0x0007, 0A:1B:2C:3D:4E:5F 0x1234",
                            "hello 0x4321"}));
-    EXPECT_EQ(network.unicastList(), (QList<UnicastTarget>{{kCore, 0x1234}, {kAccess, 0x0007},
-                                                           {testMac("0A:1B:2C:3D:4E:5F"), 0x1234}}));
+    EXPECT_EQ(network.unicastList(),
+              (QList<UnicastTarget>{{kCore, 0x1234}, {kAccess, 0x0007}, {testMac("0A:1B:2C:3D:4E:5F"), 0x1234}}));
 }
 
 TEST_F(StatusPagesGui, ClosingTheSwitchDatabaseRebuildsTheUnicastListWithoutTheDeletedSwitch) {
     settingsFile().writeString(Ini::Auth, kCore.text(), "0x22");
     network.clearLog();
-    onNextModal([](QWidget *dialog) {
-        auto *database = static_cast<CSwitchDB *>(dialog);
-        database->list()->topLevelItem(1)->setSelected(true); // the access switch
-        database->OnDelete();
-        database->reject();
-    }, &window);
+    onNextModal(
+        [](QWidget *dialog) {
+            auto *database = static_cast<CSwitchDB *>(dialog);
+            database->list()->topLevelItem(1)->setSelected(true); // the access switch
+            database->OnDelete();
+            database->reject();
+        },
+        &window);
     pressOverviewButton("overviewEditDatabase");
     ASSERT_FALSE(network.libraryCalls().isEmpty());
     EXPECT_EQ(network.libraryCalls().first(), "unicast list 02:00:00:00:10:01 0x0022");
@@ -116,7 +116,7 @@ TEST_F(StatusPagesGui, ThePortStatusPageFollowsTheSelectionWithoutARefresh) {
     EXPECT_EQ(list->cellText(0, 1), "Up");
 
     select(kAccess);
-    ASSERT_EQ(list->rowCount(), 24); // not the 26 rows of the previous switch
+    ASSERT_EQ(list->rowCount(), 24);       // not the 26 rows of the previous switch
     EXPECT_EQ(list->cellText(0, 1), "Up"); // user port 1 is chip port 1 on this switch
     EXPECT_EQ(list->cellText(1, 1), "Down");
     EXPECT_TRUE(boxes.shown().isEmpty());

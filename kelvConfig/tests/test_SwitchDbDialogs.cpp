@@ -27,9 +27,20 @@ TEST(ParseKeyText, ConvertsLikeTheStandardStringToLong) {
         long value;
     };
     const Case cases[] = {
-        {"0x1f", 31},  {"31", 31},           {"0X1f", 0},       {"", 0},        {"0x", 0},
-        {"  12", 12},  {"-1", -1},           {"+7", 7},         {"12ab", 12},   {"0xFFFF", 0xFFFF},
-        {"0x10000", 0x10000}, {"1f", 1},     {" 0x10", 0},      {"99999999999999999999", LONG_MAX},
+        {"0x1f", 31},
+        {"31", 31},
+        {"0X1f", 0},
+        {"", 0},
+        {"0x", 0},
+        {"  12", 12},
+        {"-1", -1},
+        {"+7", 7},
+        {"12ab", 12},
+        {"0xFFFF", 0xFFFF},
+        {"0x10000", 0x10000},
+        {"1f", 1},
+        {" 0x10", 0},
+        {"99999999999999999999", LONG_MAX},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseKeyText(QString::fromLatin1(c.text)), c.value) << c.text;

@@ -137,12 +137,9 @@ TEST_F(TopologyMapGui, TheDemoNetworkIsDrawnAsATreeWithEachSwitchsOwnPortNumbers
 }
 
 TEST_F(TopologyMapGui, EveryControlIsNamedForScreenReaders) {
-    const QList<std::pair<QString, QString>> controls{{"topologyView", "Topology map"},
-                                                      {"topologyUpdate", "Update"},
-                                                      {"topologyZoomIn", "Zoom in"},
-                                                      {"topologyZoomOut", "Zoom out"},
-                                                      {"topologyFit", "Fit to window"},
-                                                      {"topologySavePicture", "Save picture..."}};
+    const QList<std::pair<QString, QString>> controls{
+        {"topologyView", "Topology map"}, {"topologyUpdate", "Update"},     {"topologyZoomIn", "Zoom in"},
+        {"topologyZoomOut", "Zoom out"},  {"topologyFit", "Fit to window"}, {"topologySavePicture", "Save picture..."}};
     for (const auto &[objectName, accessibleName] : controls)
         if (QWidget *control = namedChild<QWidget>(map(), objectName)) {
             EXPECT_EQ(control->accessibleName(), accessibleName) << objectName.toStdString();
@@ -257,7 +254,8 @@ TEST_F(TopologyMapGui, SavePictureWritesPngOrSvgByTheNameChosen) {
     save->click();
     EXPECT_FALSE(QFile::exists(answer));
     ASSERT_EQ(boxes.texts(), QStringList{"The map can be saved as a PNG or an SVG picture: choose a name ending in "
-                                         ".png or .svg instead of " + answer + "."});
+                                         ".png or .svg instead of " +
+                                         answer + "."});
     EXPECT_EQ(boxes.shown()[0].caption, "warning");
 
     boxes.clear();

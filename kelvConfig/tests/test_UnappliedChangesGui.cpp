@@ -74,9 +74,7 @@ protected:
     QString configurationTabText() const {
         return window.outerSheet()->tabText(window.outerSheet()->indexOf(window.container(PageSpec::Configuration)));
     }
-    QStringList writes() const {
-        return network.log().filter(QRegularExpression(QStringLiteral("^write ")));
-    }
+    QStringList writes() const { return network.log().filter(QRegularExpression(QStringLiteral("^write "))); }
 
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
@@ -150,13 +148,15 @@ TEST_F(UnappliedChanges, TheStatusLineTellsEachWriteAndForgetsItForAnotherSwitch
     StatusBar *status = window.statusBar();
     clickNamed(page, "qosUpdate");
     EXPECT_TRUE(QRegularExpression(R"(^QoS configuration written to alpha at \d\d:\d\d$)")
-                    .match(status->activityText()).hasMatch())
+                    .match(status->activityText())
+                    .hasMatch())
         << status->activityText().toStdString();
 
     switches[0]->failOn(RegisterOp::Write, 0x0400);
     clickNamed(page, "qosUpdate");
     EXPECT_TRUE(QRegularExpression(R"(^Writing QoS configuration to alpha failed at \d\d:\d\d$)")
-                    .match(status->activityText()).hasMatch())
+                    .match(status->activityText())
+                    .hasMatch())
         << status->activityText().toStdString();
     EXPECT_EQ(boxes.shown().size(), 1); // the failure's own message
 

@@ -107,7 +107,8 @@ QList<int> selectedRows(CColorListCtrl *list) {
 }
 
 // A shown page whose first list refresh has ended.
-template <typename Page> std::unique_ptr<Page> shownPage() {
+template <typename Page>
+std::unique_ptr<Page> shownPage() {
     auto page = std::make_unique<Page>();
     page->resize(900, 500);
     page->show();
@@ -610,7 +611,8 @@ TEST(PortTaggingDialogs, AFailedOkIsToldAndTheDialogStaysOpenWithoutASuccessLine
         RegisterOp op;
         const char *box;
     };
-    for (const Case &c : {Case{RegisterOp::Read, "get register error"}, Case{RegisterOp::Write, "Set register error"}}) {
+    for (const Case &c :
+         {Case{RegisterOp::Read, "get register error"}, Case{RegisterOp::Write, "Set register error"}}) {
         SCOPED_TRACE(c.box);
         VlanFixture f;
         WriteReports reports;

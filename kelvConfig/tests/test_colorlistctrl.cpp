@@ -69,7 +69,8 @@ TEST(ColorListPalette, FixedSystemAndUnknownIndices) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(CColorListCtrl::colorForIndex(c.index, palette).name().toStdString(), c.expected.name().toStdString());
+        EXPECT_EQ(CColorListCtrl::colorForIndex(c.index, palette).name().toStdString(),
+                  c.expected.name().toStdString());
     }
 }
 
@@ -82,7 +83,8 @@ TEST(ColorListColumns, SetupResultsAndRefusalsChangeNothing) {
     } refusals[] = {
         {"no headers", {}, portStatusShares, CColorListCtrl::SetupListMissing},
         {"no widths", portStatusHeaders, {}, CColorListCtrl::SetupListMissing},
-        {"one header short", portStatusHeaders.mid(1), portStatusShares.mid(1), CColorListCtrl::SetupHeaderCountMismatch},
+        {"one header short", portStatusHeaders.mid(1), portStatusShares.mid(1),
+         CColorListCtrl::SetupHeaderCountMismatch},
         {"one width short", portStatusHeaders, {6, 8, 15, 14, 14, 14, 29}, CColorListCtrl::SetupWidthCountMismatch},
         {"sum 99", portStatusHeaders, {6, 8, 15, 14, 14, 14, 14, 14}, CColorListCtrl::SetupPercentNot100},
         {"sum 101", portStatusHeaders, {6, 8, 15, 14, 14, 14, 14, 16}, CColorListCtrl::SetupPercentNot100},
@@ -101,7 +103,7 @@ TEST(ColorListColumns, SetupResultsAndRefusalsChangeNothing) {
 
 TEST(ColorListColumns, WidthsArePercentOfWidthLessMarginAndFollowResize) {
     CColorListCtrl list(8);
-    list.resize(520, 300);  // 500 pixels to share
+    list.resize(520, 300); // 500 pixels to share
     ASSERT_EQ(list.setupColumns(portStatusHeaders, portStatusShares), CColorListCtrl::SetupDone);
 
     std::vector<int> widths;
@@ -110,9 +112,9 @@ TEST(ColorListColumns, WidthsArePercentOfWidthLessMarginAndFollowResize) {
     EXPECT_EQ(widths, (std::vector<int>{30, 40, 75, 70, 70, 70, 70, 75}));
     EXPECT_EQ(list.model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Trunk Setting"));
 
-    list.show();  // a hidden widget sees its resize only when shown
+    list.show(); // a hidden widget sees its resize only when shown
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.resize(323, 300);  // 303 pixels: each share rounds down on its own
+    list.resize(323, 300); // 303 pixels: each share rounds down on its own
     widths.clear();
     for (int column = 0; column < 8; ++column)
         widths.push_back(list.columnWidth(column));
@@ -204,7 +206,7 @@ TEST_F(ColorListRows, DeleteRowTakesItsColoursAlong) {
 class ColorListPainting : public ::testing::Test {
 protected:
     void SetUp() override {
-        list.resize(420, 200);  // 400 pixels: columns of 100
+        list.resize(420, 200); // 400 pixels: columns of 100
         ASSERT_EQ(list.setupColumns({"A", "B", "C", "D"}, {25, 25, 25, 25}), CColorListCtrl::SetupDone);
         list.insertRow({"", "", "", ""}, 0);
         list.insertRow({"", "", "", ""}, 1);
@@ -256,8 +258,8 @@ TEST_F(ColorListPainting, DottedGridLinesLeftOfEveryColumnEdge) {
         SCOPED_TRACE(column);
         const int x = list.header()->sectionViewportPosition(column) + list.header()->sectionSize(column) - 1;
         const int dots = linePixels(image, x);
-        EXPECT_GT(dots, image.height() / 4);  // runs down past the rows
-        EXPECT_LT(dots, image.height());      // dotted, not solid
+        EXPECT_GT(dots, image.height() / 4); // runs down past the rows
+        EXPECT_LT(dots, image.height());     // dotted, not solid
         EXPECT_EQ(linePixels(image, x - 3), 0);
     }
 
@@ -298,7 +300,7 @@ TEST_F(EnterEditInDialog, EnterReportsOnceAndKeepsTheText) {
         EXPECT_EQ(completed.first().first().value<CEnterEdit *>(), edit);
         EXPECT_EQ(edit->text(), QStringLiteral("read 0x0006"));
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);  // the default button was not pressed
+        EXPECT_EQ(dialog.result(), QDialog::Rejected); // the default button was not pressed
     }
 }
 
@@ -311,4 +313,4 @@ TEST_F(EnterEditInDialog, EscapeAndTabStayInTheEdit) {
     EXPECT_EQ(edit->text(), QStringLiteral("w 6"));
 }
 
-}  // namespace
+} // namespace

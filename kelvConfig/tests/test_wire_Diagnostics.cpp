@@ -112,13 +112,13 @@ TEST_F(DiagnosticsOnBench, AScriptOfRegisterAndPhyCommands) {
     EXPECT_EQ(reg(kCore, 0x030B), 0x1F);
     enter("set phy 3 4 0xbeef");
     enter("get phy 3 4");
-    enter("get phy 2 1"); // port 2 has link
+    enter("get phy 2 1");  // port 2 has link
     enter("get phy 30 2"); // no PHY there
     auto *output = namedChild<QListWidget>(&page, "scriptOutput");
-    EXPECT_EQ(lines(output), (QStringList{"get address: 0x6 value: 0x2 ", "set address: 0x30b value: 0x1f ",
-                                          "set phy address: 0x3 0x4 value: 0xbeef ",
-                                          "get address: 0x3 0x4 value: 0xbeef ", "get address: 0x2 0x1 value: 0x786d ",
-                                          "get address: 0x1e 0x2 value: 0xffff "}));
+    EXPECT_EQ(lines(output),
+              (QStringList{"get address: 0x6 value: 0x2 ", "set address: 0x30b value: 0x1f ",
+                           "set phy address: 0x3 0x4 value: 0xbeef ", "get address: 0x3 0x4 value: 0xbeef ",
+                           "get address: 0x2 0x1 value: 0x786d ", "get address: 0x1e 0x2 value: 0xffff "}));
 
     const QString path = dir.file("script.txt");
     QFile file(path);

@@ -36,9 +36,8 @@ class ConfigFileUnderFaults : public FaultBenchTest {
 protected:
     void SetUp() override {
         FaultBenchTest::SetUp();
-        previousReporter = setSectionErrorReporter([this](const RegisterError &error, const RegisterMessageTable &) {
-            reported.append(error);
-        });
+        previousReporter = setSectionErrorReporter(
+            [this](const RegisterError &error, const RegisterMessageTable &) { reported.append(error); });
     }
     void TearDown() override { setSectionErrorReporter(previousReporter); }
 
@@ -81,9 +80,12 @@ TEST_F(ConfigFileUnderFaults, SaveStoresOnlyTheSwitchsValuesAndLoadWritesOnlyThe
         EXPECT_GE(reported.size(), incomplete.size())
             << QStringList(incomplete.values()).join(QLatin1Char(',')).toStdString() << " seed " << bench.plan().seed;
 
-        bench.run<int>(to, [&](SwitchRegisters &r) {
-            return Outcome<int>{configSections().loadAll(r, IniFile(referencePath), clock)};
-        }, "Load configuration");
+        bench.run<int>(
+            to,
+            [&](SwitchRegisters &r) {
+                return Outcome<int>{configSections().loadAll(r, IniFile(referencePath), clock)};
+            },
+            "Load configuration");
     }
     bench.expectEveryFaultMet();
 }

@@ -56,7 +56,11 @@ TEST_F(CounterPollingUnderFaults, SumsGrowOnlyByWhatTheCountersCounted) {
         for (int u = 0; u < kPorts; ++u) {
             for (int slot = 0; slot < CounterSlotCount; ++slot) {
                 SCOPED_TRACE(QStringLiteral("round %1 port %2 counter %3 seed %4")
-                                 .arg(round).arg(u).arg(slot).arg(bench.plan().seed).toStdString());
+                                 .arg(round)
+                                 .arg(u)
+                                 .arg(slot)
+                                 .arg(bench.plan().seed)
+                                 .toStdString());
                 const auto &cell = shown->ports.at(u).cells[size_t(slot)];
                 if (!cell) {
                     if (slot != int(CounterSlot::Third))

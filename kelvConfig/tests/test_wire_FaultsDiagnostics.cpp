@@ -28,25 +28,34 @@ TEST_F(DiagnosticsUnderFaults, FaultInformationAndPhyAccessShowTheSwitchsValuesO
     for (int round = 0; bench.wantsMore(round, 6, 10); ++round) {
         poke(kCore, 0x0101, 0x0101 << (round % 8));
         poke(kCore, 0x0102, (round % 16) << 1);
-        bench.run<FaultReading>(sw, [layout](SwitchRegisters &r) {
-            const FaultReading reading = readFaults(r, layout);
-            return Outcome<FaultReading>{reading.status && reading.loopPorts, reading};
-        }, "Fault information refresh");
+        bench.run<FaultReading>(
+            sw,
+            [layout](SwitchRegisters &r) {
+                const FaultReading reading = readFaults(r, layout);
+                return Outcome<FaultReading>{reading.status && reading.loopPorts, reading};
+            },
+            "Fault information refresh");
 
         const QByteArray get = "get 0x" + QByteArray::number(0x0101 + round % 2, 16);
-        bench.run<ScriptResult>(sw, [&](SwitchRegisters &r) {
-            const ScriptResult result = ScriptInterpreter(r, clock).run(get);
-            return Outcome<ScriptResult>{result.code == ScriptCode::Done, result};
-        }, "Script get");
+        bench.run<ScriptResult>(
+            sw,
+            [&](SwitchRegisters &r) {
+                const ScriptResult result = ScriptInterpreter(r, clock).run(get);
+                return Outcome<ScriptResult>{result.code == ScriptCode::Done, result};
+            },
+            "Script get");
 
         // PHY storage registers: a write, then a read of it back.
         const int phy = 1 + round % 4;
         const int value = 0x1000 + round;
         const QByteArray setPhy = QStringLiteral("set phy %1 20 0x%2").arg(phy).arg(value, 0, 16).toLatin1();
-        const bool written = bench.run<ScriptResult>(sw, [&](SwitchRegisters &r) {
-            const ScriptResult result = ScriptInterpreter(r, clock).run(setPhy);
-            return Outcome<ScriptResult>{!result.text.contains(QLatin1String("error")), result};
-        }, "Script set phy");
+        const bool written = bench.run<ScriptResult>(
+            sw,
+            [&](SwitchRegisters &r) {
+                const ScriptResult result = ScriptInterpreter(r, clock).run(setPhy);
+                return Outcome<ScriptResult>{!result.text.contains(QLatin1String("error")), result};
+            },
+            "Script set phy");
         // PHY writes are not read back: one whose set was lost leaves the PHY as it was.
         const auto log = sim->requestLog();
         const bool setLost = std::any_of(log.begin(), log.end(), [](const kelvsim::RequestRecord &record) {

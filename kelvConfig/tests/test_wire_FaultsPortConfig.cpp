@@ -23,11 +23,14 @@ TEST_F(PortConfigUnderFaults, ListShowsTheSwitchsSettingsAndOkChangesOnlyWhatWas
 
     FaultBench bench(*sim, faultPlan(41));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
-        bench.run<QList<PortConfigRow>>(sw, [layout](SwitchRegisters &r) {
-            PortRates rates;
-            const PortConfigReading reading = readPortConfigRows(r, layout.portCount, layout.variant, rates);
-            return Outcome<QList<PortConfigRow>>{reading.ok(), reading.value};
-        }, "Port Configuration refresh");
+        bench.run<QList<PortConfigRow>>(
+            sw,
+            [layout](SwitchRegisters &r) {
+                PortRates rates;
+                const PortConfigReading reading = readPortConfigRows(r, layout.portCount, layout.variant, rates);
+                return Outcome<QList<PortConfigRow>>{reading.ok(), reading.value};
+            },
+            "Port Configuration refresh");
 
         PortConfigChange change;
         change.portCount = layout.portCount;
@@ -39,9 +42,9 @@ TEST_F(PortConfigUnderFaults, ListShowsTheSwitchsSettingsAndOkChangesOnlyWhatWas
             change.rxCode = (round + 3) % 8;
         change.pauseMode = round % 4;
         change.trunkGroups[size_t(round % 8)] = round % 2 == 0;
-        bench.run<int>(sw, [&](SwitchRegisters &r) {
-            return Outcome<int>{applyPortConfig(r, change, clock).ok()};
-        }, "Config port OK");
+        bench.run<int>(
+            sw, [&](SwitchRegisters &r) { return Outcome<int>{applyPortConfig(r, change, clock).ok()}; },
+            "Config port OK");
     }
     bench.expectEveryFaultMet();
 }

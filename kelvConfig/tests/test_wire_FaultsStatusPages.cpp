@@ -23,10 +23,13 @@ TEST_F(StatusPagesUnderFaults, RefreshShowsTheSwitchsRowsOrReportsItsFailure) {
     for (int round = 0; bench.wantsMore(round, 6, 10); ++round) {
         // The switch changes between refreshes: a refresh must not show the rows before.
         poke(kEdge, 0x0619 + round % 13, (round % 2) ? 0x0010 : 0x1010);
-        bench.run<QList<PortStatusRow>>(sw, [layout](SwitchRegisters &r) {
-            const auto rows = readPortStatusRows(r, layout.portCount, layout.variant);
-            return Outcome<QList<PortStatusRow>>{rows.ok(), rows.ok() ? *rows : QList<PortStatusRow>{}};
-        }, "Port Status refresh");
+        bench.run<QList<PortStatusRow>>(
+            sw,
+            [layout](SwitchRegisters &r) {
+                const auto rows = readPortStatusRows(r, layout.portCount, layout.variant);
+                return Outcome<QList<PortStatusRow>>{rows.ok(), rows.ok() ? *rows : QList<PortStatusRow>{}};
+            },
+            "Port Status refresh");
     }
     bench.expectEveryFaultMet();
 }

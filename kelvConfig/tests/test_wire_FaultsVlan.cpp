@@ -45,50 +45,70 @@ TEST_F(VlanPagesUnderFaults, ListSaveVlanControlAndTaggingShowTheSwitchsValuesAn
     FaultBench bench(*sim, faultPlan(51));
     for (int round = 0; bench.wantsMore(round, 5, 9); ++round) {
         setUpTable(round);
-        bench.run<QList<VlanEntry>>(sw, [](SwitchRegisters &r) {
-            const std::atomic<bool> stop{false};
-            const VlanListReading reading = readVlanList(r, stop);
-            return Outcome<QList<VlanEntry>>{reading.ok(), reading.value};
-        }, "VLAN list refresh");
-        bench.run<int>(sw, [](SwitchRegisters &r) {
-            const auto saved = saveVlan(r);
-            return Outcome<int>{saved.ok() && !saved->refused()};
-        }, "Save Vlan");
+        bench.run<QList<VlanEntry>>(
+            sw,
+            [](SwitchRegisters &r) {
+                const std::atomic<bool> stop{false};
+                const VlanListReading reading = readVlanList(r, stop);
+                return Outcome<QList<VlanEntry>>{reading.ok(), reading.value};
+            },
+            "VLAN list refresh");
+        bench.run<int>(
+            sw,
+            [](SwitchRegisters &r) {
+                const auto saved = saveVlan(r);
+                return Outcome<int>{saved.ok() && !saved->refused()};
+            },
+            "Save Vlan");
 
-        bench.run<VlanControlOptions>(sw, [](SwitchRegisters &r) {
-            const auto read = readVlanControl(r);
-            return Outcome<VlanControlOptions>{read.ok(), read.ok() ? *read : VlanControlOptions{}};
-        }, "VLAN control refresh");
+        bench.run<VlanControlOptions>(
+            sw,
+            [](SwitchRegisters &r) {
+                const auto read = readVlanControl(r);
+                return Outcome<VlanControlOptions>{read.ok(), read.ok() ? *read : VlanControlOptions{}};
+            },
+            "VLAN control refresh");
         VlanControlOptions options;
         options.on[VlanControlOptions::VlanFunction] = true;
         options.on[VlanControlOptions::TagAware] = round % 2;
         options.on[VlanControlOptions::IngressFiltering] = round % 3 == 0;
-        bench.run<int>(sw, [&](SwitchRegisters &r) {
-            return Outcome<int>{updateVlanControl(r, options).ok()};
-        }, "VLAN control Update");
+        bench.run<int>(
+            sw, [&](SwitchRegisters &r) { return Outcome<int>{updateVlanControl(r, options).ok()}; },
+            "VLAN control Update");
 
         const int chipPort = (round * 5) % ChipPorts;
         if (round % 3 == 0) {
-            bench.run<QList<PortTag>>(sw, [layout](SwitchRegisters &r) {
-                const PortTagReading reading = readPortTags(r, layout.variant, layout.portCount);
-                return Outcome<QList<PortTag>>{reading.ok(), reading.value};
-            }, "Port tagging list");
+            bench.run<QList<PortTag>>(
+                sw,
+                [layout](SwitchRegisters &r) {
+                    const PortTagReading reading = readPortTags(r, layout.variant, layout.portCount);
+                    return Outcome<QList<PortTag>>{reading.ok(), reading.value};
+                },
+                "Port tagging list");
         }
-        bench.run<PortTag>(sw, [chipPort](SwitchRegisters &r) {
-            const auto tag = readPortTag(r, chipPort);
-            return Outcome<PortTag>{tag.ok(), tag.ok() ? *tag : PortTag{}};
-        }, "Port tag row refresh");
+        bench.run<PortTag>(
+            sw,
+            [chipPort](SwitchRegisters &r) {
+                const auto tag = readPortTag(r, chipPort);
+                return Outcome<PortTag>{tag.ok(), tag.ok() ? *tag : PortTag{}};
+            },
+            "Port tag row refresh");
         // The tag dialog reports nothing: what it shows must be the switch's
         // (a value it could not read stays empty).
-        bench.run<TagDialogValues>(sw, [chipPort](SwitchRegisters &r) {
-            const TagDialogValues values = readTagDialogValues(r, chipPort);
-            return Outcome<TagDialogValues>{values.mode && values.pvidByte, values};
-        }, "Tag dialog", [](const TagDialogValues &shown, const TagDialogValues &held) {
-            return (!shown.mode || shown.mode == held.mode) && (!shown.pvidByte || shown.pvidByte == held.pvidByte);
-        });
-        bench.run<int>(sw, [chipPort, round](SwitchRegisters &r) {
-            return Outcome<int>{writeTagMode(r, chipPort, round % 4).ok()};
-        }, "Port tag mode OK");
+        bench.run<TagDialogValues>(
+            sw,
+            [chipPort](SwitchRegisters &r) {
+                const TagDialogValues values = readTagDialogValues(r, chipPort);
+                return Outcome<TagDialogValues>{values.mode && values.pvidByte, values};
+            },
+            "Tag dialog",
+            [](const TagDialogValues &shown, const TagDialogValues &held) {
+                return (!shown.mode || shown.mode == held.mode) && (!shown.pvidByte || shown.pvidByte == held.pvidByte);
+            });
+        bench.run<int>(
+            sw,
+            [chipPort, round](SwitchRegisters &r) { return Outcome<int>{writeTagMode(r, chipPort, round % 4).ok()}; },
+            "Port tag mode OK");
     }
     bench.expectEveryFaultMet();
 }

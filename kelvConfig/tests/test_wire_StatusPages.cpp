@@ -34,7 +34,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
@@ -107,7 +106,6 @@ protected:
         return settingsFile().readString(section, key, QStringLiteral("<missing>"));
     }
 
-
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     std::optional<kelvsim::SimControl> sim;
@@ -122,9 +120,10 @@ TEST_F(StatusPagesOnBench, PassListsTheDemoSwitchesKeepsTheSwitchListAndChoosesT
     runPass();
     const QString chip = QStringLiteral("0x2426"), vendor = QStringLiteral("0x4B454C56");
     // The library's age of each switch follows as "Last seen", by the clock.
-    EXPECT_EQ(rowsOf(overview->deviceList(), DeviceColumnCount), (QList<QStringList>{{"SWITCH1", kCore, chip, vendor, "0x2"},
-                                                                   {"SWITCH2", kAccess, chip, vendor, "0x1"},
-                                                                   {"SWITCH3", kEdge, chip, vendor, "0x2"}}));
+    EXPECT_EQ(rowsOf(overview->deviceList(), DeviceColumnCount),
+              (QList<QStringList>{{"SWITCH1", kCore, chip, vendor, "0x2"},
+                                  {"SWITCH2", kAccess, chip, vendor, "0x1"},
+                                  {"SWITCH3", kEdge, chip, vendor, "0x2"}}));
     EXPECT_EQ(DiscoveredSwitchCount, 3);
     EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
     EXPECT_EQ(setting(Ini::SwitchDb, "sw1"), kAccess);
@@ -202,7 +201,7 @@ TEST_F(StatusPagesOnBench, DoubleClickRenamesInPlaceAndAnEmptyNameStaysEmpty) {
 }
 
 TEST_F(StatusPagesOnBench, PortStatusShowsEveryPortOfTheActiveSwitch) {
-    runPass(); // core becomes active: 26 ports, variant 0, G2 fibre
+    runPass();                                        // core becomes active: 26 ports, variant 0, G2 fibre
     sim->pokeRegister(simMac(kCore), 0x0307, 0x0001); // trunk group 1: chip ports 0, 1
     CpropStatus_PortStatus page;
     page.show();
@@ -274,4 +273,3 @@ TEST_F(StatusPagesOnBench, AfterARestartOfASwitchWithoutItsControllerTheNextUpda
 }
 
 } // namespace
-

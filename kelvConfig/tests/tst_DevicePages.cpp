@@ -103,8 +103,8 @@ void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
     net.sw.with(0x0308, 0xFFFE).with(0x0309, 0x3000005);
     CpropConfig_DeviceConfig page;
     page.show();
-    QCOMPARE(net.takeLog(), QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01",
-                                         "read 0x0309 -> 0x3000005 @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog(),
+             QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01", "read 0x0309 -> 0x3000005 @02:00:00:00:10:01"}));
     QVERIFY(child<QRadioButton>(page, "igmpDisable")->isChecked());
     auto *report = child<QLineEdit>(page, "routerPortReport");
     QCOMPARE(report->text(), QStringLiteral("1,3,25,26"));
@@ -113,10 +113,9 @@ void DevicePagesTest::featuresShowTheSwitchAndUpdateIt() {
     child<QRadioButton>(page, "igmpEnable")->setChecked(true);
     net.sw.setReg(0x0309, 0);
     click(page, "deviceFeaturesUpdate");
-    QCOMPARE(net.takeLog(), QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01",
-                                         "write 0x0308 = 0xFFFF @02:00:00:00:10:01",
-                                         "read 0x0308 -> 0xFFFF @02:00:00:00:10:01",
-                                         "read 0x0309 -> 0x0000 @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog(),
+             QStringList({"read 0x0308 -> 0xFFFE @02:00:00:00:10:01", "write 0x0308 = 0xFFFF @02:00:00:00:10:01",
+                          "read 0x0308 -> 0xFFFF @02:00:00:00:10:01", "read 0x0309 -> 0x0000 @02:00:00:00:10:01"}));
     QCOMPARE(report->text(), QString());
     QVERIFY(net.boxes.shown().isEmpty());
 
@@ -224,9 +223,9 @@ void DevicePagesTest::securityShowsTicksThroughThePortMap() {
     net.sw.with(0x0209, 0xABCD).with(0x0201, 0x0002).with(0x0202, 0x0001);
     CpropSecurity_Device page;
     page.show();
-    QCOMPARE(net.takeLog(), QStringList({"read 0x0209 -> 0xABCD @02:00:00:00:10:01",
-                                         "read 0x0201 -> 0x0002 @02:00:00:00:10:01",
-                                         "read 0x0202 -> 0x0001 @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog(),
+             QStringList({"read 0x0209 -> 0xABCD @02:00:00:00:10:01", "read 0x0201 -> 0x0002 @02:00:00:00:10:01",
+                          "read 0x0202 -> 0x0001 @02:00:00:00:10:01"}));
     auto *key = child<QLineEdit>(page, "authKey");
     QCOMPARE(key->text(), QStringLiteral("0xabcd"));
     QVERIFY(!key->isEnabled()); // no [APPLICATION] auth
@@ -262,8 +261,8 @@ void DevicePagesTest::securityWithoutKeyPermissionWritesOnlyTheMasks() {
     click(page, "managementAll");
     net.takeLog();
     click(page, "deviceSecurityUpdate");
-    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01",
-                                                   "write 0x0202 = 0x0000 @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog().mid(0, 2),
+             QStringList({"write 0x0201 = 0x0000 @02:00:00:00:10:01", "write 0x0202 = 0x0000 @02:00:00:00:10:01"}));
     QCOMPARE(activeSwitch().authKey(), kKey);
     QVERIFY(net.boxes.shown().isEmpty());
 }
@@ -277,13 +276,11 @@ void DevicePagesTest::securityKeyChange_data() {
     QTest::newRow("confirmed") << "0x4321" << true << QStringList() << 0x4321 << "0x4321";
     QTest::newRow("decimal") << "17185" << true << QStringList() << 0x4321 << "0x4321";
     QTest::newRow("capital 0X is hexadecimal") << "0X4321" << true << QStringList() << 0x4321 << "0x4321";
-    QTest::newRow("write lost") << "0x4321" << false << QStringList{DeviceSecurityText::keyNotConfirmed()}
-                                << kKey << "0x1234";
-    QTest::newRow("trailing letters") << "12g4" << true << QStringList{DeviceSecurityText::badKey()} << kKey
-                                      << "12g4";
+    QTest::newRow("write lost") << "0x4321" << false << QStringList{DeviceSecurityText::keyNotConfirmed()} << kKey
+                                << "0x1234";
+    QTest::newRow("trailing letters") << "12g4" << true << QStringList{DeviceSecurityText::badKey()} << kKey << "12g4";
     QTest::newRow("no digits") << "key" << true << QStringList{DeviceSecurityText::badKey()} << kKey << "key";
-    QTest::newRow("too big") << "0x10000" << true << QStringList{DeviceSecurityText::badKey()} << kKey
-                             << "0x10000";
+    QTest::newRow("too big") << "0x10000" << true << QStringList{DeviceSecurityText::badKey()} << kKey << "0x10000";
 }
 
 void DevicePagesTest::securityKeyChange() {
@@ -383,26 +380,29 @@ void DevicePagesTest::securityAsksBeforeLockingOut() {
 
     net.boxes.answerNext(QMessageBox::Yes);
     click(page, "deviceSecurityUpdate");
-    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01",
-                                                   "write 0x0202 = 0x00FF @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog().mid(0, 2),
+             QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01", "write 0x0202 = 0x00FF @02:00:00:00:10:01"}));
 
     // One port left is no lock-out: no question.
     net.boxes.clear();
     portBox(page, "port24")->setChecked(true);
     click(page, "deviceSecurityUpdate");
     QVERIFY(net.boxes.shown().isEmpty());
-    QCOMPARE(net.takeLog().mid(0, 2), QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01",
-                                                   "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
+    QCOMPARE(net.takeLog().mid(0, 2),
+             QStringList({"write 0x0201 = 0xFFFF @02:00:00:00:10:01", "write 0x0202 = 0x007F @02:00:00:00:10:01"}));
 }
 
 void DevicePagesTest::securityAsksBeforeRefusingTheWorkstationsPort_data() {
     QTest::addColumn<int>("variant");
     QTest::addColumn<int>("linkChipPort");
-    QTest::addColumn<QString>("box"); // the box of the port toward the workstation
+    QTest::addColumn<QString>("box");   // the box of the port toward the workstation
     QTest::addColumn<QString>("masks"); // written when the user says Yes
-    QTest::newRow("identity map") << 0 << 2 << "port3" << "0x0004 0x0000";
-    QTest::newRow("neighbours swapped") << 1 << 2 << "port4" << "0x0004 0x0000";
-    QTest::newRow("G1") << 0 << 24 << "G1" << "0x0000 0x0100";
+    QTest::newRow("identity map") << 0 << 2 << "port3"
+                                  << "0x0004 0x0000";
+    QTest::newRow("neighbours swapped") << 1 << 2 << "port4"
+                                        << "0x0004 0x0000";
+    QTest::newRow("G1") << 0 << 24 << "G1"
+                        << "0x0000 0x0100";
 }
 
 // Unticking the port through which this workstation reaches the switch is

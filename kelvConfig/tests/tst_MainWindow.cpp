@@ -182,8 +182,8 @@ void MainWindowTest::menusAsWritten() {
     QCOMPARE(menuTexts(window.findChild<QMenu *>("systemMenu")),
              QStringList({"Sa&ve configuration", "&Load configuration", "Save to &Hardware", "", "&Quit"}));
     QCOMPARE(menuTexts(window.findChild<QMenu *>("optionMenu")),
-             QStringList({"&Hello Polling", "&Counter Polling", "&Authentication Key (disabled)",
-                          "Auto Detect and &Reload"}));
+             QStringList(
+                 {"&Hello Polling", "&Counter Polling", "&Authentication Key (disabled)", "Auto Detect and &Reload"}));
     QCOMPARE(menuTexts(window.findChild<QMenu *>("helpMenu")), QStringList({"&About Osprel"}));
 }
 
@@ -224,14 +224,14 @@ void MainWindowTest::adapterFailureIsReportedWithItsReason_data() {
                                  "(as root, or with the capability CAP_NET_RAW): an installed kelvConfig has it for "
                                  "the members of the group kelv: join it with \"sudo adduser $USER kelv\", then log "
                                  "out and in.";
-    QTest::newRow("no right to capture")
-        << int(AdapterOpenError::NoCaptureRight) << head + "this program has no right to capture packets." + howToCapture;
-    QTest::newRow("cannot open")
-        << int(AdapterOpenError::CannotOpen)
-        << head + "it could not be opened for capture or its address could not be read." + howToCapture;
-    QTest::newRow("already open")
-        << int(AdapterOpenError::AlreadyOpen)
-        << head + "an adapter is open already, and it is chosen once per run.\n\nRestart kelvConfig to choose another one.";
+    QTest::newRow("no right to capture") << int(AdapterOpenError::NoCaptureRight)
+                                         << head + "this program has no right to capture packets." + howToCapture;
+    QTest::newRow("cannot open") << int(AdapterOpenError::CannotOpen)
+                                 << head + "it could not be opened for capture or its address could not be read." +
+                                        howToCapture;
+    QTest::newRow("already open") << int(AdapterOpenError::AlreadyOpen)
+                                  << head + "an adapter is open already, and it is chosen once per run.\n\nRestart "
+                                            "kelvConfig to choose another one.";
     QTest::newRow("not offered") << int(AdapterOpenError::NoSuchAdapter) << head + "the library does not offer it.";
 }
 
@@ -369,10 +369,12 @@ void MainWindowTest::everyWayOfQuittingAsksFirst() {
     };
 
     QString caption;
-    onNextModal([&](QWidget *d) {
-        caption = d->windowTitle();
-        d->findChild<QPushButton *>("cancelButton")->click();
-    }, &window);
+    onNextModal(
+        [&](QWidget *d) {
+            caption = d->windowTitle();
+            d->findChild<QPushButton *>("cancelButton")->click();
+        },
+        &window);
     quit();
     QTRY_COMPARE(caption, QStringLiteral("HNT"));
     QVERIFY(window.isVisible());
@@ -390,10 +392,12 @@ void MainWindowTest::enterInAPageInputIsNoRequestToQuit() {
     CTabulaDlg window;
     QVERIFY(openMainWindow(window));
     bool asked = false;
-    onNextModal([&](QWidget *d) {
-        asked = true;
-        d->findChild<QPushButton *>("cancelButton")->click();
-    }, &window);
+    onNextModal(
+        [&](QWidget *d) {
+            asked = true;
+            d->findChild<QPushButton *>("cancelButton")->click();
+        },
+        &window);
     // Nor on the window's background or a tab: Enter twice must not save and quit.
     QWidget *tabBar = window.outerSheet()->tabBar();
     tabBar->setFocusPolicy(Qt::StrongFocus);
@@ -427,8 +431,11 @@ void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
     QCOMPARE(window.windowHandle()->transientParent(), nullptr);
     const QSize available = window.screen()->availableGeometry().size();
     QVERIFY2(window.width() <= available.width() && window.height() <= available.height(),
-             qPrintable(QString("%1x%2 on %3x%4").arg(window.width()).arg(window.height())
-                            .arg(available.width()).arg(available.height())));
+             qPrintable(QString("%1x%2 on %3x%4")
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(available.width())
+                            .arg(available.height())));
 
     QCOMPARE(firstWindowSize(QSize(820, 620), QSize(1920, 1080)), QSize(820, 620));
     QCOMPARE(firstWindowSize(QSize(820, 620), QSize(640, 512)), QSize(624, 464));
@@ -457,10 +464,12 @@ void MainWindowTest::inputsAreNamedByTheirLabels() {
         if (!item->text().endsWith("Polling"))
             continue;
         QString name;
-        onNextModal([&](QWidget *d) {
-            name = d->findChild<QLineEdit *>()->accessibleName();
-            d->close();
-        }, &window);
+        onNextModal(
+            [&](QWidget *d) {
+                name = d->findChild<QLineEdit *>()->accessibleName();
+                d->close();
+            },
+            &window);
         item->trigger();
         QVERIFY2(name.endsWith("Polling Interval"), qPrintable(item->text() + ": " + name));
     }
@@ -475,10 +484,12 @@ void MainWindowTest::closeBoxAsksAndCancelKeepsRunning() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QString caption;
-    onNextModal([&](QWidget *d) {
-        caption = d->windowTitle();
-        d->findChild<QPushButton *>("cancelButton")->click();
-    }, &window);
+    onNextModal(
+        [&](QWidget *d) {
+            caption = d->windowTitle();
+            d->findChild<QPushButton *>("cancelButton")->click();
+        },
+        &window);
     QVERIFY(!window.close());
     QCOMPARE(caption, QStringLiteral("HNT"));
     QVERIFY(window.isVisible());
@@ -556,7 +567,7 @@ struct ConfigFileBench {
     ScopedWorkingDirectory dir;
     std::unique_ptr<CTabulaDlg> window;
     std::unique_ptr<SectionsFixture> sections;
-    QStringList offered; // start path and filters of each file dialog
+    QStringList offered;       // start path and filters of each file dialog
     QStringList preselections; // what each target dialog was asked to offer first
 
     ProgramStateGuard state;
@@ -614,10 +625,11 @@ void MainWindowTest::loadConfigurationIntoActiveSwitchRefreshes() {
     bench.load(path, kActive); // the dialog offers the last file again
 
     QCOMPARE(bench.offered, QStringList({"", "Osprel(*.kcf);;ALL(*.*)", path, "Osprel(*.kcf);;ALL(*.*)"}));
-    QCOMPARE(bench.log().mid(0, 6),
-             QStringList({"load Port Config 0x7 into 0A:1B:2C:3D:4E:5F", "load Vlan Control absent into 0A:1B:2C:3D:4E:5F",
-                          "load Device Config absent into 0A:1B:2C:3D:4E:5F",
-                          "refresh Port Config", "refresh Vlan Control", "refresh Device Config"}));
+    QCOMPARE(
+        bench.log().mid(0, 6),
+        QStringList({"load Port Config 0x7 into 0A:1B:2C:3D:4E:5F", "load Vlan Control absent into 0A:1B:2C:3D:4E:5F",
+                     "load Device Config absent into 0A:1B:2C:3D:4E:5F", "refresh Port Config", "refresh Vlan Control",
+                     "refresh Device Config"}));
 }
 
 void MainWindowTest::loadConfigurationIntoAnotherSwitchDoesNotRefresh() {
@@ -645,8 +657,8 @@ void MainWindowTest::aReloadOfAResetSwitchWhileTheUserChoosesATargetWritesOnlyIt
         std::atomic<bool> stop{false};
         runDiscoveryPass(hooks, stop); // the worker's pass, at this very moment
     });
-    QCOMPARE(bench.log().filter("load Port Config"),
-             QStringList({"load Port Config 0x2 into 02:00:00:00:10:02", "load Port Config 0x7 into 0A:1B:2C:3D:4E:5F"}));
+    QCOMPARE(bench.log().filter("load Port Config"), QStringList({"load Port Config 0x2 into 02:00:00:00:10:02",
+                                                                  "load Port Config 0x7 into 0A:1B:2C:3D:4E:5F"}));
 }
 
 void MainWindowTest::loadConfigurationStopsOnMissingFileOrCancel() {
@@ -670,8 +682,8 @@ void MainWindowTest::loadConfigurationOfAnotherPortLayoutAsksFirst() {
     settingsFile().writeString(Ini::System, kOther.text(), "access");
     bench.network.at(kOther).setReg(0x0206, 0x24); // 24 ports, port map 1
     const QString path = bench.dir.file("saved.kcf");
-    IniFile(path).writeStrings({{"Port Layout", "PortCount", "0x1A"}, {"Port Layout", "PortMap", "0x2"},
-                                {"Port Config", "reg", "0x7"}});
+    IniFile(path).writeStrings(
+        {{"Port Layout", "PortCount", "0x1A"}, {"Port Layout", "PortMap", "0x2"}, {"Port Config", "reg", "0x7"}});
     MessageBoxRecorder boxes;
     boxes.answerNext(QMessageBox::Cancel);
     bench.load(path, kOther);
@@ -729,7 +741,6 @@ void MainWindowTest::shortcutsOfTheSystemMenuAndF5() {
     QVERIFY2(bench.network.log().filter("read 0x0006").size() == 2, qPrintable(bench.network.log().join('\n')));
     closeAnsweringNo(window);
 }
-
 
 // The status line of a save or load ends in the time it happened; the rest
 // is compared (a line without the time does not compare equal).

@@ -185,11 +185,16 @@ void OptionDialogsTest::exitDialogAnswers_data() {
     QTest::addColumn<QString>("button"); // empty: Esc
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("yes, file") << "" << "yesButton" << int(QDialog::Accepted) << "file";
-    QTest::newRow("yes, hardware") << "saveToHardware" << "yesButton" << int(QDialog::Accepted) << "hardware";
-    QTest::newRow("no") << "saveToHardware" << "noButton" << int(QDialog::Accepted) << "";
-    QTest::newRow("cancel") << "" << "cancelButton" << int(QDialog::Rejected) << "";
-    QTest::newRow("escape") << "" << "" << int(QDialog::Rejected) << "";
+    QTest::newRow("yes, file") << ""
+                               << "yesButton" << int(QDialog::Accepted) << "file";
+    QTest::newRow("yes, hardware") << "saveToHardware"
+                                   << "yesButton" << int(QDialog::Accepted) << "hardware";
+    QTest::newRow("no") << "saveToHardware"
+                        << "noButton" << int(QDialog::Accepted) << "";
+    QTest::newRow("cancel") << ""
+                            << "cancelButton" << int(QDialog::Rejected) << "";
+    QTest::newRow("escape") << ""
+                            << "" << int(QDialog::Rejected) << "";
 }
 
 void OptionDialogsTest::exitDialogAnswers() {

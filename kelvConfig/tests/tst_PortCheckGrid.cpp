@@ -54,13 +54,20 @@ void PortCheckGridTest::boxNames_data() {
     QTest::addColumn<int>("userPort");
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("label");
-    QTest::newRow("port1 by label") << false << 0 << "box_port1" << "port1";
-    QTest::newRow("port24 by label") << false << 23 << "box_port24" << "port24";
-    QTest::newRow("G1 by label") << false << 24 << "box_G1" << "G1";
-    QTest::newRow("G2 by label") << false << 25 << "box_G2" << "G2";
-    QTest::newRow("port1 by index") << true << 0 << "box_0" << "port1";
-    QTest::newRow("port10 by index") << true << 9 << "box_9" << "port10";
-    QTest::newRow("G2 by index") << true << 25 << "box_25" << "G2";
+    QTest::newRow("port1 by label") << false << 0 << "box_port1"
+                                    << "port1";
+    QTest::newRow("port24 by label") << false << 23 << "box_port24"
+                                     << "port24";
+    QTest::newRow("G1 by label") << false << 24 << "box_G1"
+                                 << "G1";
+    QTest::newRow("G2 by label") << false << 25 << "box_G2"
+                                 << "G2";
+    QTest::newRow("port1 by index") << true << 0 << "box_0"
+                                    << "port1";
+    QTest::newRow("port10 by index") << true << 9 << "box_9"
+                                     << "port10";
+    QTest::newRow("G2 by index") << true << 25 << "box_25"
+                                 << "G2";
 }
 
 void PortCheckGridTest::boxNames() {

@@ -96,7 +96,9 @@ struct PageBench {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
     }
-    bool stopped() const { return waitUntil([this] { return !page->isPollingRunning(); }); }
+    bool stopped() const {
+        return waitUntil([this] { return !page->isPollingRunning(); });
+    }
 };
 
 } // namespace
@@ -215,9 +217,9 @@ void PortCounterPageTest::countModesWriteTheControlRegistersAndRebuild() {
         QString unit;
         QStringList waits;
     };
-    for (const Case &c : {Case{"mibPacketCount", 0x555, "packets", {"wait 1000 ms"}},
-                          Case{"mibByteCount", 0x410, "bytes", {"wait 1000 ms"}},
-                          Case{"mibUtilization", 0x410, "%", {}}}) {
+    for (const Case &c :
+         {Case{"mibPacketCount", 0x555, "packets", {"wait 1000 ms"}},
+          Case{"mibByteCount", 0x410, "bytes", {"wait 1000 ms"}}, Case{"mibUtilization", 0x410, "%", {}}}) {
         PageBench bench(24);
         FakeNetwork &network = bench.network;
         FakeClock logged(&network); // notes the waits in the log
@@ -244,7 +246,8 @@ void PortCounterPageTest::counterControlFailuresShowTheirTexts_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("write") << int(RegisterOp::Write) << 0x0703 << "MAC:2:0:0:0:10:1 address=0x703 value=0x555"
                            << "set register error" << 26;
-    QTest::newRow("rebuild read") << int(RegisterOp::Read) << 0x0702 << "get register error" << "error" << 4;
+    QTest::newRow("rebuild read") << int(RegisterOp::Read) << 0x0702 << "get register error"
+                                  << "error" << 4;
 }
 
 void PortCounterPageTest::counterControlFailuresShowTheirTexts() {
@@ -344,7 +347,7 @@ void PortCounterPageTest::sumsSurviveF5() {
     QVERIFY(bench.stopped());
     QCOMPARE(bench.cell(2, RxCounterColumn), QString::number(sum + (now - last)));
     QCOMPARE(bench.page->pollingState().sum(2, CounterSlot::Rx), sum + (now - last));
-    QCOMPARE(bench.network.log().size(), 26 * 3); // one pass of the counters, nothing else
+    QCOMPARE(bench.network.log().size(), 26 * 3);               // one pass of the counters, nothing else
     QCOMPARE(bench.enabled(), (QList<bool>{true, true, true})); // still stopped
     QVERIFY(bench.boxes.shown().isEmpty());
 }
@@ -394,7 +397,8 @@ void PortCounterPageTest::pollingStateLineFollowsTheRun() {
     QLabel *line = bench.page->pollingStateLine();
     QCOMPARE(line->text(), QStringLiteral("Stopped"));
     bench.button("mibStart")->click();
-    const QRegularExpression polling(QStringLiteral("^Polling 02:00:00:00:10:01 every 20 s, last pass \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression polling(
+        QStringLiteral("^Polling 02:00:00:00:10:01 every 20 s, last pass \\d\\d:\\d\\d:\\d\\d$"));
     QVERIFY2(waitUntil([&] { return polling.match(line->text()).hasMatch(); }), qPrintable(line->text()));
     bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
@@ -424,7 +428,8 @@ void PortCounterPageTest::thirdCounterMenuOpensByRightClickAndKeyboard() {
     // What the toolkit makes of a right click on the first header, and of
     // the menu key (or Shift+F10) in the list.
     const QPoint onFirstHeader(header->sectionViewportPosition(0) + 10, 5);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onFirstHeader, header->viewport()->mapToGlobal(onFirstHeader));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onFirstHeader,
+                                 header->viewport()->mapToGlobal(onFirstHeader));
     QApplication::sendEvent(header->viewport(), &rightClick);
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
@@ -480,7 +485,8 @@ void PortCounterPageTest::exportFileNameNamesTheSwitchAndTheTime() {
              QStringLiteral("MIB counters SWITCH1 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
     QCOMPARE(exportFileName(QStringLiteral("core/east 2"), kMac, at),
              QStringLiteral("MIB counters core_east_2 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
-    QCOMPARE(exportFileName(kMac.text(), kMac, at), QStringLiteral("MIB counters 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
+    QCOMPARE(exportFileName(kMac.text(), kMac, at),
+             QStringLiteral("MIB counters 02-00-00-00-10-01 2026-05-04_10-21-07.csv"));
     QVERIFY(exportFileName(QStringLiteral("a"), kMac, at) != exportFileName(QStringLiteral("a"), kOther, at));
 }
 
@@ -536,9 +542,8 @@ void PortCounterPageTest::startReadsAtOnceThenEveryInterval() {
     PageBench bench(24);
     bench.button("mibStart")->click();
     // The rows of a pass reach the list after its wait began: wait for both.
-    QVERIFY(waitUntil([&] {
-        return bench.pollingWaits().size() >= 3 && bench.cell(2, RxCounterColumn).toLongLong() >= 2000;
-    }));
+    QVERIFY(waitUntil(
+        [&] { return bench.pollingWaits().size() >= 3 && bench.cell(2, RxCounterColumn).toLongLong() >= 2000; }));
     bench.button("mibStop")->click();
     QVERIFY(bench.stopped());
     QCOMPARE(bench.pollingWaits().mid(0, 3), (QList<qint64>{1, 20, 20}));
@@ -571,7 +576,7 @@ void PortCounterPageTest::theUnitsStandInTheHeaders() {
 
     // One port counting otherwise shows every row's unit again.
     bench.button("mibByteCount")->click();
-    bench.sw.setReg(0x0705, 0x411); // chip port 10 counts received packets
+    bench.sw.setReg(0x0705, 0x411);                                              // chip port 10 counts received packets
     bench.page->findChild<QAction *>(QStringLiteral("mibDropCount"))->trigger(); // rebuilds, keeping those bits
     QCOMPARE(counters(), QStringList({"Rx Counter", "Tx Counter (bytes)", "Drop Count (packets)"}));
     QVERIFY(!bench.list()->isColumnHidden(RxUnitColumn));

@@ -39,7 +39,7 @@ struct BlockedSaveBench {
         activeSwitch().setIdentity(kSwitch, 0x1234);
         settingsFile().writeString(Ini::System, kSwitch.text(), QStringLiteral("core"));
         window = std::make_unique<CTabulaDlg>(); // installs the report of failed settings writes
-        DiscoveredSwitchCount = 1; // as after a pass
+        DiscoveredSwitchCount = 1;               // as after a pass
         QDir().mkdir(path);
     }
     QString expectedMessage() const {

@@ -28,7 +28,6 @@ const MacAddress kAccess = *MacAddress::fromText("02:00:00:00:10:02"); // 24 por
 const MacAddress kEdge = *MacAddress::fromText("02:00:00:00:10:03");   // 26 ports, variant 2, controller
 constexpr int kDemoKey = 0x1234;
 
-
 QStringList selectorTexts(const CTabulaDlg &window) {
     QStringList texts;
     for (int i = 0; i < window.switchSelector()->count(); ++i)
@@ -186,10 +185,12 @@ void SwitchContextWireTest::exitDialogHardwareWithoutControllerStillCloses() {
     DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    onNextModal([](QWidget *d) {
-        d->findChild<QRadioButton *>("saveToHardware")->click();
-        d->findChild<QPushButton *>("yesButton")->click();
-    }, &window);
+    onNextModal(
+        [](QWidget *d) {
+            d->findChild<QRadioButton *>("saveToHardware")->click();
+            d->findChild<QPushButton *>("yesButton")->click();
+        },
+        &window);
     QVERIFY(window.close());
     QCOMPARE(boxes.texts(), QStringList{"8051 does'nt exist!!"});
     QVERIFY(!QFile::exists(dir_->file("02_00_00_00_10_02.kcf")));

@@ -4,16 +4,14 @@
 
 namespace {
 
-bool isEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // Keys the edit keeps from its dialog and from shortcuts.
 bool isKeptKey(int key) {
     return isEnter(key) || key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
-}  // namespace
+} // namespace
 
 CEnterEdit::CEnterEdit(QWidget *parent) : QLineEdit(parent) {}
 

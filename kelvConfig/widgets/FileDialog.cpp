@@ -9,13 +9,11 @@ FileDialogHandler g_open;
 FileDialogHandler g_save;
 } // namespace
 
-QString chooseOpenFileName(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filters) {
+QString chooseOpenFileName(QWidget *parent, const QString &caption, const QString &startPath, const QString &filters) {
     return g_open ? g_open(startPath, filters) : QFileDialog::getOpenFileName(parent, caption, startPath, filters);
 }
 
-QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filters) {
+QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &startPath, const QString &filters) {
     return g_save ? g_save(startPath, filters) : QFileDialog::getSaveFileName(parent, caption, startPath, filters);
 }
 

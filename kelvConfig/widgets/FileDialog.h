@@ -8,10 +8,8 @@
 class QWidget;
 
 // The chosen path, or an empty string when the user cancelled.
-QString chooseOpenFileName(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filters);
-QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filters);
+QString chooseOpenFileName(QWidget *parent, const QString &caption, const QString &startPath, const QString &filters);
+QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &startPath, const QString &filters);
 
 // Replaces a real dialog; an empty handler restores it. Returns the previous one.
 using FileDialogHandler = std::function<QString(const QString &startPath, const QString &filters)>;

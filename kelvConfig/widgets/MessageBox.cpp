@@ -11,9 +11,9 @@ MessageBoxHandler g_handler;
 QPointer<QWidget> g_owner;
 } // namespace
 
-QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption,
-                                           QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                           QWidget *parent, QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton showMessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons, QWidget *parent,
+                                           QMessageBox::StandardButton defaultButton) {
     return showMessageBox(MessageBoxRequest{text, caption, icon, buttons, defaultButton}, parent);
 }
 

@@ -54,7 +54,7 @@ public:
     void tickAll(bool ticked);
 
     QCheckBox *box(int userPort) const { return boxes_[size_t(userPort)]; }
-    QPushButton *allButton() const { return all_; }   // null without buttons
+    QPushButton *allButton() const { return all_; } // null without buttons
     QPushButton *noneButton() const { return none_; }
 
 private:

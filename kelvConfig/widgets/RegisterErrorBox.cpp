@@ -20,9 +20,9 @@ QString registerErrorDetails(const RegisterError &error) {
                              ? QStringLiteral("Register: %1, reading it failed").arg(reg)
                              : QStringLiteral("Register: %1, writing %2 failed")
                                    .arg(reg, QString::asprintf("0x%04X", unsigned(error.value)));
-    QString advice = QStringLiteral(
-        "Check that the switch is powered and its cable is plugged in, and that its key in the switch "
-        "database (Overview, \"Edit Switch database\") is the key set in the switch.");
+    QString advice =
+        QStringLiteral("Check that the switch is powered and its cable is plugged in, and that its key in the switch "
+                       "database (Overview, \"Edit Switch database\") is the key set in the switch.");
     if (error.reg == SystemRegisterAddress)
         advice += QStringLiteral(" If the switch has its own controller, check that the controller runs.");
     // No key to press: on some pages a refresh would discard what the user

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool isSvgName(const QString &path) { return QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0; }
+bool isSvgName(const QString &path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+}
 
 // Paints the scene onto `device` at 1:1, its top left corner at the origin.
 void paintScene(QGraphicsScene &scene, QPaintDevice &device, const QSize &size) {

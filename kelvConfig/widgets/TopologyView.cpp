@@ -101,11 +101,12 @@ TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) co
         }
     const qreal twoLines = plain.height() + strong.height();
     TopologyLayoutOptions options;
-    options.switchBox = QSizeF(std::ceil(switchText + 2 * HorizontalPadding), std::ceil(twoLines + 2 * VerticalPadding));
+    options.switchBox =
+        QSizeF(std::ceil(switchText + 2 * HorizontalPadding), std::ceil(twoLines + 2 * VerticalPadding));
     // An ellipse holds its text in the rectangle inscribed in it, 1/sqrt(2) of its size.
     const qreal neighbourLines = namedNeighbour ? twoLines : plain.height();
-    options.neighbourBox = QSizeF(std::ceil(neighbourText * 1.42 + HorizontalPadding),
-                                  std::ceil(neighbourLines * 1.42 + VerticalPadding));
+    options.neighbourBox =
+        QSizeF(std::ceil(neighbourText * 1.42 + HorizontalPadding), std::ceil(neighbourLines * 1.42 + VerticalPadding));
     const qreal widest =
         std::max(small.horizontalAdvance(QStringLiteral("26")), small.horizontalAdvance(QStringLiteral("G2")));
     options.portLabel = QSizeF(std::ceil(widest + 6), std::ceil(small.height()));
@@ -136,7 +137,8 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
         addConnection(connection);
     QRectF drawn = map_.bounds;
     if (map_.tree.devices.isEmpty()) {
-        QGraphicsItem *empty = centredText(QStringLiteral("No switch has been discovered."), font(), QPointF(), nullptr);
+        QGraphicsItem *empty =
+            centredText(QStringLiteral("No switch has been discovered."), font(), QPointF(), nullptr);
         scene()->addItem(empty);
         drawn = empty->sceneBoundingRect();
     } else {
@@ -235,9 +237,9 @@ QRectF TopologyView::addLegend() {
         std::function<QGraphicsItem *(const QRectF &sample)> sample;
     };
     QList<Entry> entries{{QStringLiteral("link, with the port number at each end"), [this](const QRectF &sample) {
-                              return scene()->addLine(QLineF(sample.left(), sample.center().y(), sample.right(),
-                                                             sample.center().y()),
-                                                      linePen(TopologyLinkRole::Tree));
+                              return scene()->addLine(
+                                  QLineF(sample.left(), sample.center().y(), sample.right(), sample.center().y()),
+                                  linePen(TopologyLinkRole::Tree));
                           }}};
     bool secondPath = false, neighbour = false;
     for (const TopologyConnection &connection : map_.tree.connections)
@@ -246,9 +248,9 @@ QRectF TopologyView::addLegend() {
         neighbour = neighbour || !device.isSwitch;
     if (secondPath)
         entries.append({QStringLiteral("second path: loop or redundant link"), [this](const QRectF &sample) {
-                            return scene()->addLine(QLineF(sample.left(), sample.center().y(), sample.right(),
-                                                           sample.center().y()),
-                                                    linePen(TopologyLinkRole::Loop));
+                            return scene()->addLine(
+                                QLineF(sample.left(), sample.center().y(), sample.right(), sample.center().y()),
+                                linePen(TopologyLinkRole::Loop));
                         }});
     if (neighbour)
         entries.append({QStringLiteral("device that does not answer hellos"), [this](const QRectF &sample) {

@@ -9,8 +9,8 @@ namespace {
 
 class WaitProgress : public WaitDisplay {
 public:
-    explicit WaitProgress(const QString &what) : dialog_(what + QStringLiteral("..."), QString(), 0, 0,
-                                                         QApplication::activeWindow()) {
+    explicit WaitProgress(const QString &what)
+        : dialog_(what + QStringLiteral("..."), QString(), 0, 0, QApplication::activeWindow()) {
         dialog_.setObjectName(QStringLiteral("waitProgress"));
         dialog_.setWindowTitle(QStringLiteral("Please wait"));
         dialog_.setWindowModality(Qt::WindowModal);

@@ -12,8 +12,8 @@
 #include <functional>
 
 struct WriteReport {
-    QString what;     // "QoS configuration"
-    MacAddress mac;   // the switch written to
+    QString what;   // "QoS configuration"
+    MacAddress mac; // the switch written to
     bool ok = true;
     QTime at;
     QString text; // when set, shown as it is (an outcome that is no register write)

@@ -35,7 +35,7 @@ QColor greenReadableOn(const QColor &background) {
     return background.lightnessF() >= 0.5 ? QColor(greenOnLight) : QColor(greenOnDark);
 }
 
-}  // namespace
+} // namespace
 
 // Rows of the list: texts plus a colour record per row.
 class CColorListCtrl::Model : public QAbstractTableModel {
@@ -64,16 +64,11 @@ public:
             return {};
         const Row &row = m_rows[index.row()];
         switch (role) {
-        case Qt::DisplayRole:
-            return row.texts[index.column()];
-        case TextColorIndexRole:
-            return row.textColors[index.column()];
-        case BackgroundColorIndexRole:
-            return row.backgroundColors[index.column()];
-        case UserValueRole:
-            return row.userValue;
-        default:
-            return {};
+        case Qt::DisplayRole: return row.texts[index.column()];
+        case TextColorIndexRole: return row.textColors[index.column()];
+        case BackgroundColorIndexRole: return row.backgroundColors[index.column()];
+        case UserValueRole: return row.userValue;
+        default: return {};
         }
     }
 
@@ -83,22 +78,15 @@ public:
         Row &row = m_rows[index.row()];
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            row.texts[index.column()] = value.toString();
-            break;
-        case TextColorIndexRole:
-            row.textColors[index.column()] = value.toInt();
-            break;
-        case BackgroundColorIndexRole:
-            row.backgroundColors[index.column()] = value.toInt();
-            break;
+        case Qt::EditRole: row.texts[index.column()] = value.toString(); break;
+        case TextColorIndexRole: row.textColors[index.column()] = value.toInt(); break;
+        case BackgroundColorIndexRole: row.backgroundColors[index.column()] = value.toInt(); break;
         case UserValueRole:
             row.userValue = value.toLongLong();
             // The user value belongs to the whole row.
             emit dataChanged(this->index(index.row(), 0), this->index(index.row(), m_columnCount - 1), {role});
             return true;
-        default:
-            return false;
+        default: return false;
         }
         emit dataChanged(index, index, {role});
         return true;
@@ -124,9 +112,8 @@ public:
             position = rows();
         const auto columnCount = static_cast<std::size_t>(m_columnCount);
         beginInsertRows({}, position, position);
-        m_rows.insert(m_rows.begin() + position,
-                      Row{texts, std::vector<int>(columnCount, DEF_TEXT),
-                          std::vector<int>(columnCount, DEF_BACKGROUND), 0});
+        m_rows.insert(m_rows.begin() + position, Row{texts, std::vector<int>(columnCount, DEF_TEXT),
+                                                     std::vector<int>(columnCount, DEF_BACKGROUND), 0});
         endInsertRows();
         return position;
     }
@@ -212,20 +199,13 @@ QColor CColorListCtrl::colorForIndex(int colorIndex, const QPalette &palette) {
     // The system entries map to the nearest palette roles; the dimmed
     // (inactive) text maps to the mid tone the style uses for lines.
     switch (colorIndex) {
-    case DEF_BACKGROUND:
-        return palette.color(QPalette::Base);
-    case DEF_TEXT:
-        return palette.color(QPalette::Text);
-    case DEF_SELBACKGROUND:
-        return palette.color(QPalette::Active, QPalette::Highlight);
-    case DEF_SELTEXT:
-        return palette.color(QPalette::Active, QPalette::HighlightedText);
-    case DEF_DESELBACKGROUND:
-        return palette.color(QPalette::Inactive, QPalette::Highlight);
-    case DEF_DESELTEXT:
-        return palette.color(QPalette::Mid);
-    default:
-        break;
+    case DEF_BACKGROUND: return palette.color(QPalette::Base);
+    case DEF_TEXT: return palette.color(QPalette::Text);
+    case DEF_SELBACKGROUND: return palette.color(QPalette::Active, QPalette::Highlight);
+    case DEF_SELTEXT: return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case DEF_DESELBACKGROUND: return palette.color(QPalette::Inactive, QPalette::Highlight);
+    case DEF_DESELTEXT: return palette.color(QPalette::Mid);
+    default: break;
     }
     if (colorIndex < FixedColorFirst || colorIndex > MIDDLEGRAY)
         return QColor(unknownIndexColor);
@@ -234,9 +214,7 @@ QColor CColorListCtrl::colorForIndex(int colorIndex, const QPalette &palette) {
     return QColor(fixedColors[colorIndex - FixedColorFirst]);
 }
 
-int CColorListCtrl::columnCount() const {
-    return m_model->columns();
-}
+int CColorListCtrl::columnCount() const { return m_model->columns(); }
 
 int CColorListCtrl::setupColumns(const QStringList &headers, const QList<int> &widthPercents) {
     if (headers.isEmpty() || widthPercents.isEmpty())
@@ -267,17 +245,11 @@ int CColorListCtrl::insertRow(const QStringList &texts, int position) {
     return m_model->addRow(texts, position);
 }
 
-void CColorListCtrl::deleteAllRows() {
-    m_model->clear();
-}
+void CColorListCtrl::deleteAllRows() { m_model->clear(); }
 
-bool CColorListCtrl::deleteRow(int row) {
-    return m_model->removeRowAt(row);
-}
+bool CColorListCtrl::deleteRow(int row) { return m_model->removeRowAt(row); }
 
-int CColorListCtrl::rowCount() const {
-    return m_model->rows();
-}
+int CColorListCtrl::rowCount() const { return m_model->rows(); }
 
 int CColorListCtrl::setCellColor(int role, int colorIndex, int row, int column) {
     if (!m_model->hasCell(row, column))
@@ -300,25 +272,19 @@ int CColorListCtrl::setCellBackgroundColor(int colorIndex, int row, int column) 
     return setCellColor(BackgroundColorIndexRole, colorIndex, row, column);
 }
 
-int CColorListCtrl::cellTextColor(int row, int column) const {
-    return cellColor(TextColorIndexRole, row, column);
-}
+int CColorListCtrl::cellTextColor(int row, int column) const { return cellColor(TextColorIndexRole, row, column); }
 
 int CColorListCtrl::cellBackgroundColor(int row, int column) const {
     return cellColor(BackgroundColorIndexRole, row, column);
 }
 
-QString CColorListCtrl::cellText(int row, int column) const {
-    return m_model->index(row, column).data().toString();
-}
+QString CColorListCtrl::cellText(int row, int column) const { return m_model->index(row, column).data().toString(); }
 
 bool CColorListCtrl::setCellText(int row, int column, const QString &text) {
     return m_model->setData(m_model->index(row, column), text, Qt::DisplayRole);
 }
 
-qint64 CColorListCtrl::rowUserValue(int row) const {
-    return m_model->index(row, 0).data(UserValueRole).toLongLong();
-}
+qint64 CColorListCtrl::rowUserValue(int row) const { return m_model->index(row, 0).data(UserValueRole).toLongLong(); }
 
 bool CColorListCtrl::setRowUserValue(int row, qint64 value) {
     return m_model->setData(m_model->index(row, 0), value, UserValueRole);
@@ -329,18 +295,14 @@ void CColorListCtrl::setGridLines(bool on) {
     viewport()->update();
 }
 
-bool CColorListCtrl::gridLines() const {
-    return m_gridLines;
-}
+bool CColorListCtrl::gridLines() const { return m_gridLines; }
 
 void CColorListCtrl::setCellFrames(bool on) {
     m_delegate->cellFrames = on;
     viewport()->update();
 }
 
-bool CColorListCtrl::cellFrames() const {
-    return m_delegate->cellFrames;
-}
+bool CColorListCtrl::cellFrames() const { return m_delegate->cellFrames; }
 
 void CColorListCtrl::paintEvent(QPaintEvent *event) {
     QTreeView::paintEvent(event);

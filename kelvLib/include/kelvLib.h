@@ -97,8 +97,8 @@ KELV_API int *linkDatabaseGetTotalNumber(int *count);
 
 /* Copies link record `index` (sorted by uplink MAC, then uplink port) and
  * returns its age in seconds; -1 and outputs untouched for a bad index. */
-KELV_API int linkDatabaseGetEntry(int index, unsigned char *downlinkMac, int *downlinkPort,
-                         unsigned char *uplinkMac, int *uplinkPort, int *age);
+KELV_API int linkDatabaseGetEntry(int index, unsigned char *downlinkMac, int *downlinkPort, unsigned char *uplinkMac,
+                                  int *uplinkPort, int *age);
 
 /* ---- hello generator ---- */
 

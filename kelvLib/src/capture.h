@@ -23,7 +23,7 @@ std::vector<std::string> listEthernetAdapters();
 std::optional<Mac> readStationAddress(const std::string &name);
 
 struct CaptureError {
-    unsigned long code = 0;  // errno-style code
+    unsigned long code = 0; // errno-style code
     std::string message;
 };
 
@@ -52,4 +52,4 @@ private:
     pcap *handle_;
 };
 
-}  // namespace kelv
+} // namespace kelv

@@ -17,4 +17,4 @@ void LinkDatabase::insert(const Mac &downlinkMac, int downlinkPort, const Mac &u
     });
 }
 
-}  // namespace kelv
+} // namespace kelv

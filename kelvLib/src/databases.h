@@ -15,7 +15,7 @@
 
 namespace kelv {
 
-using Clock = std::function<std::int64_t()>;  // whole seconds
+using Clock = std::function<std::int64_t()>; // whole seconds
 
 inline std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -64,7 +64,8 @@ public:
             it->lastSeen = now;
             return;
         }
-        if (count_ == Capacity) return;
+        if (count_ == Capacity)
+            return;
         std::move_backward(it, end, end + 1);
         record.lastSeen = now;
         *it = record;
@@ -74,7 +75,8 @@ public:
     // The record at `index` and its age in seconds; nothing for a bad index.
     std::optional<std::pair<Record, int>> entry(int index) const {
         std::lock_guard lock(mutex_);
-        if (index < 0 || static_cast<std::size_t>(index) >= count_) return std::nullopt;
+        if (index < 0 || static_cast<std::size_t>(index) >= count_)
+            return std::nullopt;
         const Record &r = records_[static_cast<std::size_t>(index)];
         return std::make_pair(r, static_cast<int>(clock_() - r.lastSeen));
     }
@@ -92,7 +94,8 @@ struct SwitchKeyLess {
 
 struct LinkKeyLess {
     bool operator()(const LinkRecord &a, const LinkRecord &b) const {
-        if (a.uplinkMac != b.uplinkMac) return a.uplinkMac < b.uplinkMac;
+        if (a.uplinkMac != b.uplinkMac)
+            return a.uplinkMac < b.uplinkMac;
         return a.uplinkPort < b.uplinkPort;
     }
 };
@@ -112,4 +115,4 @@ public:
     void insert(const Mac &downlinkMac, int downlinkPort, const Mac &uplinkMac, int uplinkPort);
 };
 
-}  // namespace kelv
+} // namespace kelv

@@ -27,25 +27,30 @@ void Driver::setAdapterNames(const std::vector<std::string> &names) {
     std::memset(names_, 0, sizeof names_);
     adapterCount_ = 0;
     for (const std::string &name : names) {
-        if (adapterCount_ == kMaxAdapters) break;
-        if (name.empty() || name.size() >= kNameSlot) continue;  // needs room for its terminator
+        if (adapterCount_ == kMaxAdapters)
+            break;
+        if (name.empty() || name.size() >= kNameSlot)
+            continue; // needs room for its terminator
         std::memcpy(names_[adapterCount_++], name.data(), name.size());
     }
 }
 
 const char *Driver::adapterName(int index) const {
-    if (index < 0 || index >= adapterCount_) return nullptr;
+    if (index < 0 || index >= adapterCount_)
+        return nullptr;
     return names_[index];
 }
 
 bool Driver::open(int index) {
-    if (open_) return false;
+    if (open_)
+        return false;
     const char *name = adapterName(index);
     CaptureError error{ENODEV, "no adapter with this index"};
     std::unique_ptr<CaptureChannel> channel;
     {
         std::lock_guard lock(driverLock_);
-        if (name) channel = CaptureChannel::open(name, &error);
+        if (name)
+            channel = CaptureChannel::open(name, &error);
     }
     if (!channel) {
         std::printf("Unable to open the adapter %d, Error Code : %lx\n", index, error.code);
@@ -54,7 +59,8 @@ bool Driver::open(int index) {
         return false;
     }
     const std::optional<Mac> station = readStationAddress(name);
-    if (!station) return false;
+    if (!station)
+        return false;
 
     std::lock_guard lock(driverLock_);
     station_ = *station;
@@ -66,11 +72,14 @@ bool Driver::open(int index) {
 }
 
 bool Driver::send(const Frame &frame, const std::function<void()> &whileLocked) {
-    if (!open_) return false;
+    if (!open_)
+        return false;
     std::lock_guard lock(driverLock_);
-    if (!channel_) return false;
-    channel_->send(frame.data(), frame.size());  // an unconfirmed send, as on the wire
-    if (whileLocked) whileLocked();
+    if (!channel_)
+        return false;
+    channel_->send(frame.data(), frame.size()); // an unconfirmed send, as on the wire
+    if (whileLocked)
+        whileLocked();
     return true;
 }
 
@@ -84,7 +93,8 @@ void Driver::receiveLoop() {
         // idle read; then read what is there under the lock.
         pollfd waiting{fd, POLLIN, 0};
         const int ready = ::poll(&waiting, 1, CaptureChannel::kReadTimeoutMs);
-        if (ready == 0 || !receiving_) continue;
+        if (ready == 0 || !receiving_)
+            continue;
         int read = 0;
         {
             std::lock_guard lock(driverLock_);
@@ -107,8 +117,9 @@ void Driver::receiveLoop() {
 
 void Driver::stop() {
     receiving_ = false;
-    if (receiver_.joinable()) receiver_.join();
+    if (receiver_.joinable())
+        receiver_.join();
     open_ = false;
 }
 
-}  // namespace kelv
+} // namespace kelv

@@ -69,4 +69,4 @@ private:
     std::thread receiver_;
 };
 
-}  // namespace kelv
+} // namespace kelv

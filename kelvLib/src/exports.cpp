@@ -15,14 +15,15 @@ namespace {
 
 Mac toMac(const unsigned char *bytes) {
     Mac mac{};
-    if (bytes) std::copy_n(bytes, mac.size(), mac.begin());
+    if (bytes)
+        std::copy_n(bytes, mac.size(), mac.begin());
     return mac;
 }
 
 // Loading the library lists the adapters and empties the databases.
 __attribute__((constructor)) void loadLibrary() { Library::instance(); }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -69,43 +70,57 @@ int switchDatabaseInit(void) {
 }
 
 int *switchDatabaseGetTotalNumber(int *count) {
-    if (count) *count = Library::instance().switches.count();
+    if (count)
+        *count = Library::instance().switches.count();
     return count;
 }
 
 int switchDatabaseGetEntry(int index, unsigned char *mac, int *chipId, int *vendorId, int *age) {
     const auto entry = Library::instance().switches.entry(index);
-    if (!entry) return -1;
+    if (!entry)
+        return -1;
     const auto &[record, seconds] = *entry;
-    if (mac) std::copy(record.mac.begin(), record.mac.end(), mac);
-    if (chipId) *chipId = record.chipId;
-    if (vendorId) *vendorId = record.vendorId;
-    if (age) *age = seconds;
+    if (mac)
+        std::copy(record.mac.begin(), record.mac.end(), mac);
+    if (chipId)
+        *chipId = record.chipId;
+    if (vendorId)
+        *vendorId = record.vendorId;
+    if (age)
+        *age = seconds;
     return seconds;
 }
 
 int *linkDatabaseGetTotalNumber(int *count) {
-    if (count) *count = Library::instance().links.count();
+    if (count)
+        *count = Library::instance().links.count();
     return count;
 }
 
 int linkDatabaseGetEntry(int index, unsigned char *downlinkMac, int *downlinkPort, unsigned char *uplinkMac,
                          int *uplinkPort, int *age) {
     const auto entry = Library::instance().links.entry(index);
-    if (!entry) return -1;
+    if (!entry)
+        return -1;
     const auto &[record, seconds] = *entry;
-    if (downlinkMac) std::copy(record.downlinkMac.begin(), record.downlinkMac.end(), downlinkMac);
-    if (downlinkPort) *downlinkPort = record.downlinkPort;
-    if (uplinkMac) std::copy(record.uplinkMac.begin(), record.uplinkMac.end(), uplinkMac);
-    if (uplinkPort) *uplinkPort = record.uplinkPort;
-    if (age) *age = seconds;
+    if (downlinkMac)
+        std::copy(record.downlinkMac.begin(), record.downlinkMac.end(), downlinkMac);
+    if (downlinkPort)
+        *downlinkPort = record.downlinkPort;
+    if (uplinkMac)
+        std::copy(record.uplinkMac.begin(), record.uplinkMac.end(), uplinkMac);
+    if (uplinkPort)
+        *uplinkPort = record.uplinkPort;
+    if (age)
+        *age = seconds;
     return seconds;
 }
 
 int helloGeneratorSetHelloInterval(int seconds) { return Library::instance().hello.setInterval(seconds); }
 
 int *helloGeneratorGetHelloInterval(int *seconds) {
-    if (seconds) *seconds = Library::instance().hello.interval();
+    if (seconds)
+        *seconds = Library::instance().hello.interval();
     return seconds;
 }
 
@@ -114,13 +129,12 @@ int uiSetHelloInterval(int seconds) { return helloGeneratorSetHelloInterval(seco
 int helloGeneratorSetAuthKey(int authKey) { return Library::instance().hello.setAuthKey(authKey); }
 
 int *helloGeneratorGetAuthKey(int *authKey) {
-    if (authKey) *authKey = Library::instance().hello.authKey();
+    if (authKey)
+        *authKey = Library::instance().hello.authKey();
     return authKey;
 }
 
-int addUnitcast(const char *macText, int authKey) {
-    return Library::instance().hello.unitcast().add(macText, authKey);
-}
+int addUnitcast(const char *macText, int authKey) { return Library::instance().hello.unitcast().add(macText, authKey); }
 
 int resetUnitcast(void) {
     Library::instance().hello.unitcast().reset();
@@ -129,4 +143,4 @@ int resetUnitcast(void) {
 
 int atoHexStr(const char *text, unsigned char *out, int count) { return kelv::atoHexStr(text, out, count); }
 
-}  // extern "C"
+} // extern "C"

@@ -10,9 +10,11 @@ namespace kelv {
 int UnitcastList::add(const char *macText, int authKey) {
     UnitcastEntry entry;
     entry.authKey = authKey;
-    if (atoHexStr(macText, entry.mac.data(), static_cast<int>(entry.mac.size())) != 0) return -1;
+    if (atoHexStr(macText, entry.mac.data(), static_cast<int>(entry.mac.size())) != 0)
+        return -1;
     std::lock_guard lock(mutex_);
-    if (entries_.size() >= kCapacity) return -1;
+    if (entries_.size() >= kCapacity)
+        return -1;
     entries_.push_back(entry);
     return static_cast<int>(entries_.size());
 }
@@ -27,18 +29,19 @@ std::vector<UnitcastEntry> UnitcastList::snapshot() const {
     return entries_;
 }
 
-std::vector<Frame> helloCycleFrames(const Mac &station, int broadcastKey,
-                                    const std::vector<UnitcastEntry> &unitcast) {
+std::vector<Frame> helloCycleFrames(const Mac &station, int broadcastKey, const std::vector<UnitcastEntry> &unitcast) {
     std::vector<Frame> frames;
     frames.reserve(unitcast.size() + 1);
     frames.push_back(buildHello(kBroadcastMac, station, broadcastKey));
-    for (const UnitcastEntry &e : unitcast) frames.push_back(buildHello(e.mac, station, e.authKey));
+    for (const UnitcastEntry &e : unitcast)
+        frames.push_back(buildHello(e.mac, station, e.authKey));
     return frames;
 }
 
 void HelloGenerator::start(std::function<void(int)> cycle) {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable()) return;
+    if (thread_.joinable())
+        return;
     stopping_ = false;
     thread_ = std::thread([this, cycle = std::move(cycle)] { run(cycle); });
 }
@@ -46,7 +49,8 @@ void HelloGenerator::start(std::function<void(int)> cycle) {
 void HelloGenerator::stop() {
     {
         std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) return;
+        if (!thread_.joinable())
+            return;
         stopping_ = true;
     }
     wake_.notify_all();
@@ -67,4 +71,4 @@ void HelloGenerator::run(const std::function<void(int)> &cycle) {
     std::fflush(stdout);
 }
 
-}  // namespace kelv
+} // namespace kelv

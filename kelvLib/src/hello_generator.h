@@ -37,8 +37,7 @@ private:
 };
 
 // The frames of one hello cycle, in sending order.
-std::vector<Frame> helloCycleFrames(const Mac &station, int broadcastKey,
-                                    const std::vector<UnitcastEntry> &unitcast);
+std::vector<Frame> helloCycleFrames(const Mac &station, int broadcastKey, const std::vector<UnitcastEntry> &unitcast);
 
 class HelloGenerator {
 public:
@@ -69,4 +68,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace kelv
+} // namespace kelv

@@ -14,4 +14,4 @@ int hexStrToInt(const char *text, std::uint32_t *value);
 // Writes at most `count` bytes.
 int atoHexStr(const char *text, std::uint8_t *out, int count);
 
-}  // namespace kelv
+} // namespace kelv

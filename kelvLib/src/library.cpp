@@ -12,8 +12,7 @@ Library &Library::instance() {
     return library;
 }
 
-Library::Library()
-    : driver(ReplySinks{switches, links, pendingReads}), hello(KELV_DEFAULT_AUTH_KEY) {
+Library::Library() : driver(ReplySinks{switches, links, pendingReads}), hello(KELV_DEFAULT_AUTH_KEY) {
     driver.setAdapterNames(listEthernetAdapters());
 }
 
@@ -24,7 +23,8 @@ Library::~Library() {
 
 int Library::setAdapter(int index) {
     std::lock_guard lock(setAdapterMutex_);
-    if (driver.isOpen() || !driver.open(index)) return -1;
+    if (driver.isOpen() || !driver.open(index))
+        return -1;
     hello.start([this](int key) { sendHelloCycle(key); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     initialised_ = true;
@@ -32,9 +32,10 @@ int Library::setAdapter(int index) {
 }
 
 void Library::sendHelloCycle(int broadcastKey) {
-    if (!driver.isOpen()) return;
+    if (!driver.isOpen())
+        return;
     for (const Frame &frame : helloCycleFrames(driver.station(), broadcastKey, hello.unitcast().snapshot()))
         driver.send(frame);
 }
 
-}  // namespace kelv
+} // namespace kelv

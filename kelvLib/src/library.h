@@ -17,7 +17,7 @@ public:
     static Library &instance();
 
     Library();
-    ~Library();  // stops the threads at unload
+    ~Library(); // stops the threads at unload
 
     // Opens the adapter, starts both threads, settles for a second.
     // 0, or -1 when it cannot be opened or was opened before.
@@ -36,4 +36,4 @@ private:
     std::atomic<bool> initialised_{false};
 };
 
-}  // namespace kelv
+} // namespace kelv

@@ -13,9 +13,11 @@ PendingReads::TimePoint PendingReads::trustedFrom(const Mac &mac, int reg, TimeP
     prune(now);
     TimePoint until = now;
     for (const Quiet &q : quiet_)
-        if (q.reg == reg && q.mac == mac) until = std::max(until, q.until);
+        if (q.reg == reg && q.mac == mac)
+            until = std::max(until, q.until);
     for (const Echo &e : echoes_)
-        if (e.reg == reg && e.mac == mac && e.unanswered > 0 && !e.written) until = std::max(until, e.until);
+        if (e.reg == reg && e.mac == mac && e.unanswered > 0 && !e.written)
+            until = std::max(until, e.until);
     return until;
 }
 
@@ -32,20 +34,25 @@ void PendingReads::countEcho(const Mac &mac, int reg, TimePoint now) {
     // of its reply or of the echo counted last.
     Echo *only = nullptr;
     for (Echo &e : echoes_) {
-        if (e.reg != reg || e.mac != mac || e.unanswered == 0) continue;
-        if (only) return;
+        if (e.reg != reg || e.mac != mac || e.unanswered == 0)
+            continue;
+        if (only)
+            return;
         only = &e;
     }
-    if (!only || now < only->copyUntil || now < only->lastCounted + copyWindow_) return;
+    if (!only || now < only->copyUntil || now < only->lastCounted + copyWindow_)
+        return;
     only->lastCounted = now;
-    if (--only->unanswered == 0) only->until = only->copyUntil;
+    if (--only->unanswered == 0)
+        only->until = only->copyUntil;
 }
 
 void PendingReads::noteWrite(const Mac &mac, int reg) {
     std::lock_guard lock(mutex_);
     prune(std::chrono::steady_clock::now());
     for (Echo &e : echoes_)
-        if (e.reg == (reg & 0xFFFF) && e.mac == mac) e.written = true;
+        if (e.reg == (reg & 0xFFFF) && e.mac == mac)
+            e.written = true;
 }
 
 void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
@@ -53,7 +60,8 @@ void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
     for (;;) {
         const TimePoint now = std::chrono::steady_clock::now();
         const TimePoint until = trustedFrom(mac, reg & 0xFFFF, now);
-        if (until <= now) return;
+        if (until <= now)
+            return;
         // Woken early when the last echo came.
         replied_.wait_until(lock, until);
     }
@@ -92,7 +100,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
     {
         std::lock_guard lock(mutex_);
         const TimePoint now = std::chrono::steady_clock::now();
-        if (trustedFrom(mac, reg, now) > now) {  // may answer an earlier get
+        if (trustedFrom(mac, reg, now) > now) { // may answer an earlier get
             countEcho(mac, reg, now);
             replied_.notify_all();
             return 0;
@@ -100,7 +108,8 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
         const Echo *fence = fenceFor(mac, reg, value);
         bool waited = false;
         for (Read &read : reads_) {
-            if (!read.armed || read.value || read.reg != reg || read.mac != mac) continue;
+            if (!read.armed || read.value || read.reg != reg || read.mac != mac)
+                continue;
             waited = true;
             if (fence) {
                 if (!read.doubtfulSince) {
@@ -112,12 +121,14 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
                     // A copy of the last reply before the write, and each echo.
                     read.repeatsPossible = std::max(read.repeatsPossible, fence->unanswered + 1);
                 }
-                if (read.doubtfulRounds <= read.repeatsPossible) continue;
+                if (read.doubtfulRounds <= read.repeatsPossible)
+                    continue;
             }
             take(read, value, now);
             ++taken;
         }
-        if (!waited) countEcho(mac, reg, now);
+        if (!waited)
+            countEcho(mac, reg, now);
     }
     replied_.notify_all();
     return taken;
@@ -136,7 +147,8 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
     std::unique_lock lock(mutex_);
     for (;;) {
         if (read->value) {
-            if (value) *value = *read->value;
+            if (value)
+                *value = *read->value;
             forget(read);
             return Wake::Replied;
         }
@@ -153,10 +165,12 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
             }
             wake = std::min(wake, nextRound);
         } else if (resendAt < deadline) {
-            if (resendAt <= now) return Wake::SendAgain;
+            if (resendAt <= now)
+                return Wake::SendAgain;
             wake = std::min(wake, resendAt);
         }
-        if (now >= deadline) break;
+        if (now >= deadline)
+            break;
         replied_.wait_until(lock, wake);
     }
     if (read->sends > 0) {
@@ -171,13 +185,9 @@ std::optional<std::uint32_t> PendingReads::wait(Read *read, std::chrono::millise
     const TimePoint deadline = std::chrono::steady_clock::now() + timeout;
     std::uint32_t value = 0;
     switch (waitUntil(read, deadline, deadline, askAgain != nullptr, &value)) {
-    case Wake::Replied:
-        return value;
-    case Wake::SendAgain:
-        *askAgain = true;
-        return std::nullopt;
-    case Wake::TimedOut:
-        break;
+    case Wake::Replied: return value;
+    case Wake::SendAgain: *askAgain = true; return std::nullopt;
+    case Wake::TimedOut: break;
     }
     return std::nullopt;
 }
@@ -187,4 +197,4 @@ std::size_t PendingReads::size() const {
     return reads_.size();
 }
 
-}  // namespace kelv
+} // namespace kelv

@@ -100,7 +100,7 @@ public:
         // and until when its fence lasts.
         std::optional<TimePoint> doubtfulSince;
         TimePoint doubtfulUntil{};
-        int doubtfulRounds = 0; // rounds that got only such a reply
+        int doubtfulRounds = 0;  // rounds that got only such a reply
         int repeatsPossible = 0; // how many of them may be repeats
     };
 
@@ -145,4 +145,4 @@ private:
     std::list<Echo> echoes_;
 };
 
-}  // namespace kelv
+} // namespace kelv

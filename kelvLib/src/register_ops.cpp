@@ -10,15 +10,15 @@ namespace {
 // first request: pauses of 100, 200, 400 and 800 ms. A lost frame costs about
 // the first pause; a switch that never answers gets five requests within the
 // time-out and still costs the whole time-out.
-constexpr std::array<std::chrono::milliseconds, 4> kResendAfter{std::chrono::milliseconds(100),
-                                                                std::chrono::milliseconds(300),
-                                                                std::chrono::milliseconds(700),
-                                                                std::chrono::milliseconds(1500)};
-}  // namespace
+constexpr std::array<std::chrono::milliseconds, 4> kResendAfter{
+    std::chrono::milliseconds(100), std::chrono::milliseconds(300), std::chrono::milliseconds(700),
+    std::chrono::milliseconds(1500)};
+} // namespace
 
 int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int *value,
                 std::chrono::milliseconds timeout) {
-    if (!driver.isOpen()) return -1;
+    if (!driver.isOpen())
+        return -1;
     pending.waitUntilTrusted(mac, reg);
     PendingReads::Read *read = pending.enlist(mac, reg, timeout);
     const auto start = std::chrono::steady_clock::now();
@@ -29,7 +29,8 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     std::size_t resends = 0;
     const auto nextResend = [&] {
         const auto now = std::chrono::steady_clock::now();
-        while (resends < kResendAfter.size() && start + kResendAfter[resends] <= now) ++resends;
+        while (resends < kResendAfter.size() && start + kResendAfter[resends] <= now)
+            ++resends;
         return resends < kResendAfter.size() ? start + kResendAfter[resends] : deadline;
     };
     // Without a first request on the wire there is nothing to wait for.
@@ -39,10 +40,10 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     for (;;) {
         switch (pending.waitFor(read, sent ? deadline : start, nextResend(), &reply)) {
         case PendingReads::Wake::Replied:
-            if (value) *value = static_cast<int>(reply);
+            if (value)
+                *value = static_cast<int>(reply);
             return 0;
-        case PendingReads::Wake::TimedOut:
-            return -1;
+        case PendingReads::Wake::TimedOut: return -1;
         case PendingReads::Wake::SendAgain:
             // A frame was lost, or only a reply that may repeat an old value
             // came: ask again. A failed send leaves the earlier requests.
@@ -58,4 +59,4 @@ void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int auth
     std::this_thread::yield();
 }
 
-}  // namespace kelv
+} // namespace kelv

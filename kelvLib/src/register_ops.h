@@ -16,4 +16,4 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
 // Sends a set; switches do not confirm writes.
 void setRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int value);
 
-}  // namespace kelv
+} // namespace kelv

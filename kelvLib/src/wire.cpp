@@ -9,7 +9,7 @@ constexpr std::uint8_t kProtocol = 0x01;
 constexpr std::uint8_t kReplyFlag = 0x80;
 
 Frame header(const Mac &destination, const Mac &station, Operation op, int authKey) {
-    Frame f{};  // padding stays zero
+    Frame f{}; // padding stays zero
     for (std::size_t i = 0; i < 6; ++i) {
         f[i] = destination[i];
         f[6 + i] = station[i];
@@ -30,17 +30,17 @@ void putRegister(Frame &f, int reg) {
 }
 
 std::uint32_t le32(const std::uint8_t *p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 Mac macAt(const std::uint8_t *p) {
     Mac m;
-    for (std::size_t i = 0; i < 6; ++i) m[i] = p[i];
+    for (std::size_t i = 0; i < 6; ++i)
+        m[i] = p[i];
     return m;
 }
 
-}  // namespace
+} // namespace
 
 Frame buildHello(const Mac &destination, const Mac &station, int authKey) {
     return header(destination, station, Operation::Hello, authKey);
@@ -56,15 +56,19 @@ Frame buildSet(const Mac &destination, const Mac &station, int authKey, int reg,
     Frame f = header(destination, station, Operation::Set, authKey);
     putRegister(f, reg);
     const auto v = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i) f[20 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+        f[20 + i] = static_cast<std::uint8_t>(v >> (8 * i));
     return f;
 }
 
 Accepted acceptFrame(const std::uint8_t *data, std::size_t length) {
-    if (data == nullptr || length != kFrameSize) return {};
-    if (data[12] != kEtherTypeHigh || data[13] != kEtherTypeLow || data[14] != kProtocol) return {};
+    if (data == nullptr || length != kFrameSize)
+        return {};
+    if (data[12] != kEtherTypeHigh || data[13] != kEtherTypeLow || data[14] != kProtocol)
+        return {};
     const std::uint8_t opcode = data[15];
-    if ((opcode & kReplyFlag) == 0) return {};
+    if ((opcode & kReplyFlag) == 0)
+        return {};
 
     switch (opcode & 0x03) {
     case 0: {
@@ -84,9 +88,9 @@ Accepted acceptFrame(const std::uint8_t *data, std::size_t length) {
         r.value = le32(data + 20);
         return r;
     }
-    default:  // a set is never confirmed to its caller
+    default: // a set is never confirmed to its caller
         return {};
     }
 }
 
-}  // namespace kelv
+} // namespace kelv

@@ -22,10 +22,10 @@ Frame buildGet(const Mac &destination, const Mac &station, int authKey, int reg)
 Frame buildSet(const Mac &destination, const Mac &station, int authKey, int reg, int value);
 
 struct HelloReply {
-    Mac mac{};             // the replying switch
-    int downlinkPort = 0;  // its port towards the neighbour
-    int uplinkPort = 0;    // the neighbour's port
-    Mac uplinkMac{};       // the neighbouring device
+    Mac mac{};            // the replying switch
+    int downlinkPort = 0; // its port towards the neighbour
+    int uplinkPort = 0;   // the neighbour's port
+    Mac uplinkMac{};      // the neighbouring device
     int chipId = 0;
     std::uint32_t vendorId = 0;
     bool operator==(const HelloReply &) const = default;
@@ -44,4 +44,4 @@ using Accepted = std::variant<std::monostate, HelloReply, GetReply>;
 // of the protocol yields std::monostate; reads never go past `length`.
 Accepted acceptFrame(const std::uint8_t *data, std::size_t length);
 
-}  // namespace kelv
+} // namespace kelv

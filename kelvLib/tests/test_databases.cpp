@@ -13,23 +13,26 @@ Mac mac(std::uint8_t last, std::uint8_t first = 0x02) { return Mac{first, 0, 0, 
 // A clock the test moves by hand.
 struct FakeClock {
     std::int64_t now = 1000;
-    Clock clock() { return [this] { return now; }; }
+    Clock clock() {
+        return [this] { return now; };
+    }
 };
 
 std::vector<Mac> switchOrder(const SwitchDatabase &db) {
     std::vector<Mac> macs;
-    for (int i = 0; i < db.count(); ++i) macs.push_back(db.entry(i)->first.mac);
+    for (int i = 0; i < db.count(); ++i)
+        macs.push_back(db.entry(i)->first.mac);
     return macs;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SwitchDatabase, KeepsRecordsSortedByMac) {
     FakeClock t;
     SwitchDatabase db(t.clock());
     db.insert(mac(2), 1, 1);
     db.insert(mac(1), 1, 1);
-    db.insert(mac(0x01, 0x00), 1, 1);  // smaller in the first byte
+    db.insert(mac(0x01, 0x00), 1, 1); // smaller in the first byte
     db.insert(mac(0xFF, 0x01), 1, 1);
     EXPECT_EQ(switchOrder(db), (std::vector<Mac>{mac(0x01, 0x00), mac(0xFF, 0x01), mac(1), mac(2)}));
 }
@@ -51,9 +54,10 @@ TEST(SwitchDatabase, KnownSwitchIsRefreshedInPlace) {
 TEST(SwitchDatabase, FullTableIgnoresNewSwitchesButRefreshesKnownOnes) {
     FakeClock t;
     SwitchDatabase db(t.clock());
-    for (int i = 0; i < 128; ++i) db.insert(Mac{0x02, 0, 0, 0, static_cast<std::uint8_t>(i), 0x10}, i, 0);
+    for (int i = 0; i < 128; ++i)
+        db.insert(Mac{0x02, 0, 0, 0, static_cast<std::uint8_t>(i), 0x10}, i, 0);
     ASSERT_EQ(db.count(), 128);
-    db.insert(Mac{0x00, 0, 0, 0, 0, 0}, 999, 0);  // would sort first
+    db.insert(Mac{0x00, 0, 0, 0, 0, 0}, 999, 0); // would sort first
     EXPECT_EQ(db.count(), 128);
     EXPECT_EQ(db.entry(0)->first.chipId, 0);
     db.insert(Mac{0x02, 0, 0, 0, 127, 0x10}, 4242, 0);
@@ -63,7 +67,8 @@ TEST(SwitchDatabase, FullTableIgnoresNewSwitchesButRefreshesKnownOnes) {
 TEST(SwitchDatabase, BadIndexGivesNothing) {
     SwitchDatabase db;
     db.insert(mac(1), 1, 1);
-    for (int index : {-1, 1, 128, 1 << 30}) EXPECT_FALSE(db.entry(index)) << index;
+    for (int index : {-1, 1, 128, 1 << 30})
+        EXPECT_FALSE(db.entry(index)) << index;
     db.clear();
     EXPECT_EQ(db.count(), 0);
     EXPECT_FALSE(db.entry(0));
@@ -75,7 +80,8 @@ TEST(LinkDatabase, SortedByUplinkMacThenPort) {
     db.insert(mac(8), 1, mac(1), 7);
     db.insert(mac(7), 1, mac(2), 3);
     std::vector<std::pair<Mac, int>> keys;
-    for (int i = 0; i < db.count(); ++i) keys.emplace_back(db.entry(i)->first.uplinkMac, db.entry(i)->first.uplinkPort);
+    for (int i = 0; i < db.count(); ++i)
+        keys.emplace_back(db.entry(i)->first.uplinkMac, db.entry(i)->first.uplinkPort);
     EXPECT_EQ(keys, (std::vector<std::pair<Mac, int>>{{mac(1), 7}, {mac(2), 3}, {mac(2), 5}}));
 }
 
@@ -106,7 +112,9 @@ TEST(LinkDatabase, MovedSwitchGetsASecondRecordAndTheOldOneAges) {
 
 TEST(LinkDatabase, HoldsAtMost512Links) {
     LinkDatabase db;
-    for (int i = 0; i < 600; ++i) db.insert(mac(1), 0, Mac{0x02, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}, i % 7);
+    for (int i = 0; i < 600; ++i)
+        db.insert(mac(1), 0, Mac{0x02, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)},
+                  i % 7);
     EXPECT_EQ(db.count(), 512);
     EXPECT_FALSE(db.entry(512));
 }

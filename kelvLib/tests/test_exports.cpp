@@ -23,7 +23,8 @@ TEST(ExportsBeforeSetAdapter, AdapterTableBounds) {
     EXPECT_LE(n, KELV_MAX_ADAPTERS);
     EXPECT_EQ(getAdapterName(n), nullptr);
     EXPECT_EQ(getAdapterName(-1), nullptr);
-    for (int i = 0; i < n; ++i) EXPECT_NE(getAdapterName(i), nullptr);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NE(getAdapterName(i), nullptr);
     EXPECT_EQ(setAdapter(n), -1);
     EXPECT_EQ(isDriveInit(), 0);
 }

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace {
 const Mac kA{0x02, 0, 0, 0, 0, 0x0A};
 const Mac kB{0x02, 0, 0, 0, 0, 0x0B};
-}  // namespace
+} // namespace
 
 TEST(PendingReads, OwnReplyCompletesTheRead) {
     PendingReads pending;
@@ -73,8 +73,10 @@ TEST(PendingReads, ConcurrentReadsEachGetTheirOwnValue) {
                 auto *read = pending.enlist(mac, r);
                 pending.arm(read);
                 const auto value = pending.wait(read, 5s);
-                if (!value) ++missing;
-                else if (*value != static_cast<std::uint32_t>(t * 100000 + r)) ++wrong;
+                if (!value)
+                    ++missing;
+                else if (*value != static_cast<std::uint32_t>(t * 100000 + r))
+                    ++wrong;
             }
         });
     }
@@ -85,14 +87,16 @@ TEST(PendingReads, ConcurrentReadsEachGetTheirOwnValue) {
         while (!done) {
             for (int t = 0; t < kThreads; ++t) {
                 const Mac mac{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(t)};
-                pending.deliver(mac, 0xFFFF, 0xBAD);  // replies nobody asked for
+                pending.deliver(mac, 0xFFFF, 0xBAD); // replies nobody asked for
                 pending.deliver(Mac{0x04, 0, 0, 0, 0, 0}, next[t], 0xBAD);
-                if (pending.deliver(mac, next[t], static_cast<std::uint32_t>(t * 100000 + next[t])) > 0) ++next[t];
+                if (pending.deliver(mac, next[t], static_cast<std::uint32_t>(t * 100000 + next[t])) > 0)
+                    ++next[t];
             }
             std::this_thread::yield();
         }
     });
-    for (auto &r : readers) r.join();
+    for (auto &r : readers)
+        r.join();
     done = true;
     answerer.join();
     EXPECT_EQ(wrong, 0);
@@ -177,7 +181,7 @@ TEST(PendingReads, AfterAWriteAnotherValueIsTakenAtOnceAndTheSameValueIsAskedAga
     EXPECT_EQ(pending.wait(changed, 0ms, &askAgain), 5u);
     EXPECT_FALSE(askAgain);
 
-    pending.noteWrite(kA, 0x0100);  // the fence now guards 5, the last reply
+    pending.noteWrite(kA, 0x0100); // the fence now guards 5, the last reply
     auto *same = pending.enlist(kA, 0x0100);
     pending.arm(same);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 0) << "the copy of 5, or the switch kept 5: nobody can tell yet";
@@ -209,15 +213,15 @@ namespace {
 struct AskedTwice {
     PendingReads pending{50ms, 0ms};
     PendingReads::Read *ask(int reg, std::uint32_t answer) {
-        auto *read = pending.enlist(kA, reg, 20ms);  // lifetime 70 ms
+        auto *read = pending.enlist(kA, reg, 20ms); // lifetime 70 ms
         pending.arm(read);
-        pending.arm(read);  // the request went out again
+        pending.arm(read); // the request went out again
         EXPECT_EQ(pending.deliver(kA, reg, answer), 1);
         EXPECT_EQ(pending.wait(read, 0ms), answer);
         return read;
     }
 };
-}  // namespace
+} // namespace
 
 TEST(PendingReadsEchoes, AnEchoNeverAnswersTheNextReadOfTheRegister) {
     AskedTwice t;
@@ -274,7 +278,7 @@ TEST(PendingReadsEchoes, AfterAWriteOnlyTheOldValueIsAskedAgainUntilItIsSure) {
     EXPECT_EQ(t.pending.deliver(kA, 0x0307, 5), 1) << "the written value: no echo carries it";
     EXPECT_EQ(t.pending.wait(readBack, 0ms), 5u);
 
-    auto *lost = t.pending.enlist(kA, 0x0307, 2s);  // as if the write had been lost
+    auto *lost = t.pending.enlist(kA, 0x0307, 2s); // as if the write had been lost
     t.pending.arm(lost);
     const std::uint32_t old = 4;
     for (int round = 1; round <= 2; ++round) {
@@ -311,7 +315,7 @@ TEST(PendingReadsEchoes, ARoundThatWasAnsweredLeavesNoEcho) {
     pending.arm(first);
     ASSERT_EQ(pending.deliver(kA, 0x0006, 0x40), 1);
     ASSERT_EQ(pending.wait(first, 0ms), 0x40u);
-    pending.noteWrite(kA, 0x0006);  // the same value again: the read-back is doubted
+    pending.noteWrite(kA, 0x0006); // the same value again: the read-back is doubted
 
     auto *readBack = pending.enlist(kA, 0x0006, 1s);
     pending.arm(readBack);

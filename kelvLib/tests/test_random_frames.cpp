@@ -25,9 +25,13 @@ TEST(RandomFrames, NeverCrashAndNeverOverfillTheTables) {
         const std::size_t n = (i % 3 == 0) ? 60 : static_cast<std::size_t>(length(rng));
         // Exactly n bytes on the heap, so a read past the end is caught.
         auto frame = std::make_unique<std::uint8_t[]>(n ? n : 1);
-        for (std::size_t k = 0; k < n; ++k) frame[k] = static_cast<std::uint8_t>(byte(rng));
-        if (n >= 16 && i % 2 == 0) {  // mostly-valid headers reach the decoders
-            frame[12] = 0x88; frame[13] = 0x99; frame[14] = 0x01; frame[15] |= 0x80;
+        for (std::size_t k = 0; k < n; ++k)
+            frame[k] = static_cast<std::uint8_t>(byte(rng));
+        if (n >= 16 && i % 2 == 0) { // mostly-valid headers reach the decoders
+            frame[12] = 0x88;
+            frame[13] = 0x99;
+            frame[14] = 0x01;
+            frame[15] |= 0x80;
         }
         routeFrame(frame.get(), n, sinks);
     }

@@ -15,7 +15,12 @@ Frame expectedHeader(const Mac &dst, std::uint8_t opcode, std::uint8_t keyHigh, 
     Frame f{};
     std::copy(dst.begin(), dst.end(), f.begin());
     std::copy(kStation.begin(), kStation.end(), f.begin() + 6);
-    f[12] = 0x88; f[13] = 0x99; f[14] = 0x01; f[15] = opcode; f[16] = keyHigh; f[17] = keyLow;
+    f[12] = 0x88;
+    f[13] = 0x99;
+    f[14] = 0x01;
+    f[15] = opcode;
+    f[16] = keyHigh;
+    f[17] = keyLow;
     return f;
 }
 
@@ -23,11 +28,12 @@ Frame expectedHeader(const Mac &dst, std::uint8_t opcode, std::uint8_t keyHigh, 
 Frame reply(std::uint8_t opcode, std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
     Frame f = expectedHeader(kStation, opcode, 0, 0);
     std::copy(kSwitch.begin(), kSwitch.end(), f.begin() + 6);
-    for (auto [offset, value] : bytes) f[static_cast<std::size_t>(offset)] = value;
+    for (auto [offset, value] : bytes)
+        f[static_cast<std::size_t>(offset)] = value;
     return f;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WireBuild, BroadcastHelloCarriesKeyHighByteFirst) {
     EXPECT_EQ(buildHello(kBroadcastMac, kStation, 0xABCD), expectedHeader(kBroadcastMac, 0x00, 0xAB, 0xCD));
@@ -35,17 +41,24 @@ TEST(WireBuild, BroadcastHelloCarriesKeyHighByteFirst) {
 
 TEST(WireBuild, GetPutsRegisterLowByteFirst) {
     Frame want = expectedHeader(kSwitch, 0x01, 0x12, 0x34);
-    want[18] = 0x06; want[19] = 0x02;
+    want[18] = 0x06;
+    want[19] = 0x02;
     EXPECT_EQ(buildGet(kSwitch, kStation, 0x1234, 0x0206), want);
 }
 
 TEST(WireBuild, SetPutsValueLowByteFirst) {
     Frame want = expectedHeader(kSwitch, 0x02, 0x12, 0x34);
-    want[18] = 0x06; want[19] = 0x00; want[20] = 0x04;
+    want[18] = 0x06;
+    want[19] = 0x00;
+    want[20] = 0x04;
     EXPECT_EQ(buildSet(kSwitch, kStation, 0x1234, 0x0006, 4), want);
 
-    want[18] = 0xCD; want[19] = 0xAB;
-    want[20] = 0x78; want[21] = 0x56; want[22] = 0x34; want[23] = 0x12;
+    want[18] = 0xCD;
+    want[19] = 0xAB;
+    want[20] = 0x78;
+    want[21] = 0x56;
+    want[22] = 0x34;
+    want[23] = 0x12;
     EXPECT_EQ(buildSet(kSwitch, kStation, 0x1234, 0x1ABCD, 0x12345678), want) << "register keeps its low 16 bits";
 }
 
@@ -73,10 +86,10 @@ TEST(WireAccept, GetReplyDecodesRegisterAndValue) {
 struct AcceptCase {
     const char *name;
     std::uint8_t opcode;
-    int changedOffset;  // -1: none
+    int changedOffset; // -1: none
     std::uint8_t changedValue;
     std::size_t length;
-    int expected;  // variant index: 0 dropped, 1 hello, 2 get
+    int expected; // variant index: 0 dropped, 1 hello, 2 get
 };
 
 class WireAcceptRules : public ::testing::TestWithParam<AcceptCase> {};
@@ -86,33 +99,24 @@ TEST_P(WireAcceptRules, Apply) {
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(c.length, kFrameSize), 0);
     const Frame f = reply(c.opcode, {});
     std::copy(f.begin(), f.end(), bytes.begin());
-    if (c.changedOffset >= 0) bytes[static_cast<std::size_t>(c.changedOffset)] = c.changedValue;
+    if (c.changedOffset >= 0)
+        bytes[static_cast<std::size_t>(c.changedOffset)] = c.changedValue;
     EXPECT_EQ(acceptFrame(bytes.data(), c.length).index(), static_cast<std::size_t>(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WireAcceptRules,
     ::testing::Values(
-        AcceptCase{"HelloReply", 0x80, -1, 0, 60, 1},
-        AcceptCase{"GetReply", 0x81, -1, 0, 60, 2},
-        AcceptCase{"SetReplyIgnored", 0x82, -1, 0, 60, 0},
-        AcceptCase{"Opcode83Ignored", 0x83, -1, 0, 60, 0},
-        AcceptCase{"Opcode84IsHello", 0x84, -1, 0, 60, 1},
-        AcceptCase{"OpcodeFCIsHello", 0xFC, -1, 0, 60, 1},
-        AcceptCase{"OpcodeFDIsGet", 0xFD, -1, 0, 60, 2},
-        AcceptCase{"RequestHelloIgnored", 0x00, -1, 0, 60, 0},
+        AcceptCase{"HelloReply", 0x80, -1, 0, 60, 1}, AcceptCase{"GetReply", 0x81, -1, 0, 60, 2},
+        AcceptCase{"SetReplyIgnored", 0x82, -1, 0, 60, 0}, AcceptCase{"Opcode83Ignored", 0x83, -1, 0, 60, 0},
+        AcceptCase{"Opcode84IsHello", 0x84, -1, 0, 60, 1}, AcceptCase{"OpcodeFCIsHello", 0xFC, -1, 0, 60, 1},
+        AcceptCase{"OpcodeFDIsGet", 0xFD, -1, 0, 60, 2}, AcceptCase{"RequestHelloIgnored", 0x00, -1, 0, 60, 0},
         AcceptCase{"RequestGetIgnored", 0x01, -1, 0, 60, 0},
-        AcceptCase{"FrameWithChecksum64Ignored", 0x80, -1, 0, 64, 0},
-        AcceptCase{"Frame63Ignored", 0x81, -1, 0, 63, 0},
-        AcceptCase{"Frame59Ignored", 0x81, -1, 0, 59, 0},
-        AcceptCase{"EmptyIgnored", 0x81, -1, 0, 0, 0},
-        AcceptCase{"WrongEtherTypeHigh", 0x81, 12, 0x08, 60, 0},
-        AcceptCase{"WrongEtherTypeLow", 0x81, 13, 0x00, 60, 0},
-        AcceptCase{"WrongProtocol", 0x81, 14, 0x02, 60, 0},
-        AcceptCase{"DestinationNotExamined", 0x81, 0, 0x77, 60, 2},
+        AcceptCase{"FrameWithChecksum64Ignored", 0x80, -1, 0, 64, 0}, AcceptCase{"Frame63Ignored", 0x81, -1, 0, 63, 0},
+        AcceptCase{"Frame59Ignored", 0x81, -1, 0, 59, 0}, AcceptCase{"EmptyIgnored", 0x81, -1, 0, 0, 0},
+        AcceptCase{"WrongEtherTypeHigh", 0x81, 12, 0x08, 60, 0}, AcceptCase{"WrongEtherTypeLow", 0x81, 13, 0x00, 60, 0},
+        AcceptCase{"WrongProtocol", 0x81, 14, 0x02, 60, 0}, AcceptCase{"DestinationNotExamined", 0x81, 0, 0x77, 60, 2},
         AcceptCase{"KeyNotExamined", 0x80, 16, 0x99, 60, 1}),
     [](const auto &param) { return std::string(param.param.name); });
 
-TEST(WireAccept, NullDataIsDropped) {
-    EXPECT_EQ(acceptFrame(nullptr, 60).index(), 0u);
-}
+TEST(WireAccept, NullDataIsDropped) { EXPECT_EQ(acceptFrame(nullptr, 60).index(), 0u); }

@@ -15,27 +15,27 @@ enum class Malformation { Length63, Length64, RequestBitClear, WrongEtherType, S
 inline constexpr int kMalformationCount = 5;
 
 struct ReplyPlan {
-  bool drop = false;
-  int copies = 1;
-  Millis delayMs = 0;
-  bool late = false; // held back past the caller's time-out
-  std::optional<Malformation> decoy; // sent just before the good reply(s)
+    bool drop = false;
+    int copies = 1;
+    Millis delayMs = 0;
+    bool late = false;                 // held back past the caller's time-out
+    std::optional<Malformation> decoy; // sent just before the good reply(s)
 };
 
 class FaultPlanner {
 public:
-  explicit FaultPlanner(std::uint32_t seed) : random_(seed) {}
+    explicit FaultPlanner(std::uint32_t seed) : random_(seed) {}
 
-  // A one-shot fault that strikes is used up in `faults`.
-  ReplyPlan plan(FaultSettings &faults, Operation op, Millis lateMs);
-  // Whether a get or set request is lost before the switch sees it.
-  bool losesRequest(FaultSettings &faults);
+    // A one-shot fault that strikes is used up in `faults`.
+    ReplyPlan plan(FaultSettings &faults, Operation op, Millis lateMs);
+    // Whether a get or set request is lost before the switch sees it.
+    bool losesRequest(FaultSettings &faults);
 
 private:
-  bool chance(unsigned percent);
+    bool chance(unsigned percent);
 
-  std::mt19937 random_;
-  int nextMalformation_ = 0; // malformed frames cycle through every kind
+    std::mt19937 random_;
+    int nextMalformation_ = 0; // malformed frames cycle through every kind
 };
 
 // A copy of `reply` spoilt in the given way. A get reply also carries a

@@ -10,20 +10,20 @@
 namespace kelvsim {
 
 struct IniEntry {
-  std::string key;
-  std::string value;
-  int line = 0;
+    std::string key;
+    std::string value;
+    int line = 0;
 };
 
 struct IniSection {
-  std::string name; // the text between the brackets, trimmed
-  int line = 0;
-  std::vector<IniEntry> entries;
+    std::string name; // the text between the brackets, trimmed
+    int line = 0;
+    std::vector<IniEntry> entries;
 };
 
 class ProfileError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // Throws ProfileError "<origin>:<line>: <problem>" on a malformed line.

@@ -14,17 +14,17 @@ namespace kelvsim {
 
 class PcapWriter {
 public:
-  // Creates (or empties) the file and writes its header; throws
-  // std::runtime_error naming the file and the system error.
-  explicit PcapWriter(const std::string &path);
-  ~PcapWriter();
-  PcapWriter(const PcapWriter &) = delete;
-  PcapWriter &operator=(const PcapWriter &) = delete;
+    // Creates (or empties) the file and writes its header; throws
+    // std::runtime_error naming the file and the system error.
+    explicit PcapWriter(const std::string &path);
+    ~PcapWriter();
+    PcapWriter(const PcapWriter &) = delete;
+    PcapWriter &operator=(const PcapWriter &) = delete;
 
-  void write(std::span<const std::uint8_t> frame, std::chrono::system_clock::time_point when);
+    void write(std::span<const std::uint8_t> frame, std::chrono::system_clock::time_point when);
 
 private:
-  std::FILE *file_ = nullptr;
+    std::FILE *file_ = nullptr;
 };
 
 } // namespace kelvsim

@@ -14,28 +14,28 @@ namespace kelvsim {
 
 // What the PHY of one chip port looks like at the time of an access.
 struct PhyPort {
-  bool fitted = true;
-  bool linkUp = false;
+    bool fitted = true;
+    bool linkUp = false;
 };
 
 class PhyBank {
 public:
-  static constexpr unsigned kAddresses = 32;
-  static constexpr unsigned kRegisters = 32;
-  static constexpr std::uint16_t kAbsent = 0xFFFF;
+    static constexpr unsigned kAddresses = 32;
+    static constexpr unsigned kRegisters = 32;
+    static constexpr std::uint16_t kAbsent = 0xFFFF;
 
-  PhyBank() { reset(); }
+    PhyBank() { reset(); }
 
-  // Every PHY to its power-on values.
-  void reset();
-  std::uint16_t read(unsigned address, unsigned reg, const PhyPort &port) const;
-  void write(unsigned address, unsigned reg, std::uint16_t value, const PhyPort &port);
+    // Every PHY to its power-on values.
+    void reset();
+    std::uint16_t read(unsigned address, unsigned reg, const PhyPort &port) const;
+    void write(unsigned address, unsigned reg, std::uint16_t value, const PhyPort &port);
 
 private:
-  using Registers = std::array<std::uint16_t, kRegisters>;
-  static Registers powerOn();
+    using Registers = std::array<std::uint16_t, kRegisters>;
+    static Registers powerOn();
 
-  std::array<Registers, kAddresses> phys_{};
+    std::array<Registers, kAddresses> phys_{};
 };
 
 } // namespace kelvsim

@@ -12,23 +12,23 @@ namespace kelvsim {
 using Millis = std::int64_t;
 
 struct SimSettings {
-  Millis restartMs = 2000;               // silence after a restart
-  std::optional<Millis> saveMs = 2000;   // controller's save; nullopt = never done
-  std::optional<Millis> macAckMs = 0;    // controller takes a MAC byte; nullopt = never
-  Millis lateMs = 3500;                  // "late" replies come after the caller's 3000 ms
+    Millis restartMs = 2000;             // silence after a restart
+    std::optional<Millis> saveMs = 2000; // controller's save; nullopt = never done
+    std::optional<Millis> macAckMs = 0;  // controller takes a MAC byte; nullopt = never
+    Millis lateMs = 3500;                // "late" replies come after the caller's 3000 ms
 };
 
 struct FaultSettings {
-  unsigned dropPercent = 0;      // replies not sent
-  unsigned duplicatePercent = 0; // replies sent twice
-  unsigned latePercent = 0;      // get replies sent after SimSettings::lateMs
-  unsigned malformedPercent = 0; // a malformed frame goes out before the reply
-  Millis delayMs = 0;            // every reply waits this long
-  bool silent = false;           // answers nothing at all
-  unsigned requestDropPercent = 0; // get and set requests lost before the switch sees them
-  // One-shot faults, used up as they strike: a test loses exactly the frames it means to.
-  unsigned dropNextReplies = 0;    // get replies not sent
-  unsigned dropNextRequests = 0;   // get and set requests lost
+    unsigned dropPercent = 0;        // replies not sent
+    unsigned duplicatePercent = 0;   // replies sent twice
+    unsigned latePercent = 0;        // get replies sent after SimSettings::lateMs
+    unsigned malformedPercent = 0;   // a malformed frame goes out before the reply
+    Millis delayMs = 0;              // every reply waits this long
+    bool silent = false;             // answers nothing at all
+    unsigned requestDropPercent = 0; // get and set requests lost before the switch sees them
+    // One-shot faults, used up as they strike: a test loses exactly the frames it means to.
+    unsigned dropNextReplies = 0;  // get replies not sent
+    unsigned dropNextRequests = 0; // get and set requests lost
 };
 
 // Both throw std::invalid_argument with a message naming the bad part.

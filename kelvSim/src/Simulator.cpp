@@ -6,113 +6,131 @@ namespace kelvsim {
 
 Simulator::Simulator(const Profile &profile, FrameSink sink, Millis now)
     : settings_(profile.settings), sink_(std::move(sink)), planner_(profile.seed), start_(now) {
-  for (const auto &switchProfile : profile.switches) {
-    switches_.emplace_back(switchProfile, settings_, now);
-    byMac_[switchProfile.mac] = &switches_.back();
-  }
+    for (const auto &switchProfile : profile.switches) {
+        switches_.emplace_back(switchProfile, settings_, now);
+        byMac_[switchProfile.mac] = &switches_.back();
+    }
 }
 
 SimSwitch *Simulator::find(const MacAddress &mac) {
-  const auto found = byMac_.find(mac);
-  return found == byMac_.end() ? nullptr : found->second;
+    const auto found = byMac_.find(mac);
+    return found == byMac_.end() ? nullptr : found->second;
 }
 
 void Simulator::record(const Request &request, std::string result, Millis now) {
-  if (log_.size() == kLogCapacity) log_.pop_front();
-  log_.push_back({nextSequence_++, now - start_, request.source, request.destination, request.opcode, request.key,
-                  request.reg, request.value, request.length, std::move(result)});
+    if (log_.size() == kLogCapacity)
+        log_.pop_front();
+    log_.push_back({nextSequence_++, now - start_, request.source, request.destination, request.opcode, request.key,
+                    request.reg, request.value, request.length, std::move(result)});
 }
 
 void Simulator::receive(std::span<const std::uint8_t> frame, Millis now) {
-  const auto request = decodeRequest(frame);
-  if (!request) return; // not a request of this protocol
-  if (request->length < kFrameSize) return record(*request, result::Short, now);
-  if (request->opcode > std::uint8_t(Operation::Set)) return record(*request, result::BadOpcode, now);
-  const auto op = static_cast<Operation>(request->opcode);
+    const auto request = decodeRequest(frame);
+    if (!request)
+        return; // not a request of this protocol
+    if (request->length < kFrameSize)
+        return record(*request, result::Short, now);
+    if (request->opcode > std::uint8_t(Operation::Set))
+        return record(*request, result::BadOpcode, now);
+    const auto op = static_cast<Operation>(request->opcode);
 
-  if (op == Operation::Hello && request->destination == kBroadcastMac) {
-    // One log line for the broadcast: answered when any switch answered.
-    std::string outcome = result::NoSwitch;
-    for (auto &sw : switches_) {
-      const std::string served = serve(sw, *request, op, now);
-      if (served == result::Answered || outcome == result::NoSwitch) outcome = served;
+    if (op == Operation::Hello && request->destination == kBroadcastMac) {
+        // One log line for the broadcast: answered when any switch answered.
+        std::string outcome = result::NoSwitch;
+        for (auto &sw : switches_) {
+            const std::string served = serve(sw, *request, op, now);
+            if (served == result::Answered || outcome == result::NoSwitch)
+                outcome = served;
+        }
+        return record(*request, outcome, now);
     }
-    return record(*request, outcome, now);
-  }
-  SimSwitch *sw = find(request->destination);
-  record(*request, sw ? serve(*sw, *request, op, now) : result::NoSwitch, now);
+    SimSwitch *sw = find(request->destination);
+    record(*request, sw ? serve(*sw, *request, op, now) : result::NoSwitch, now);
 }
 
 std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op, Millis now) {
-  // A lost request never reaches the switch: whatever it would have said or done.
-  if (op != Operation::Hello && planner_.losesRequest(sw.faults)) return result::RequestDropped;
-  sw.advance(now);
-  if (sw.restarting()) return result::Restarting;
-  if (request.key != sw.key()) return result::WrongKey;
-  if (sw.faults.silent) return result::Silent;
-  switch (op) {
-  case Operation::Hello: {
-    // One reply per neighbour; a switch that knows none still answers, with
-    // an empty neighbour.
-    static const std::vector<Neighbour> kNoNeighbour{Neighbour{}};
-    const auto &neighbours = sw.profile().neighbours.empty() ? kNoNeighbour : sw.profile().neighbours;
-    bool dropped = false;
-    for (const auto &neighbour : neighbours) {
-      const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
-      dropped |= plan.drop;
-      if (!plan.drop)
-        reply(buildHelloReply(request.source, sw.mac(), neighbour, sw.profile().chipId, sw.profile().vendorId),
-              plan, now);
+    // A lost request never reaches the switch: whatever it would have said or done.
+    if (op != Operation::Hello && planner_.losesRequest(sw.faults))
+        return result::RequestDropped;
+    sw.advance(now);
+    if (sw.restarting())
+        return result::Restarting;
+    if (request.key != sw.key())
+        return result::WrongKey;
+    if (sw.faults.silent)
+        return result::Silent;
+    switch (op) {
+    case Operation::Hello: {
+        // One reply per neighbour; a switch that knows none still answers, with
+        // an empty neighbour.
+        static const std::vector<Neighbour> kNoNeighbour{Neighbour{}};
+        const auto &neighbours = sw.profile().neighbours.empty() ? kNoNeighbour : sw.profile().neighbours;
+        bool dropped = false;
+        for (const auto &neighbour : neighbours) {
+            const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
+            dropped |= plan.drop;
+            if (!plan.drop)
+                reply(buildHelloReply(request.source, sw.mac(), neighbour, sw.profile().chipId, sw.profile().vendorId),
+                      plan, now);
+        }
+        return dropped ? result::Dropped : result::Answered;
     }
-    return dropped ? result::Dropped : result::Answered;
-  }
-  case Operation::Get: {
-    const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
-    if (plan.drop) return result::Dropped;
-    reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
-    // The log names every fault done to the reply, so a test can tell that it met them.
-    std::string outcome = plan.late ? result::Late : result::Answered;
-    if (plan.copies > 1) outcome += result::PlusDuplicate;
-    if (plan.decoy) outcome += result::PlusMalformed;
-    return outcome;
-  }
-  case Operation::Set: sw.write(request.reg, request.value, now); return result::Applied;
-  }
-  return result::BadOpcode;
+    case Operation::Get: {
+        const auto plan = planner_.plan(sw.faults, op, settings_.lateMs);
+        if (plan.drop)
+            return result::Dropped;
+        reply(buildGetReply(request.source, sw.mac(), request.reg, sw.read(request.reg, now)), plan, now);
+        // The log names every fault done to the reply, so a test can tell that it met them.
+        std::string outcome = plan.late ? result::Late : result::Answered;
+        if (plan.copies > 1)
+            outcome += result::PlusDuplicate;
+        if (plan.decoy)
+            outcome += result::PlusMalformed;
+        return outcome;
+    }
+    case Operation::Set: sw.write(request.reg, request.value, now); return result::Applied;
+    }
+    return result::BadOpcode;
 }
 
 void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {
-  if (plan.decoy) send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
-  for (int copy = 0; copy < plan.copies; ++copy) send(frame, now + plan.delayMs, now);
+    if (plan.decoy)
+        send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
+    for (int copy = 0; copy < plan.copies; ++copy)
+        send(frame, now + plan.delayMs, now);
 }
 
 void Simulator::send(Frame frame, Millis due, Millis now) {
-  if (due > now) return pending_.push({due, sendOrder_++, std::move(frame)});
-  flushDue(now); // replies that fell due earlier go first
-  sink_(frame);
+    if (due > now)
+        return pending_.push({due, sendOrder_++, std::move(frame)});
+    flushDue(now); // replies that fell due earlier go first
+    sink_(frame);
 }
 
 void Simulator::flushDue(Millis now) {
-  while (!pending_.empty() && pending_.top().due <= now) {
-    const Frame frame = pending_.top().frame;
-    pending_.pop();
-    sink_(frame);
-  }
+    while (!pending_.empty() && pending_.top().due <= now) {
+        const Frame frame = pending_.top().frame;
+        pending_.pop();
+        sink_(frame);
+    }
 }
 
 void Simulator::advance(Millis now) {
-  flushDue(now);
-  for (auto &sw : switches_) sw.advance(now);
+    flushDue(now);
+    for (auto &sw : switches_)
+        sw.advance(now);
 }
 
 std::optional<Millis> Simulator::nextDeadline() const {
-  std::optional<Millis> next;
-  if (!pending_.empty()) next = pending_.top().due;
-  for (const auto &sw : switches_) {
-    const auto due = sw.nextDeadline();
-    if (due && (!next || *due < *next)) next = due;
-  }
-  return next;
+    std::optional<Millis> next;
+    if (!pending_.empty())
+        next = pending_.top().due;
+    for (const auto &sw : switches_) {
+        const auto due = sw.nextDeadline();
+        if (due && (!next || *due < *next))
+            next = due;
+    }
+    return next;
 }
 
 } // namespace kelvsim

@@ -18,53 +18,51 @@ namespace kelvsim {
 
 class Simulator {
 public:
-  using FrameSink = std::function<void(const Frame &)>;
-  static constexpr std::size_t kLogCapacity = 200000;
+    using FrameSink = std::function<void(const Frame &)>;
+    static constexpr std::size_t kLogCapacity = 200000;
 
-  Simulator(const Profile &profile, FrameSink sink, Millis now);
-  Simulator(const Simulator &) = delete;
-  Simulator &operator=(const Simulator &) = delete;
+    Simulator(const Profile &profile, FrameSink sink, Millis now);
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
 
-  void receive(std::span<const std::uint8_t> frame, Millis now);
-  // Sends the replies that are due and lets the switches finish due work.
-  void advance(Millis now);
-  std::optional<Millis> nextDeadline() const;
+    void receive(std::span<const std::uint8_t> frame, Millis now);
+    // Sends the replies that are due and lets the switches finish due work.
+    void advance(Millis now);
+    std::optional<Millis> nextDeadline() const;
 
-  SimSwitch *find(const MacAddress &mac);
-  std::deque<SimSwitch> &switches() { return switches_; }
-  SimSettings &settings() { return settings_; }
-  // Restarts the fault dice, so a test replays its faults from its own seed.
-  void reseedFaults(std::uint32_t seed) { planner_ = FaultPlanner(seed); }
+    SimSwitch *find(const MacAddress &mac);
+    std::deque<SimSwitch> &switches() { return switches_; }
+    SimSettings &settings() { return settings_; }
+    // Restarts the fault dice, so a test replays its faults from its own seed.
+    void reseedFaults(std::uint32_t seed) { planner_ = FaultPlanner(seed); }
 
-  const std::deque<RequestRecord> &log() const { return log_; }
-  void clearLog() { log_.clear(); }
+    const std::deque<RequestRecord> &log() const { return log_; }
+    void clearLog() { log_.clear(); }
 
 private:
-  struct Pending {
-    Millis due;
-    std::uint64_t order; // keeps replies with the same due time in sending order
-    Frame frame;
-    bool operator>(const Pending &other) const {
-      return due != other.due ? due > other.due : order > other.order;
-    }
-  };
+    struct Pending {
+        Millis due;
+        std::uint64_t order; // keeps replies with the same due time in sending order
+        Frame frame;
+        bool operator>(const Pending &other) const { return due != other.due ? due > other.due : order > other.order; }
+    };
 
-  std::string serve(SimSwitch &sw, const Request &request, Operation op, Millis now);
-  void reply(const Frame &frame, const ReplyPlan &plan, Millis now);
-  void flushDue(Millis now);
-  void send(Frame frame, Millis due, Millis now);
-  void record(const Request &request, std::string result, Millis now);
+    std::string serve(SimSwitch &sw, const Request &request, Operation op, Millis now);
+    void reply(const Frame &frame, const ReplyPlan &plan, Millis now);
+    void flushDue(Millis now);
+    void send(Frame frame, Millis due, Millis now);
+    void record(const Request &request, std::string result, Millis now);
 
-  SimSettings settings_;
-  std::deque<SimSwitch> switches_; // a deque keeps switch addresses stable
-  std::map<MacAddress, SimSwitch *> byMac_;
-  FrameSink sink_;
-  FaultPlanner planner_;
-  std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
-  std::uint64_t sendOrder_ = 0;
-  std::deque<RequestRecord> log_;
-  std::uint64_t nextSequence_ = 1;
-  Millis start_;
+    SimSettings settings_;
+    std::deque<SimSwitch> switches_; // a deque keeps switch addresses stable
+    std::map<MacAddress, SimSwitch *> byMac_;
+    FrameSink sink_;
+    FaultPlanner planner_;
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
+    std::uint64_t sendOrder_ = 0;
+    std::deque<RequestRecord> log_;
+    std::uint64_t nextSequence_ = 1;
+    Millis start_;
 };
 
 } // namespace kelvsim

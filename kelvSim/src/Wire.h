@@ -22,13 +22,13 @@ inline constexpr std::uint8_t kReplyFlag = 0x80;
 enum class Operation : std::uint8_t { Hello = 0, Get = 1, Set = 2 };
 
 struct Request {
-  MacAddress destination{};
-  MacAddress source{};
-  std::uint8_t opcode = 0; // the raw byte, as received
-  std::uint16_t key = 0;
-  std::uint16_t reg = 0;   // get and set
-  std::uint32_t value = 0; // set
-  std::size_t length = 0;  // captured length
+    MacAddress destination{};
+    MacAddress source{};
+    std::uint8_t opcode = 0; // the raw byte, as received
+    std::uint16_t key = 0;
+    std::uint16_t reg = 0;   // get and set
+    std::uint32_t value = 0; // set
+    std::size_t length = 0;  // captured length
 };
 
 // Recognises a request of this protocol: EtherType, protocol byte, reply flag
@@ -38,18 +38,17 @@ struct Request {
 std::optional<Request> decodeRequest(std::span<const std::uint8_t> frame);
 
 struct Neighbour {
-  std::uint8_t downlinkPort = 0; // port on the replying switch
-  MacAddress uplinkMac{};        // the device it hangs on
-  std::uint8_t uplinkPort = 0;   // port on that device
+    std::uint8_t downlinkPort = 0; // port on the replying switch
+    MacAddress uplinkMac{};        // the device it hangs on
+    std::uint8_t uplinkPort = 0;   // port on that device
 };
 
-Frame buildHelloReply(const MacAddress &to, const MacAddress &from, const Neighbour &neighbour,
-                      std::uint16_t chipId, std::uint32_t vendorId);
-Frame buildGetReply(const MacAddress &to, const MacAddress &from, std::uint16_t reg,
-                    std::uint32_t value);
+Frame buildHelloReply(const MacAddress &to, const MacAddress &from, const Neighbour &neighbour, std::uint16_t chipId,
+                      std::uint32_t vendorId);
+Frame buildGetReply(const MacAddress &to, const MacAddress &from, std::uint16_t reg, std::uint32_t value);
 
 // Request frames as a management station sends them (used by tests and tools).
-Frame buildRequest(const MacAddress &to, const MacAddress &from, Operation op, std::uint16_t key,
-                   std::uint16_t reg = 0, std::uint32_t value = 0);
+Frame buildRequest(const MacAddress &to, const MacAddress &from, Operation op, std::uint16_t key, std::uint16_t reg = 0,
+                   std::uint32_t value = 0);
 
 } // namespace kelvsim

@@ -26,8 +26,7 @@ constexpr std::array<CounterFamily, 7> CounterFamilies{{
     {CounterKind::TransmittedBytes, "kelv_port_transmitted_bytes_total", "Bytes the port sent."},
     {CounterKind::TransmittedPackets, "kelv_port_transmitted_packets_total", "Packets the port sent."},
     {CounterKind::DroppedPackets, "kelv_port_dropped_packets_total", "Packets the port dropped."},
-    {CounterKind::CrcErrorPackets, "kelv_port_crc_error_packets_total",
-     "Packets the port received with a CRC error."},
+    {CounterKind::CrcErrorPackets, "kelv_port_crc_error_packets_total", "Packets the port received with a CRC error."},
     {CounterKind::CollisionPackets, "kelv_port_collision_packets_total", "Collisions on the port."},
 }};
 
@@ -44,8 +43,7 @@ std::string hexText(int value) {
 // Builds one family, switch by switch, with the optional switch label first.
 class FamilyBuilder {
 public:
-    FamilyBuilder(const char *name, const char *help, MetricType type, bool switchLabel)
-        : switchLabel_(switchLabel) {
+    FamilyBuilder(const char *name, const char *help, MetricType type, bool switchLabel) : switchLabel_(switchLabel) {
         family_.name = name;
         family_.help = help;
         family_.type = type;
@@ -124,8 +122,8 @@ void addStatusFamilies(const std::vector<SwitchReadings> &switches, bool switchL
     FamilyBuilder info("kelv_switch_info", "The switch's name, chip and vendor; always 1.", MetricType::Gauge,
                        switchLabel);
     FamilyBuilder ports("kelv_switch_ports", "Number of ports of the switch.", MetricType::Gauge, switchLabel);
-    FamilyBuilder system("kelv_switch_system_info", "The switch's system register (0x0006) as read.",
-                         MetricType::Gauge, switchLabel);
+    FamilyBuilder system("kelv_switch_system_info", "The switch's system register (0x0006) as read.", MetricType::Gauge,
+                         switchLabel);
     FamilyBuilder reset("kelv_switch_reset",
                         "Whether the switch was reset and nobody acknowledged it yet (1) or not (0).",
                         MetricType::Gauge, switchLabel);
@@ -134,7 +132,8 @@ void addStatusFamilies(const std::vector<SwitchReadings> &switches, bool switchL
             continue;
         for (FamilyBuilder *family : {&info, &ports, &system, &reset})
             family->forSwitch(sw.mac);
-        info.add(1, {{"name", sw.info->name}, {"chip", hexText(sw.info->chipId)}, {"vendor", hexText(sw.info->vendorId)}});
+        info.add(1,
+                 {{"name", sw.info->name}, {"chip", hexText(sw.info->chipId)}, {"vendor", hexText(sw.info->vendorId)}});
         if (sw.info->portCount > 0)
             ports.add(sw.info->portCount);
         if (sw.info->systemRegister) {
@@ -186,8 +185,7 @@ std::vector<MetricFamily> switchFamilies(const std::vector<SwitchReadings> &swit
 std::vector<MetricFamily> probeFamilies(bool success, double durationSeconds,
                                         std::optional<double> readingsAgeSeconds) {
     std::vector<MetricFamily> families{
-        gauge("kelv_probe_success", "Whether the exporter has readings of the target (1) or not (0).",
-              success ? 1 : 0),
+        gauge("kelv_probe_success", "Whether the exporter has readings of the target (1) or not (0).", success ? 1 : 0),
         gauge("kelv_probe_duration_seconds", "How long the probe took.", durationSeconds)};
     if (readingsAgeSeconds)
         families.push_back(gauge("kelv_probe_readings_age_seconds",
@@ -203,8 +201,8 @@ std::vector<MetricFamily> exporterFamilies(const ExporterStats &stats) {
                double(stats.discoveryPasses)),
         single("kelv_exporter_register_reads_total", "Register reads sent to switches.", MetricType::Counter,
                double(stats.reads)),
-        single("kelv_exporter_register_read_failures_total", "Register reads that got no answer.",
-               MetricType::Counter, double(stats.failedReads)),
+        single("kelv_exporter_register_read_failures_total", "Register reads that got no answer.", MetricType::Counter,
+               double(stats.failedReads)),
         single("kelv_exporter_polls_total", "Polls of a switch.", MetricType::Counter, double(stats.polls)),
         single("kelv_exporter_incomplete_polls_total", "Polls of a switch in which a read got no answer.",
                MetricType::Counter, double(stats.incompletePolls)),

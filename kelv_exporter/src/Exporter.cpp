@@ -109,7 +109,8 @@ int runExporter(const QStringList &arguments, int outputFd) {
     if (const auto code = openAdapter(options.interfaceName))
         return *code;
 
-    const auto interval = options.pollInterval.value_or(std::chrono::seconds(std::max(CounterPollingInterval.load(), 1)));
+    const auto interval =
+        options.pollInterval.value_or(std::chrono::seconds(std::max(CounterPollingInterval.load(), 1)));
     SwitchPoller poller(interval, options.pollWorkers);
     SegmentDiscovery discovery(poller, options.discoveryInterval, options.discoveryWait);
     HttpService http(

@@ -80,7 +80,8 @@ std::variant<ExporterOptions, OptionsHelp, OptionsError> parseExporterOptions(co
     if (parser.isSet(listen)) {
         const auto address = parseListenAddress(parser.value(listen));
         if (!address)
-            return OptionsError{QStringLiteral("--web.listen-address \"%1\" is not [HOST]:PORT").arg(parser.value(listen))};
+            return OptionsError{
+                QStringLiteral("--web.listen-address \"%1\" is not [HOST]:PORT").arg(parser.value(listen))};
         options.listen = *address;
     }
     options.webConfigFile = parser.value(webConfig);

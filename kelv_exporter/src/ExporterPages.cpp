@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QStringList>
 
-
 namespace {
 
 QString escapedHtml(const QString &text) { return text.toHtmlEscaped(); }
@@ -55,8 +54,7 @@ kelvmetrics::SwitchReadings readingsOf(const SwitchSnapshot &snapshot) {
 }
 
 std::string probeExposition(const SwitchSnapshot *snapshot, const kelvmetrics::FamilyChoice &modules,
-                            std::chrono::steady_clock::time_point now,
-                            std::chrono::steady_clock::time_point started) {
+                            std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point started) {
     std::vector<prometheus::MetricFamily> families;
     std::optional<double> age;
     if (snapshot) {
@@ -65,7 +63,8 @@ std::string probeExposition(const SwitchSnapshot *snapshot, const kelvmetrics::F
             age = secondsBetween(*snapshot->readAt, now);
     }
     const bool success = snapshot && snapshot->lastPollComplete;
-    const auto probe = kelvmetrics::probeFamilies(success, secondsBetween(started, std::chrono::steady_clock::now()), age);
+    const auto probe =
+        kelvmetrics::probeFamilies(success, secondsBetween(started, std::chrono::steady_clock::now()), age);
     families.insert(families.end(), probe.begin(), probe.end());
     return kelvmetrics::exposition(families);
 }
@@ -80,8 +79,8 @@ std::string serviceDiscoveryJson(const std::vector<std::shared_ptr<const SwitchS
                            {QStringLiteral("vendor"), hexText(std::uint32_t(known.vendorId))}};
         if (!exporterHost.empty())
             labels.insert(QStringLiteral("__meta_kelv_exporter"), QString::fromStdString(exporterHost));
-        groups.append(QJsonObject{{QStringLiteral("targets"), QJsonArray{known.mac.text()}},
-                                  {QStringLiteral("labels"), labels}});
+        groups.append(
+            QJsonObject{{QStringLiteral("targets"), QJsonArray{known.mac.text()}}, {QStringLiteral("labels"), labels}});
     }
     return QJsonDocument(groups).toJson(QJsonDocument::Compact).toStdString();
 }

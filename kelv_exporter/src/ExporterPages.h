@@ -31,8 +31,7 @@ kelvmetrics::SwitchReadings readingsOf(const SwitchSnapshot &snapshot);
 // /probe's answer for a known switch (`snapshot`) or an unknown one (null):
 // success is a complete last poll.
 std::string probeExposition(const SwitchSnapshot *snapshot, const kelvmetrics::FamilyChoice &modules,
-                            std::chrono::steady_clock::time_point now,
-                            std::chrono::steady_clock::time_point started);
+                            std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point started);
 
 // Prometheus HTTP service discovery: one target group per switch with the
 // labels name, chip and vendor, and __meta_kelv_exporter: the host and port

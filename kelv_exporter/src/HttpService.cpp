@@ -81,8 +81,8 @@ void HttpService::route() {
     });
 
     server_->Get("/", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(landingPage(poller_.snapshots(), switchLibrary().links(), std::chrono::steady_clock::now()),
-                             HtmlType);
+        response.set_content(
+            landingPage(poller_.snapshots(), switchLibrary().links(), std::chrono::steady_clock::now()), HtmlType);
     });
 
     // Only GET is served: nothing over HTTP changes anything.

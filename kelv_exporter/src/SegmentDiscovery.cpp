@@ -15,8 +15,8 @@ QList<KnownSwitch> knownSwitches() {
     const IniFile::Snapshot settings = settingsFile().snapshot();
     QList<KnownSwitch> known;
     for (const DiscoveredSwitch &sw : switchLibrary().switches())
-        known.append({sw.mac, settingsNameOf(sw.mac, settings), sw.chipId, sw.vendorId,
-                      authKeyOf(sw.mac.text(), settings)});
+        known.append(
+            {sw.mac, settingsNameOf(sw.mac, settings), sw.chipId, sw.vendorId, authKeyOf(sw.mac.text(), settings)});
     return known;
 }
 

@@ -35,7 +35,7 @@ struct KnownSwitch {
 // What the exporter knows of one switch now.
 struct SwitchSnapshot {
     KnownSwitch known;
-    std::optional<kelvmetrics::SwitchReadings> readings; // none before the first poll that read counters
+    std::optional<kelvmetrics::SwitchReadings> readings;         // none before the first poll that read counters
     std::optional<std::chrono::steady_clock::time_point> readAt; // when the poll that took them started
     bool lastPollComplete = false;
     QString lastError; // why the last poll was not complete; empty when it was

@@ -18,15 +18,15 @@ namespace {
 std::vector<SwitchReadings> sampleSwitches() {
     SwitchReadings core;
     core.mac = "02:00:00:00:10:01";
-    const CounterKind kinds[] = {CounterKind::ReceivedBytes,      CounterKind::ReceivedPackets,
-                                 CounterKind::TransmittedBytes,   CounterKind::TransmittedPackets,
-                                 CounterKind::DroppedPackets,     CounterKind::CrcErrorPackets,
+    const CounterKind kinds[] = {CounterKind::ReceivedBytes,    CounterKind::ReceivedPackets,
+                                 CounterKind::TransmittedBytes, CounterKind::TransmittedPackets,
+                                 CounterKind::DroppedPackets,   CounterKind::CrcErrorPackets,
                                  CounterKind::CollisionPackets};
     std::uint64_t value = 4294967296ull + 17;
     for (CounterKind kind : kinds)
         core.counters.push_back({"G1", kind, value++});
     core.ports.push_back({"1", true, 100'000'000, true, false});
-    core.ports.push_back({"2", false, 10'000'000, false, false}); // no link: only kelv_port_up
+    core.ports.push_back({"2", false, 10'000'000, false, false});  // no link: only kelv_port_up
     core.ports.push_back({"G2", true, std::nullopt, false, true}); // a speed the chip does not name
     core.info = SwitchInfo{"core \"west\"", 0x2426, 0x4B454C56, 0x0002, false, 26};
 
@@ -88,14 +88,17 @@ TEST(MetricFamilies, CountersCarryTheirTotalsAndStateGoesWithTheLink) {
         "# TYPE kelv_port_collision_packets_total counter\n"
         "kelv_port_collision_packets_total{switch=\"02:00:00:00:10:01\",port=\"G1\"} 4294967319\n",
         "# TYPE kelv_port_up gauge\nkelv_port_up{switch=\"02:00:00:00:10:01\",port=\"1\"} 1\n"
-        "kelv_port_up{switch=\"02:00:00:00:10:01\",port=\"2\"} 0\nkelv_port_up{switch=\"02:00:00:00:10:01\",port=\"G2\"} 1\n",
-        "# TYPE kelv_port_speed_bytes gauge\nkelv_port_speed_bytes{switch=\"02:00:00:00:10:01\",port=\"1\"} 12500000\n#",
+        "kelv_port_up{switch=\"02:00:00:00:10:01\",port=\"2\"} "
+        "0\nkelv_port_up{switch=\"02:00:00:00:10:01\",port=\"G2\"} 1\n",
+        "# TYPE kelv_port_speed_bytes gauge\nkelv_port_speed_bytes{switch=\"02:00:00:00:10:01\",port=\"1\"} "
+        "12500000\n#",
         "# TYPE kelv_port_full_duplex gauge\nkelv_port_full_duplex{switch=\"02:00:00:00:10:01\",port=\"1\"} 1\n"
         "kelv_port_full_duplex{switch=\"02:00:00:00:10:01\",port=\"G2\"} 0\n#",
         "# TYPE kelv_port_flow_control gauge\nkelv_port_flow_control{switch=\"02:00:00:00:10:01\",port=\"1\"} 0\n"
         "kelv_port_flow_control{switch=\"02:00:00:00:10:01\",port=\"G2\"} 1\n#",
         "# TYPE kelv_switch_info gauge\n"
-        "kelv_switch_info{switch=\"02:00:00:00:10:01\",name=\"core \\\"west\\\"\",chip=\"0x2426\",vendor=\"0x4B454C56\"} 1\n"
+        "kelv_switch_info{switch=\"02:00:00:00:10:01\",name=\"core "
+        "\\\"west\\\"\",chip=\"0x2426\",vendor=\"0x4B454C56\"} 1\n"
         "kelv_switch_info{switch=\"02:00:00:00:10:03\",name=\"\",chip=\"0x2426\",vendor=\"0x4B454C56\"} 1\n",
         "# TYPE kelv_switch_ports gauge\nkelv_switch_ports{switch=\"02:00:00:00:10:01\"} 26\n#",
         "# TYPE kelv_switch_system_info gauge\nkelv_switch_system_info{switch=\"02:00:00:00:10:01\"} 2\n#",
@@ -109,7 +112,8 @@ TEST(MetricFamilies, CountersCarryTheirTotalsAndStateGoesWithTheLink) {
     }
 
     // Without the switch label (a probe names its target itself).
-    const std::string probe = exposition(switchFamilies({sampleSwitches()[0]}, FamilyChoice{true, false, false, false}));
+    const std::string probe =
+        exposition(switchFamilies({sampleSwitches()[0]}, FamilyChoice{true, false, false, false}));
     EXPECT_NE(probe.find("kelv_port_transmitted_packets_total{port=\"G1\"} 4294967316\n"), std::string::npos) << probe;
     EXPECT_EQ(probe.find("switch="), std::string::npos);
     EXPECT_EQ(probe.find("kelv_port_up"), std::string::npos) << "only the module asked for";
@@ -125,9 +129,8 @@ TEST(MetricFamilies, ProbeOutcomeAndTheExportersOwnFamilies) {
     for (const char *sample :
          {"kelv_exporter_build_info{version=\"1.6\"} 1\n", "kelv_exporter_discovery_passes_total 3\n",
           "kelv_exporter_register_reads_total 1000\n", "kelv_exporter_register_read_failures_total 7\n",
-          "kelv_exporter_polls_total 40\n", "kelv_exporter_incomplete_polls_total 2\n",
-          "kelv_exporter_switches 128\n", "kelv_exporter_polling_interval_seconds 20\n",
-          "kelv_exporter_polling_lag_seconds 1.5\n"})
+          "kelv_exporter_polls_total 40\n", "kelv_exporter_incomplete_polls_total 2\n", "kelv_exporter_switches 128\n",
+          "kelv_exporter_polling_interval_seconds 20\n", "kelv_exporter_polling_lag_seconds 1.5\n"})
         EXPECT_NE(own.find(sample), std::string::npos) << sample << "in:\n" << own;
 }
 
@@ -143,7 +146,8 @@ TEST(MetricFamilies, PromtoolAcceptsTheExpositions) {
         promtool.closeWriteChannel();
         ASSERT_TRUE(promtool.waitForFinished(30000));
         EXPECT_EQ(promtool.exitCode(), 0) << promtool.readAllStandardOutput().toStdString()
-                                          << promtool.readAllStandardError().toStdString() << "\nfor:\n" << text;
+                                          << promtool.readAllStandardError().toStdString() << "\nfor:\n"
+                                          << text;
         // promtool's lint findings (naming, units) come on its output too.
         EXPECT_EQ(promtool.readAllStandardOutput().toStdString() + promtool.readAllStandardError().toStdString(), "");
     }

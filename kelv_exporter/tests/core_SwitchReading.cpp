@@ -102,9 +102,9 @@ TEST_F(ReadingTest, APollReadsOnlyAndCarriesACounterAcrossItsWrap) {
 
 TEST_F(ReadingTest, ARestartedSwitchCountsOnFromItsNewReadingsWhileAWrapIsCarried) {
     SwitchReading reading({kCore, 0x1234});
-    sw.setReg(0x070D, 0x10000000);       // port 1 received bytes
-    sw.setReg(0x0727, int(0xFFFFF000));  // port 1 sent bytes, about to wrap
-    sw.setReg(0x073D, 0x7FFFFFFF);       // port 23 sent bytes, halfway
+    sw.setReg(0x070D, 0x10000000);      // port 1 received bytes
+    sw.setReg(0x0727, int(0xFFFFF000)); // port 1 sent bytes, about to wrap
+    sw.setReg(0x073D, 0x7FFFFFFF);      // port 23 sent bytes, halfway
     reading.poll(clock);
     clock.advance(std::chrono::seconds(20));
     // In 20 s a 100 Mbit/s port moves at most 250 MB: 0x2000 more bytes is a
@@ -203,8 +203,9 @@ TEST_F(ReadingTest, ThePollerKeepsTheNewestReadingsOfEverySwitch) {
         EXPECT_EQ(failed.find("kelv_port_"), std::string::npos);
     }
 
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(serviceDiscoveryJson(poller.snapshots(), "10.0.0.1:19788"))),
-              QJsonDocument::fromJson(R"([
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(serviceDiscoveryJson(poller.snapshots(), "10.0.0.1:19788"))),
+        QJsonDocument::fromJson(R"([
                   {"targets": ["02:00:00:00:10:01"],
                    "labels": {"name": "core", "chip": "0x2426", "vendor": "0x4B454C56", "__meta_kelv_exporter": "10.0.0.1:19788"}},
                   {"targets": ["02:00:00:00:10:03"],

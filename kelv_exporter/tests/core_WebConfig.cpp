@@ -107,7 +107,8 @@ TEST_F(WebConfigFile, TlsAndUsersWithPathsFromTheFilesFolder) {
 
 TEST_F(WebConfigFile, WhatTheExporterCannotHonourIsRefusedWithItsReason) {
     const std::pair<QByteArray, std::string> cases[] = {
-        {"tls_server_config:\n  cert_file: a.crt\n", "web configuration: tls_server_config needs both cert_file and key_file"},
+        {"tls_server_config:\n  cert_file: a.crt\n",
+         "web configuration: tls_server_config needs both cert_file and key_file"},
         {"tls_server_config:\n  cert_file: a.crt\n  key_file: a.key\n  client_auth_type: RequireAndVerifyClientCert\n",
          "web configuration: tls_server_config.client_auth_type is not supported"},
         {"http_server_config:\n  http2: false\n", "web configuration: http_server_config is not supported"},

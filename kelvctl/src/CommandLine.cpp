@@ -33,36 +33,43 @@ QCommandLineOption optionOf(Option option) {
     switch (option) {
     case Option::Interface:
         return QCommandLineOption{QStringList{QStringLiteral("i"), QStringLiteral("interface")},
-                QStringLiteral("The adapter to use; needed when the library offers more than one."),
-                QStringLiteral("NAME")};
+                                  QStringLiteral("The adapter to use; needed when the library offers more than one."),
+                                  QStringLiteral("NAME")};
     case Option::Settings:
-        return QCommandLineOption{QStringLiteral("settings"),
-                QStringLiteral("The settings file with the switches' names and keys (default: kelv.ini of the "
-                               "current directory; an installed kelvctl without one there uses "
-                               "~/.config/kelv/kelv.ini)."),
-                QStringLiteral("PATH")};
+        return QCommandLineOption{
+            QStringLiteral("settings"),
+            QStringLiteral("The settings file with the switches' names and keys (default: kelv.ini of the "
+                           "current directory; an installed kelvctl without one there uses "
+                           "~/.config/kelv/kelv.ini)."),
+            QStringLiteral("PATH")};
     case Option::KeyFile:
-        return QCommandLineOption{QStringLiteral("key-file"),
-                QStringLiteral("A file whose first line is the authentication key (decimal or 0x hex) for every "
-                               "switch of this run, instead of the settings file's [AUTH] keys."),
-                QStringLiteral("PATH")};
+        return QCommandLineOption{
+            QStringLiteral("key-file"),
+            QStringLiteral("A file whose first line is the authentication key (decimal or 0x hex) for every "
+                           "switch of this run, instead of the settings file's [AUTH] keys."),
+            QStringLiteral("PATH")};
     case Option::TimeoutRetries:
-        return QCommandLineOption{QStringLiteral("timeout-retries"),
-                QStringLiteral("Asks a register again up to N times when it did not answer, with a growing pause "
-                               "in between (default 0)."),
-                QStringLiteral("N")};
+        return QCommandLineOption{
+            QStringLiteral("timeout-retries"),
+            QStringLiteral("Asks a register again up to N times when it did not answer, with a growing pause "
+                           "in between (default 0)."),
+            QStringLiteral("N")};
     case Option::Json:
-        return QCommandLineOption{QStringLiteral("json"), QStringLiteral("Writes one JSON document (see README.md, \"kelvctl\").")};
+        return QCommandLineOption{QStringLiteral("json"),
+                                  QStringLiteral("Writes one JSON document (see README.md, \"kelvctl\").")};
     case Option::Wait:
-        return QCommandLineOption{QStringLiteral("wait"),
-                QStringLiteral("Seconds to wait for hello replies before the switches are read (default 2)."),
-                QStringLiteral("SECONDS")};
+        return QCommandLineOption{
+            QStringLiteral("wait"),
+            QStringLiteral("Seconds to wait for hello replies before the switches are read (default 2)."),
+            QStringLiteral("SECONDS")};
     case Option::All:
-        return QCommandLineOption{QStringLiteral("all"), QStringLiteral("Every switch of the network, read concurrently.")};
+        return QCommandLineOption{QStringLiteral("all"),
+                                  QStringLiteral("Every switch of the network, read concurrently.")};
     case Option::Dot:
-        return QCommandLineOption{QStringLiteral("dot"),
-                QStringLiteral("Writes the network as a Graphviz DOT graph (the Topology Map's tree), for your own "
-                               "diagrams: kelvctl discover --dot | dot -Tsvg > network.svg")};
+        return QCommandLineOption{
+            QStringLiteral("dot"),
+            QStringLiteral("Writes the network as a Graphviz DOT graph (the Topology Map's tree), for your own "
+                           "diagrams: kelvctl discover --dot | dot -Tsvg > network.svg")};
     case Option::Verify:
         return QCommandLineOption{QStringLiteral("verify"),
                                   QStringLiteral("Reads the register back, sends again while it differs and fails when "
@@ -71,29 +78,35 @@ QCommandLineOption optionOf(Option option) {
         return QCommandLineOption{QStringLiteral("no-verify"),
                                   QStringLiteral("Sends the write alone, without reading it back.")};
     case Option::Watch:
-        return QCommandLineOption{QStringLiteral("watch"),
-                QStringLiteral("Reads again every SECONDS and shows the sums since the start; with --json one "
-                               "document per line and pass. Ends on Ctrl+C."),
-                QStringLiteral("SECONDS")};
+        return QCommandLineOption{
+            QStringLiteral("watch"),
+            QStringLiteral("Reads again every SECONDS and shows the sums since the start; with --json one "
+                           "document per line and pass. Ends on Ctrl+C."),
+            QStringLiteral("SECONDS")};
     case Option::Passes:
-        return QCommandLineOption{QStringLiteral("count"), QStringLiteral("With --watch: stops after N passes."), QStringLiteral("N")};
+        return QCommandLineOption{QStringLiteral("count"), QStringLiteral("With --watch: stops after N passes."),
+                                  QStringLiteral("N")};
     case Option::Format:
-        return QCommandLineOption{QStringLiteral("format"),
-                QStringLiteral("text (default) or json (as --json; a failure is then a JSON document too); "
-                               "counters also prometheus: the text exposition format, one metric family per "
-                               "counter kind with the labels switch and port."),
-                QStringLiteral("FORMAT")};
+        return QCommandLineOption{
+            QStringLiteral("format"),
+            QStringLiteral("text (default) or json (as --json; a failure is then a JSON document too); "
+                           "counters also prometheus: the text exposition format, one metric family per "
+                           "counter kind with the labels switch and port."),
+            QStringLiteral("FORMAT")};
     case Option::Verbose:
-        return QCommandLineOption{QStringLiteral("verbose"),
-                QStringLiteral("Shows the protocol library's own diagnostic lines, on standard error.")};
+        return QCommandLineOption{
+            QStringLiteral("verbose"),
+            QStringLiteral("Shows the protocol library's own diagnostic lines, on standard error.")};
     case Option::AnyLayout:
-        return QCommandLineOption{QStringLiteral("any-layout"),
-                QStringLiteral("Loads a file saved from a switch of another port layout (port count or port map) "
-                               "as it is: its port settings, VLAN members and trunk groups land on other ports.")};
+        return QCommandLineOption{
+            QStringLiteral("any-layout"),
+            QStringLiteral("Loads a file saved from a switch of another port layout (port count or port map) "
+                           "as it is: its port settings, VLAN members and trunk groups land on other ports.")};
     case Option::OnlyDiffering:
-        return QCommandLineOption{QStringLiteral("only-differing"),
-                QStringLiteral("Writes only the registers whose value differs from the switch's (as config diff "
-                               "shows them), and waits for the switch only after a write.")};
+        return QCommandLineOption{
+            QStringLiteral("only-differing"),
+            QStringLiteral("Writes only the registers whose value differs from the switch's (as config diff "
+                           "shows them), and waits for the switch only after a write.")};
     }
     return QCommandLineOption{QString()};
 }
@@ -236,9 +249,9 @@ QString commandSynopsis(const CommandSpec &spec) {
     return text + QStringLiteral(" | ") + all.join(QLatin1Char(' '));
 }
 
-const QString ExitCodesText = QStringLiteral(
-    "Exit codes: 0 done; 1 a switch did not answer or a register failed; 2 bad usage or bad input\n"
-    "(nothing was sent); 3 the adapter cannot be opened.\n");
+const QString ExitCodesText =
+    QStringLiteral("Exit codes: 0 done; 1 a switch did not answer or a register failed; 2 bad usage or bad input\n"
+                   "(nothing was sent); 3 the adapter cannot be opened.\n");
 
 QString optionsHelp(const QList<Option> &options) {
     QCommandLineParser parser;
@@ -295,8 +308,9 @@ QString commandHelp(const CommandSpec &spec) {
         if (argument.name)
             arguments.append(argument);
     for (const Argument &argument : arguments)
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(argument.name), -7).arg(
-            QString::fromLatin1(argument.description));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(argument.name), -7)
+                    .arg(QString::fromLatin1(argument.description));
     if (arguments.isEmpty())
         text += QStringLiteral("  none\n");
     text += QStringLiteral("\n") + optionsHelp(spec.options + commonOptions()) + QStringLiteral("\n") + ExitCodesText;
@@ -304,8 +318,8 @@ QString commandHelp(const CommandSpec &spec) {
 }
 
 [[noreturn]] void badUsage(const QString &message, const QString &command = {}) {
-    failWith(ExitBadInput, message + QStringLiteral("\n(see \"kelvctl %1--help\")").arg(
-                                         command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    failWith(ExitBadInput, message + QStringLiteral("\n(see \"kelvctl %1--help\")")
+                                         .arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
 }
 
 int numberOption(const QCommandLineParser &parser, Option option, int min, int max, const QString &command) {

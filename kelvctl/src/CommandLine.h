@@ -40,11 +40,11 @@ struct Invocation {
     QString switchText; // SWITCH
     QString registerText;
     QString valueText;
-    QString path;       // FILE, or FOLDER with config save --all
-    bool all = false;   // every switch of the network
-    int waitSeconds = 2; // for hello replies
-    bool verify = true; // set: read back (confirmed), unless --no-verify
-    bool dot = false;   // discover: the graph in Graphviz DOT
+    QString path;               // FILE, or FOLDER with config save --all
+    bool all = false;           // every switch of the network
+    int waitSeconds = 2;        // for hello replies
+    bool verify = true;         // set: read back (confirmed), unless --no-verify
+    bool dot = false;           // discover: the graph in Graphviz DOT
     bool anyLayout = false;     // config load: also from a switch of another port layout
     bool onlyDiffering = false; // config load: only the registers that differ
     std::optional<int> watchSeconds;

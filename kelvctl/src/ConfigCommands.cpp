@@ -114,7 +114,8 @@ int runConfigSave(Session &session) {
     session.openAdapter();
     const QList<SwitchTarget> found = session.discoverNetwork();
     if (found.isEmpty())
-        failWith(ExitSwitchFailed, QStringLiteral("no switch answered a hello within %1 s").arg(invocation.waitSeconds));
+        failWith(ExitSwitchFailed,
+                 QStringLiteral("no switch answered a hello within %1 s").arg(invocation.waitSeconds));
     return reportSaved(session, saveConfigurations(session, found, folder));
 }
 
@@ -161,23 +162,23 @@ QJsonValue layoutJson(const std::optional<PortLayout> &layout) {
 QJsonArray changesJson(const QList<RecordingRegisters::Change> &changes) {
     QJsonArray list;
     for (const RecordingRegisters::Change &change : changes)
-        list.append(QJsonObject{
-            {QStringLiteral("register"), registerText(change.reg)},
-            {QStringLiteral("old"), change.oldValue ? QJsonValue(double(std::uint32_t(*change.oldValue))) : QJsonValue()},
-            {QStringLiteral("new"), double(std::uint32_t(change.newValue))}});
+        list.append(QJsonObject{{QStringLiteral("register"), registerText(change.reg)},
+                                {QStringLiteral("old"),
+                                 change.oldValue ? QJsonValue(double(std::uint32_t(*change.oldValue))) : QJsonValue()},
+                                {QStringLiteral("new"), double(std::uint32_t(change.newValue))}});
     return list;
 }
 
 QJsonArray settingsJson(const QList<SettingChange> &changes) {
     QJsonArray list;
     for (const SettingChange &change : changes)
-        list.append(QJsonObject{{QStringLiteral("section"), change.setting.section},
-                                {QStringLiteral("subject"), change.setting.subject},
-                                {QStringLiteral("port"), change.setting.port ? QJsonValue(*change.setting.port)
-                                                                             : QJsonValue()},
-                                {QStringLiteral("setting"), change.setting.setting},
-                                {QStringLiteral("old"), change.setting.text},
-                                {QStringLiteral("new"), change.newText}});
+        list.append(
+            QJsonObject{{QStringLiteral("section"), change.setting.section},
+                        {QStringLiteral("subject"), change.setting.subject},
+                        {QStringLiteral("port"), change.setting.port ? QJsonValue(*change.setting.port) : QJsonValue()},
+                        {QStringLiteral("setting"), change.setting.setting},
+                        {QStringLiteral("old"), change.setting.text},
+                        {QStringLiteral("new"), change.newText}});
     return list;
 }
 
@@ -224,11 +225,12 @@ int runConfigLoad(Session &session) {
     if (!confirmed.unconfirmed.isEmpty())
         text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
     if (invocation.json)
-        session.output().writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                                                             {QStringLiteral("file"), path},
-                                                             {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
-                                                             {QStringLiteral("written"), changesJson(written)},
-                                                             {QStringLiteral("unconfirmed"), unconfirmed}}));
+        session.output().writeJson(
+            QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
+                                      {QStringLiteral("file"), path},
+                                      {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
+                                      {QStringLiteral("written"), changesJson(written)},
+                                      {QStringLiteral("unconfirmed"), unconfirmed}}));
     else
         session.output().write(text + QLatin1Char('\n'));
     return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
@@ -248,22 +250,22 @@ int runConfigDiff(Session &session) {
     const std::optional<PortLayout> fileLayout = SavedPortLayout::of(file);
     const QList<ShownSetting> before = readShownSettings(switchValues, *layout);
     QList<ShownSetting> after;
-    const ConfigDiff diff =
-        diffConfigFile(switchValues, file, [&](SwitchRegisters &loaded) { after = readShownSettings(loaded, *layout); });
+    const ConfigDiff diff = diffConfigFile(
+        switchValues, file, [&](SwitchRegisters &loaded) { after = readShownSettings(loaded, *layout); });
     session.requireNoFailure(target);
     const QList<SettingChange> settings = settingChanges(before, after);
     const bool otherLayout = fileLayout && *fileLayout != *layout;
 
     Output &output = session.output();
     if (session.invocation().json) {
-        output.writeJson(QJsonDocument(QJsonObject{
-            {QStringLiteral("switch"), switchJson(target)},
-            {QStringLiteral("file"), path},
-            {QStringLiteral("layout"), QJsonObject{{QStringLiteral("file"), layoutJson(fileLayout)},
-                                                   {QStringLiteral("switch"), layoutJson(*layout)},
-                                                   {QStringLiteral("differs"), otherLayout}}},
-            {QStringLiteral("settings"), settingsJson(settings)},
-            {QStringLiteral("changes"), changesJson(diff.changes)}}));
+        output.writeJson(QJsonDocument(
+            QJsonObject{{QStringLiteral("switch"), switchJson(target)},
+                        {QStringLiteral("file"), path},
+                        {QStringLiteral("layout"), QJsonObject{{QStringLiteral("file"), layoutJson(fileLayout)},
+                                                               {QStringLiteral("switch"), layoutJson(*layout)},
+                                                               {QStringLiteral("differs"), otherLayout}}},
+                        {QStringLiteral("settings"), settingsJson(settings)},
+                        {QStringLiteral("changes"), changesJson(diff.changes)}}));
         return ExitDone;
     }
     QString text;
@@ -275,8 +277,8 @@ int runConfigDiff(Session &session) {
     }
     QList<QStringList> settingRows;
     for (const SettingChange &change : settings)
-        settingRows.append({change.setting.section, change.setting.subject, change.setting.setting,
-                            change.setting.text, change.newText});
+        settingRows.append({change.setting.section, change.setting.subject, change.setting.setting, change.setting.text,
+                            change.newText});
     if (!settingRows.isEmpty())
         text += textTable({QStringLiteral("Section"), QStringLiteral("Subject"), QStringLiteral("Setting"),
                            QStringLiteral("Old"), QStringLiteral("New")},
@@ -286,6 +288,7 @@ int runConfigDiff(Session &session) {
     for (const RecordingRegisters::Change &change : diff.changes)
         rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
                      hexText(std::uint32_t(change.newValue))});
-    output.write(text + textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
+    output.write(text +
+                 textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
     return ExitDone;
 }

@@ -25,7 +25,9 @@ private:
     RecordingRegisters &registers_;
 };
 
-bool isVlanTableRegister(int reg) { return reg >= VlanRegister::PvidBase && reg <= VlanRegister::vlanId(VlanRegister::LastEntry); }
+bool isVlanTableRegister(int reg) {
+    return reg >= VlanRegister::PvidBase && reg <= VlanRegister::vlanId(VlanRegister::LastEntry);
+}
 
 // The mark a table load leaves in the system register says that this
 // program set the table up; it is no setting of its own.
@@ -72,7 +74,8 @@ RegisterStatus RecordingRegisters::forwardTo(Forward forward, int reg, int value
 
 RegisterStatus RecordingRegisters::record(int reg, int value, Forward forward) {
     if (PortRegister::isWrittenOnly(reg)) {
-        const bool wanted = sending_ == Sending::Everything || (sending_ == Sending::Differing && sentSinceWrittenOnly_);
+        const bool wanted =
+            sending_ == Sending::Everything || (sending_ == Sending::Differing && sentSinceWrittenOnly_);
         if (!wanted)
             return registerDone();
         const RegisterStatus sent = forwardTo(forward, reg, value);

@@ -73,15 +73,16 @@ private:
             return;
         for (qsizetype u = 0; u < rows.value.size(); ++u)
             for (int column = PortConfigColumn::Enabled; column < PortConfigColumn::TrunkSetting; ++column)
-                addForPort(sectionName(PortSection), int(u), portConfigHeaders()[column], rows.value[u].texts.value(column));
+                addForPort(sectionName(PortSection), int(u), portConfigHeaders()[column],
+                           rows.value[u].texts.value(column));
         const RegisterResult<TrunkGroupStates> trunks = readTrunkGroups(registers_);
         if (!trunks)
             return;
         const int variant = layout_.variant;
         for (int group = 1; group <= PortRegister::TrunkGroupCount; ++group)
-            add(sectionName(PortSection), trunkLabel(group, [variant](int chip) { return PortMap::chipToUser(variant, chip); }),
-                std::nullopt, QStringLiteral("Trunk"),
-                (*trunks)[size_t(group - 1)] ? QStringLiteral("on") : QStringLiteral("off"));
+            add(sectionName(PortSection),
+                trunkLabel(group, [variant](int chip) { return PortMap::chipToUser(variant, chip); }), std::nullopt,
+                QStringLiteral("Trunk"), (*trunks)[size_t(group - 1)] ? QStringLiteral("on") : QStringLiteral("off"));
     }
 
     void readGlobal() {
@@ -99,8 +100,10 @@ private:
         if (!qos.ok() || !qos.value.control)
             return;
         const QosControl &control = *qos.value.control;
-        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("TOS/Diff Serv. priority"), enableText(control.tosPriority));
-        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("802.1p priority"), enableText(control.dot1pPriority));
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("TOS/Diff Serv. priority"),
+            enableText(control.tosPriority));
+        add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("802.1p priority"),
+            enableText(control.dot1pPriority));
         add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("Adapted Flow Control Ability"),
             enableText(control.adaptedFlowControl));
         add(sectionName(QosSection), {}, std::nullopt, QStringLiteral("Priority Weighted ration (High:Low)"),

@@ -14,11 +14,11 @@
 #include <optional>
 
 struct ShownSetting {
-    QString section; // the configuration file's section: "Port Config", "Vlan Config", ...
-    QString subject; // "port 3", "port G1", "Vlan2", "Trunk1 (port 1,2)"; empty for a switch-wide option
+    QString section;         // the configuration file's section: "Port Config", "Vlan Config", ...
+    QString subject;         // "port 3", "port G1", "Vlan2", "Trunk1 (port 1,2)"; empty for a switch-wide option
     std::optional<int> port; // user port number 1..26 when the subject is a port
-    QString setting; // the page's column or label: "Tx Bandwidth", "Port## (Vlan Member)", "802.1p priority"
-    QString text;    // what the page shows
+    QString setting;         // the page's column or label: "Tx Bandwidth", "Port## (Vlan Member)", "802.1p priority"
+    QString text;            // what the page shows
 };
 
 // Reads the settings of `registers` under `layout`; a reading that fails

@@ -39,13 +39,13 @@ QJsonObject countersJson(const SwitchCounterValues &values) {
         QJsonObject entry{{QStringLiteral("port"), port.port}};
         for (int slot = 0; slot < 3; ++slot) {
             const CounterValue &counter = port.counters[size_t(slot)];
-            entry.insert(QLatin1String(SlotKeys[slot]),
-                         QJsonObject{{QStringLiteral("kind"), counterKindName(slot, counter.kind)},
-                                     {QStringLiteral("reading"),
-                                      counter.reading ? QJsonValue(double(*counter.reading)) : QJsonValue()},
-                                     {QStringLiteral("sum"), double(counter.sum)},
-                                     {QStringLiteral("perSecond"),
-                                      counter.perSecond ? QJsonValue(*counter.perSecond) : QJsonValue()}});
+            entry.insert(
+                QLatin1String(SlotKeys[slot]),
+                QJsonObject{
+                    {QStringLiteral("kind"), counterKindName(slot, counter.kind)},
+                    {QStringLiteral("reading"), counter.reading ? QJsonValue(double(*counter.reading)) : QJsonValue()},
+                    {QStringLiteral("sum"), double(counter.sum)},
+                    {QStringLiteral("perSecond"), counter.perSecond ? QJsonValue(*counter.perSecond) : QJsonValue()}});
         }
         ports.append(entry);
     }
@@ -79,8 +79,9 @@ QString countersTable(const SwitchCounterValues &values, bool sums, const Output
     for (const PortCounterValues &port : values.ports) {
         QStringList row{port.port};
         for (const CounterValue &counter : port.counters) {
-            row.append(sums ? sumText(counter.sum)
-                            : counter.reading ? QString::number(*counter.reading) : QStringLiteral("-"));
+            row.append(sums              ? sumText(counter.sum)
+                       : counter.reading ? QString::number(*counter.reading)
+                                         : QStringLiteral("-"));
             row.append(counterUnitText(counter.kind));
         }
         rows.append(row);

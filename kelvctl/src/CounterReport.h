@@ -25,7 +25,7 @@ struct CounterValue {
 };
 
 struct PortCounterValues {
-    QString port; // "1" .. "24", "G1", "G2"
+    QString port;                         // "1" .. "24", "G1", "G2"
     std::array<CounterValue, 3> counters; // receive, transmit, third
     friend bool operator==(const PortCounterValues &, const PortCounterValues &) = default;
 };

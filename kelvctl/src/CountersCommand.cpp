@@ -62,8 +62,8 @@ public:
                     counter.reading = state_.lastReading(u, CounterSlot(slot));
                     counter.sum = cell->sum;
                     const auto kind = metricKind(CounterSlot(slot), counter.kind);
-                    counter.total = totals_[size_t(u)][size_t(slot)].add(
-                        *counter.reading, seconds, kind ? mostPerSecond(u, *kind) : HUGE_VAL);
+                    counter.total = totals_[size_t(u)][size_t(slot)].add(*counter.reading, seconds,
+                                                                         kind ? mostPerSecond(u, *kind) : HUGE_VAL);
                     counter.perSecond = cell->ratePerSecond;
                 }
             }
@@ -83,8 +83,8 @@ private:
         if (list.error)
             return false;
         for (const QStringList &row : list.value.rows)
-            kinds_.append({kindOfUnit(row[RxUnitColumn]), kindOfUnit(row[TxUnitColumn]),
-                           kindOfUnit(row[ThirdUnitColumn])});
+            kinds_.append(
+                {kindOfUnit(row[RxUnitColumn]), kindOfUnit(row[TxUnitColumn]), kindOfUnit(row[ThirdUnitColumn])});
         layout_ = *layout;
         return true;
     }
@@ -113,8 +113,8 @@ QList<SwitchTarget> counterTargets(Session &session) {
     session.openAdapter();
     const QList<SwitchTarget> found = session.discoverNetwork();
     if (found.isEmpty())
-        failWith(ExitSwitchFailed, QStringLiteral("no switch answered a hello within %1 s")
-                                       .arg(session.invocation().waitSeconds));
+        failWith(ExitSwitchFailed,
+                 QStringLiteral("no switch answered a hello within %1 s").arg(session.invocation().waitSeconds));
     return found;
 }
 
@@ -171,10 +171,11 @@ int runCounters(Session &session) {
         std::vector<SwitchCounterValues> read(targets.size());
         runConcurrently(
             int(targets.size()), ConcurrentSwitches, [&](int i) { read[size_t(i)] = watches[size_t(i)]->readPass(); },
-            [&](int done) { session.output().progress(QStringLiteral("reading counters"), done, int(targets.size())); });
+            [&](int done) {
+                session.output().progress(QStringLiteral("reading counters"), done, int(targets.size()));
+            });
         const QList<SwitchCounterValues> values(read.begin(), read.end());
-        writePass(session, values, pass,
-                  std::chrono::duration<double>(programClock().now() - start).count());
+        writePass(session, values, pass, std::chrono::duration<double>(programClock().now() - start).count());
         for (const SwitchCounterValues &sw : values)
             if (!sw.error.isEmpty() && !errors.contains(sw.error)) {
                 errors.append(sw.error);

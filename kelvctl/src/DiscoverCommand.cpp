@@ -21,9 +21,8 @@ namespace {
 
 // The Overview's columns, its "Last seen", and whether the switch was reset.
 const QStringList &deviceHeaders() {
-    static const QStringList headers{QStringLiteral("Name"),        QStringLiteral("MAC Address"),
-                                     QStringLiteral("Chip"),        QStringLiteral("Vendor"),
-                                     QStringLiteral("System Info"), QStringLiteral("Reset"),
+    static const QStringList headers{QStringLiteral("Name"),     QStringLiteral("MAC Address"), QStringLiteral("Chip"),
+                                     QStringLiteral("Vendor"),   QStringLiteral("System Info"), QStringLiteral("Reset"),
                                      QStringLiteral("Last seen")};
     return headers;
 }
@@ -97,9 +96,8 @@ int runDiscover(Session &session) {
         deviceTexts.append(QStringList(row) << (reset ? QStringLiteral("yes") : QString()) << lastSeenText(row.age));
         const SwitchTarget target{mac, row[DeviceName]};
         if (!system)
-            silent.append(Session::failureText(
-                target, session.library().failureOf(mac).value_or(RegisterError{RegisterOp::Read,
-                                                                                 SystemRegister::Address, 0, mac})));
+            silent.append(Session::failureText(target, session.library().failureOf(mac).value_or(RegisterError{
+                                                           RegisterOp::Read, SystemRegister::Address, 0, mac})));
         QJsonObject entry = switchJson(target);
         entry.insert(QStringLiteral("chipId"), row[DeviceChip]);
         entry.insert(QStringLiteral("vendorId"), row[DeviceVendor]);
@@ -116,8 +114,8 @@ int runDiscover(Session &session) {
         for (const DiscoveredLink &link : switchLibrary().links())
             links.append(QJsonObject{{QStringLiteral("downlink"), linkEnd(link.down, link.downPort, settings)},
                                      {QStringLiteral("uplink"), linkEnd(link.up, link.upPort, settings)}});
-        output.writeJson(QJsonDocument(
-            QJsonObject{{QStringLiteral("switches"), switches}, {QStringLiteral("links"), links}}));
+        output.writeJson(
+            QJsonDocument(QJsonObject{{QStringLiteral("switches"), switches}, {QStringLiteral("links"), links}}));
     } else {
         QString text = textTable(deviceHeaders(), deviceTexts, output);
         for (const QString &line : resetLines)

@@ -26,7 +26,9 @@ struct CommandFailure {
     std::optional<RegisterError> registerError;
 };
 
-[[noreturn]] inline void failWith(ExitCode code, const QString &message) { throw CommandFailure{code, message, {}, {}}; }
+[[noreturn]] inline void failWith(ExitCode code, const QString &message) {
+    throw CommandFailure{code, message, {}, {}};
+}
 // A failure of one switch, with the register operation that failed when there is one.
 [[noreturn]] inline void failOn(const SwitchTarget &target, ExitCode code, const QString &message,
                                 const std::optional<RegisterError> &registerError = std::nullopt) {

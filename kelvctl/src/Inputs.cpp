@@ -72,8 +72,8 @@ SwitchTarget resolveSwitch(const QString &text, const IniFile::Snapshot &setting
             named.append(*mac);
     });
     if (named.isEmpty())
-        failWith(ExitBadInput, QStringLiteral("\"%1\" is no MAC address and no switch of %2 has that name")
-                                   .arg(text, settingsPath));
+        failWith(ExitBadInput,
+                 QStringLiteral("\"%1\" is no MAC address and no switch of %2 has that name").arg(text, settingsPath));
     if (named.size() > 1) {
         QStringList macs;
         for (const MacAddress &mac : named)

@@ -29,9 +29,9 @@ int runInterfaces(Session &session) {
     if (session.invocation().json)
         output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("interfaces"), list}}));
     else
-        output.write(textTable({QStringLiteral("Index"), QStringLiteral("Name"), QStringLiteral("MAC Address"),
-                                QStringLiteral("Link")},
-                               rows, output));
+        output.write(textTable(
+            {QStringLiteral("Index"), QStringLiteral("Name"), QStringLiteral("MAC Address"), QStringLiteral("Link")},
+            rows, output));
     if (names.isEmpty())
         output.warning(QStringLiteral("the library offers no adapter; ") + captureRightHint());
     return 0;

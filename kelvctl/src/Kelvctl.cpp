@@ -25,17 +25,18 @@ QJsonDocument errorDocument(const CommandFailure &failure, const std::optional<C
     const auto orNull = [](bool given, const QJsonValue &value) { return given ? value : QJsonValue(); };
     return QJsonDocument(QJsonObject{
         {QStringLiteral("error"),
-         QJsonObject{{QStringLiteral("command"), orNull(command.has_value(), command ? commandName(*command) : QString())},
-                     {QStringLiteral("exitCode"), int(failure.code)},
-                     {QStringLiteral("message"), failure.message},
-                     {QStringLiteral("operation"),
-                      orNull(reg.has_value(),
-                             reg && reg->op == RegisterOp::Read ? QStringLiteral("read") : QStringLiteral("write"))},
-                     {QStringLiteral("register"), orNull(reg.has_value(), reg ? registerText(reg->reg) : QString())},
-                     {QStringLiteral("switch"),
-                      orNull(failure.target.has_value(), failure.target ? switchJson(*failure.target) : QJsonObject())},
-                     {QStringLiteral("value"),
-                      orNull(reg && reg->op != RegisterOp::Read, reg ? double(std::uint32_t(reg->value)) : 0.0)}}}});
+         QJsonObject{
+             {QStringLiteral("command"), orNull(command.has_value(), command ? commandName(*command) : QString())},
+             {QStringLiteral("exitCode"), int(failure.code)},
+             {QStringLiteral("message"), failure.message},
+             {QStringLiteral("operation"),
+              orNull(reg.has_value(),
+                     reg && reg->op == RegisterOp::Read ? QStringLiteral("read") : QStringLiteral("write"))},
+             {QStringLiteral("register"), orNull(reg.has_value(), reg ? registerText(reg->reg) : QString())},
+             {QStringLiteral("switch"),
+              orNull(failure.target.has_value(), failure.target ? switchJson(*failure.target) : QJsonObject())},
+             {QStringLiteral("value"),
+              orNull(reg && reg->op != RegisterOp::Read, reg ? double(std::uint32_t(reg->value)) : 0.0)}}}});
 }
 
 } // namespace

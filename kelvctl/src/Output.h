@@ -25,10 +25,10 @@ public:
     // Whether any result went to standard output yet.
     bool resultWritten() const { return resultWritten_; }
 
-    void write(const QString &text);        // as it is
+    void write(const QString &text); // as it is
     void writeJson(const QJsonDocument &document, bool oneLine = false);
-    void error(const QString &message);     // "kelvctl: message"
-    void warning(const QString &message);   // "kelvctl: warning: message"
+    void error(const QString &message);   // "kelvctl: message"
+    void warning(const QString &message); // "kelvctl: warning: message"
     // "what done/total" on one line of standard error, overwritten each
     // time; nothing when standard error is no terminal.
     void progress(const QString &what, int done, int total);

@@ -71,7 +71,8 @@ int runSet(Session &session) {
 
     QJsonObject document = registerJson(target, reg, value);
     document.insert(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue());
-    QString text = QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
+    QString text =
+        QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
     if (readBack)
         text += QStringLiteral(", read back %1").arg(hexText(*readBack));
     if (session.invocation().json)
@@ -79,12 +80,11 @@ int runSet(Session &session) {
     else
         session.output().write(text + QLatin1Char('\n'));
     if (written.error && readBack)
-        failWith(ExitSwitchFailed,
-                 QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
-                     .arg(target.describe(), registerText(reg), hexText(*readBack), hexText(value))
-                     .arg(WriteAttempts));
+        failWith(ExitSwitchFailed, QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+                                       .arg(target.describe(), registerText(reg), hexText(*readBack), hexText(value))
+                                       .arg(WriteAttempts));
     if (written.error)
-        failWith(ExitSwitchFailed, QStringLiteral("switch %1: writing register %2 failed")
-                                       .arg(target.describe(), registerText(reg)));
+        failWith(ExitSwitchFailed,
+                 QStringLiteral("switch %1: writing register %2 failed").arg(target.describe(), registerText(reg)));
     return ExitDone;
 }

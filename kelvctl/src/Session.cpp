@@ -9,7 +9,6 @@
 
 #include <QDir>
 
-
 namespace {
 
 ToolLibrary::Policy policyOf(const Invocation &invocation, Output &output) {
@@ -27,8 +26,8 @@ ToolLibrary::Policy policyOf(const Invocation &invocation, Output &output) {
 QString operationText(const RegisterError &error) {
     return error.op == RegisterOp::Read
                ? QStringLiteral("reading register %1 got no answer").arg(registerText(error.reg))
-               : QStringLiteral("writing %1 to register %2 failed").arg(hexText(std::uint32_t(error.value)),
-                                                                          registerText(error.reg));
+               : QStringLiteral("writing %1 to register %2 failed")
+                     .arg(hexText(std::uint32_t(error.value)), registerText(error.reg));
 }
 
 } // namespace
@@ -40,8 +39,7 @@ QString captureRightHint() {
 }
 
 Session::Session(const Invocation &invocation, Output &output)
-    : invocation_(invocation), output_(output),
-      library_(std::make_unique<ToolLibrary>(policyOf(invocation, output))) {
+    : invocation_(invocation), output_(output), library_(std::make_unique<ToolLibrary>(policyOf(invocation, output))) {
     QString settingsPath = invocation.settingsPath;
     if (!settingsPath.isEmpty()) {
         settingsPath = QDir::current().absoluteFilePath(settingsPath);
@@ -81,9 +79,10 @@ void Session::openAdapter() {
     if (!invocation_.interfaceName.isEmpty()) {
         index = names.indexOf(invocation_.interfaceName);
         if (index < 0)
-            failWith(ExitBadInput, QStringLiteral("the library offers no adapter \"%1\" (it offers: %2)")
-                                       .arg(invocation_.interfaceName,
-                                            names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
+            failWith(ExitBadInput,
+                     QStringLiteral("the library offers no adapter \"%1\" (it offers: %2)")
+                         .arg(invocation_.interfaceName,
+                              names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
     } else if (names.isEmpty()) {
         failWith(ExitNoAdapter, QStringLiteral("the library offers no adapter; ") + captureRightHint());
     } else if (names.size() > 1) {
@@ -97,12 +96,11 @@ void Session::openAdapter() {
     switch (error) {
     case AdapterOpenError::None: return;
     case AdapterOpenError::NoCaptureRight:
-        failWith(ExitNoAdapter,
-                 QStringLiteral("cannot open adapter %1: this process may not capture frames; %2").arg(name, captureRightHint()));
+        failWith(ExitNoAdapter, QStringLiteral("cannot open adapter %1: this process may not capture frames; %2")
+                                    .arg(name, captureRightHint()));
     case AdapterOpenError::AlreadyOpen:
     case AdapterOpenError::NoSuchAdapter:
-    case AdapterOpenError::CannotOpen:
-        break;
+    case AdapterOpenError::CannotOpen: break;
     }
     failWith(ExitNoAdapter, QStringLiteral("cannot open adapter %1 for capture or read its address (%2); %3")
                                 .arg(name,

@@ -14,7 +14,9 @@
 
 namespace {
 
-QStringList args(const QString &line) { return QStringList{QStringLiteral("kelvctl")} + line.split(' ', Qt::SkipEmptyParts); }
+QStringList args(const QString &line) {
+    return QStringList{QStringLiteral("kelvctl")} + line.split(' ', Qt::SkipEmptyParts);
+}
 
 Invocation parsed(const QString &line) {
     const auto result = parseCommandLine(args(line));
@@ -171,11 +173,11 @@ TEST(Inputs, RegistersAndValuesAreWholeDecimalOrHexNumbersInRange) {
         std::optional<std::uint32_t> value;
     };
     const Case cases[] = {
-        {"0x0206", 0x206, 0x206},     {"518", 518, 518},          {"0XFFFF", 0xFFFF, 0xFFFF},
-        {"65536", {}, 65536},          {"0x10000", {}, 0x10000},   {"0xFFFFFFFF", {}, 0xFFFFFFFFu},
-        {"4294967296", {}, {}},        {"0x100000000", {}, {}},    {"-1", {}, {}},
-        {"0x", {}, {}},                {"12a", {}, {}},             {"", {}, {}},
-        {" 5", {}, {}},                {"0x1g", {}, {}},
+        {"0x0206", 0x206, 0x206}, {"518", 518, 518},        {"0XFFFF", 0xFFFF, 0xFFFF},
+        {"65536", {}, 65536},     {"0x10000", {}, 0x10000}, {"0xFFFFFFFF", {}, 0xFFFFFFFFu},
+        {"4294967296", {}, {}},   {"0x100000000", {}, {}},  {"-1", {}, {}},
+        {"0x", {}, {}},           {"12a", {}, {}},          {"", {}, {}},
+        {" 5", {}, {}},           {"0x1g", {}, {}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(parseRegisterText(QString::fromLatin1(c.text)), c.reg) << c.text;
@@ -244,16 +246,17 @@ TEST(Inputs, TheKeyFileHoldsOneKeyAndIsNeverQuoted) {
     EXPECT_EQ(readKeyFile(path).key, 17185);
     EXPECT_EQ(readKeyFile(path).warning, "the key file " + path + " can be read by other users (chmod 600 it)");
 
-    for (const QByteArray &bad : {QByteArray("65536"), QByteArray("0x12345"), QByteArray("secret-4711"),
-                                  QByteArray(""), QByteArray("0X12"), QByteArray("-5")}) {
+    for (const QByteArray &bad : {QByteArray("65536"), QByteArray("0x12345"), QByteArray("secret-4711"), QByteArray(""),
+                                  QByteArray("0X12"), QByteArray("-5")}) {
         write(bad, owner);
         try {
             readKeyFile(path);
             ADD_FAILURE() << bad.constData() << " was taken";
         } catch (const CommandFailure &failure) {
             EXPECT_EQ(failure.code, ExitBadInput);
-            EXPECT_EQ(failure.message, "the first line of the key file " + path + " is no key (0..65535, decimal or "
-                                                                                  "0x hex)");
+            EXPECT_EQ(failure.message, "the first line of the key file " + path +
+                                           " is no key (0..65535, decimal or "
+                                           "0x hex)");
         }
     }
     try {

@@ -91,9 +91,8 @@ TEST_F(Kelvctl, BadInputIsToldAndSendsNothing) {
         {"set core 0x0607", "kelvctl: set needs SWITCH REG VALUE\n(see \"kelvctl set --help\")\n"},
         {"get core 6 -i eth0", "kelvctl: the library offers no adapter \"eth0\" (it offers: kn-b1)\n"},
         {"get core 6 --key-file nokey", "kelvctl: cannot read the key file nokey\n"},
-        {"config load missing.kcf core",
-         "kelvctl: cannot read the configuration file " + QDir::current().absoluteFilePath("missing.kcf") +
-             ": does not exist\n"},
+        {"config load missing.kcf core", "kelvctl: cannot read the configuration file " +
+                                             QDir::current().absoluteFilePath("missing.kcf") + ": does not exist\n"},
         {"config save core nodir/core.kcf",
          "kelvctl: the folder of " + QDir::current().absoluteFilePath("nodir/core.kcf") + " does not exist\n"},
     };
@@ -118,20 +117,33 @@ TEST(KelvctlAdapter, TheAdapterIsNamedOrTheOnlyOneAndAFailedOpenSaysWhyAndHow) {
     const Case cases[] = {
         {{"kn-b1"}, AdapterOpenError::None, "", 0, "", {"open adapter 0"}},
         {{"eth0", "kn-b1"}, AdapterOpenError::None, "-i kn-b1", 0, "", {"open adapter 1"}},
-        {{"eth0", "kn-b1"}, AdapterOpenError::None, "", 2,
-         "kelvctl: the library offers several adapters (eth0, kn-b1); choose one with -i NAME\n", {}},
+        {{"eth0", "kn-b1"},
+         AdapterOpenError::None,
+         "",
+         2,
+         "kelvctl: the library offers several adapters (eth0, kn-b1); choose one with -i NAME\n",
+         {}},
         {{}, AdapterOpenError::None, "", 3, "kelvctl: the library offers no adapter; capturing needs root", {}},
-        {{"kn-b1"}, AdapterOpenError::NoCaptureRight, "", 3,
+        {{"kn-b1"},
+         AdapterOpenError::NoCaptureRight,
+         "",
+         3,
          "kelvctl: cannot open adapter kn-b1: this process may not capture frames; capturing needs root or the "
          "capability CAP_NET_RAW: an installed kelvctl has it for the members of the group kelv: join it with "
          "\"sudo adduser $USER kelv\", then log out and in; a kelvctl of a build gets it once with: sudo setcap "
          "cap_net_raw+ep \"$(command -v kelvctl)\"\n",
          {"open adapter 0"}},
-        {{"kn-b1"}, AdapterOpenError::CannotOpen, "", 3,
+        {{"kn-b1"},
+         AdapterOpenError::CannotOpen,
+         "",
+         3,
          "kelvctl: cannot open adapter kn-b1 for capture or read its address (--verbose shows the library's "
          "reason); capturing needs root",
          {"open adapter 0"}},
-        {{"kn-b1"}, AdapterOpenError::CannotOpen, "--verbose", 3,
+        {{"kn-b1"},
+         AdapterOpenError::CannotOpen,
+         "--verbose",
+         3,
          "kelvctl: cannot open adapter kn-b1 for capture or read its address (the library's reason is above); "
          "capturing needs root",
          {"open adapter 0"}},
@@ -176,7 +188,9 @@ TEST_F(Kelvctl, GetAndSetWithAndWithoutItsReadBack) {
     network.at(kCore).afterWrite = [](FakeSwitch &self, int address, int value) { self.setReg(address, value & 0xF); };
     const RunResult masked = run("set core 0x0607 0x12 --verify --json");
     EXPECT_EQ(masked.code, 1);
-    EXPECT_EQ(masked.err, "kelvctl: switch 02:00:00:00:10:01 (core): register 0x0607 reads 0x2 after writing 0x12 (sent 3 times)\n");
+    EXPECT_EQ(
+        masked.err,
+        "kelvctl: switch 02:00:00:00:10:01 (core): register 0x0607 reads 0x2 after writing 0x12 (sent 3 times)\n");
     EXPECT_EQ(QJsonDocument::fromJson(masked.out.toUtf8()).object().value("readBack"), QJsonValue(2));
 }
 
@@ -231,8 +245,12 @@ TEST_F(Kelvctl, AFailureAskedForAsJsonIsOneDocumentNamingSwitchOperationAndRegis
     network.add(kCore).with(0x0206, 0x28).failOn(RegisterOp::Write, 0x0607, 0);
     const auto error = [](const QJsonValue &command, int code, const QString &message, const QJsonValue &sw,
                           const QJsonValue &operation, const QJsonValue &reg, const QJsonValue &value) {
-        return QJsonObject{{"error", QJsonObject{{"command", command}, {"exitCode", code}, {"message", message},
-                                                 {"operation", operation}, {"register", reg}, {"switch", sw},
+        return QJsonObject{{"error", QJsonObject{{"command", command},
+                                                 {"exitCode", code},
+                                                 {"message", message},
+                                                 {"operation", operation},
+                                                 {"register", reg},
+                                                 {"switch", sw},
                                                  {"value", value}}}};
     };
     const QJsonObject core{{"mac", "02:00:00:00:10:01"}, {"name", "core"}};
@@ -317,22 +335,24 @@ TEST_F(Kelvctl, DiscoverAsDotIsTheMapsGraphWithEachSwitchsOwnPortsAndNames) {
                           "  \"02:00:00:00:10:01\" [shape=box, label=\"core\\n02:00:00:00:10:01\"];\n"
                           "  \"02:00:00:00:10:03\" [shape=box, label=\"SWITCH2\\n02:00:00:00:10:03\"];\n"
                           "  \"02:00:00:00:10:01\" -- \"02:00:00:00:10:03\" [taillabel=\"6\", headlabel=\"" +
-                              edgePort + "\"];\n"
-                          "}\n");
+                              edgePort +
+                              "\"];\n"
+                              "}\n");
     EXPECT_EQ(run("discover --dot --json").code, 2);
 }
 
 TEST_F(Kelvctl, VlanListsTheTableAndEachPortsTaggingAndWritesNothingEvenToAnUntouchedTable) {
-    network.add(kCore).with(0x0006, 0x0000).with(0x0206, 0x0000); // table never set up: left so
+    network.add(kCore).with(0x0006, 0x0000).with(0x0206, 0x0000);                // table never set up: left so
     network.at(kCore).with(0x031D + 3 * 2, 0x0003).with(0x031F + 3 * 2, 0x0000); // Vlan2: ports 1, 2
     network.at(kCore).with(0x031D + 3 * 5, 0x0000).with(0x031E + 3 * 5, 0x0300).with(0x031F + 3 * 5, 0x0064);
     const RunResult result = run("vlan core --json");
     ASSERT_EQ(result.code, 0) << result.err.toStdString();
     const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
-    EXPECT_EQ(document["vlans"].toArray(),
-              (QJsonArray{QJsonObject{{"entry", "Vlan2"}, {"kind", "Port Base Vlan"}, {"vlanId", "NA"}, {"members", "1,2"}},
-                          QJsonObject{{"entry", "Vlan5"}, {"kind", "Tag Base Vlan"}, {"vlanId", "100"},
-                                      {"members", "G1,G2"}}}));
+    EXPECT_EQ(
+        document["vlans"].toArray(),
+        (QJsonArray{
+            QJsonObject{{"entry", "Vlan2"}, {"kind", "Port Base Vlan"}, {"vlanId", "NA"}, {"members", "1,2"}},
+            QJsonObject{{"entry", "Vlan5"}, {"kind", "Tag Base Vlan"}, {"vlanId", "100"}, {"members", "G1,G2"}}}));
     EXPECT_EQ(document["ports"].toArray().size(), 26);
     EXPECT_EQ(document["ports"].toArray()[0].toObject()["port"], "1");
     for (const RegisterAccess &access : network.accesses())
@@ -360,14 +380,15 @@ TEST_F(Kelvctl, DiscoverInTextShowsEachResetAndLastSeenAndGigabitPortsByTheirNam
     network.addLink(kCore, 0, testMac("02:00:5E:00:00:FE"), 25); // a neighbour's own port number
     const RunResult result = run("discover --wait 0");
     EXPECT_EQ(result.code, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, "Name     MAC Address        Chip    Vendor  System Info  Reset  Last seen\n"
-                          "core     02:00:00:00:10:01  0x5324  0xC0    0x2                 1 min ago\n"
-                          "SWITCH2  02:00:00:00:10:03  0x5324  0xC0    0x0          yes    4 s ago\n"
-                          "02:00:00:00:10:03 resetting flag is on\n"
-                          "\n"
-                          "Down Link MAC                  Down Link Port       Up Link Address             Up Link Port\n"
-                          "02:00:00:00:10:03 ( SWITCH2 )  G1              -->  02:00:00:00:10:01 ( core )  G2\n"
-                          "02:00:00:00:10:01 ( core )     1               -->  02:00:5E:00:00:FE           26\n");
+    EXPECT_EQ(result.out,
+              "Name     MAC Address        Chip    Vendor  System Info  Reset  Last seen\n"
+              "core     02:00:00:00:10:01  0x5324  0xC0    0x2                 1 min ago\n"
+              "SWITCH2  02:00:00:00:10:03  0x5324  0xC0    0x0          yes    4 s ago\n"
+              "02:00:00:00:10:03 resetting flag is on\n"
+              "\n"
+              "Down Link MAC                  Down Link Port       Up Link Address             Up Link Port\n"
+              "02:00:00:00:10:03 ( SWITCH2 )  G1              -->  02:00:00:00:10:01 ( core )  G2\n"
+              "02:00:00:00:10:01 ( core )     1               -->  02:00:5E:00:00:FE           26\n");
     const QJsonArray links = QJsonDocument::fromJson(run("discover --wait 0 --json").out.toUtf8())["links"].toArray();
     ASSERT_EQ(links.size(), 2);
     EXPECT_EQ(links[0]["downlink"]["port"], 25) << "JSON keeps the numbers";
@@ -419,9 +440,8 @@ TEST_F(Kelvctl, WatchedCountersAreSumsSinceTheFirstPassOneJsonDocumentPerPass) {
     ASSERT_EQ(documents.size(), 3);
     QList<double> sums, readings;
     for (const QString &document : documents) {
-        const QJsonObject port1 = QJsonDocument::fromJson(document.toUtf8())
-                                      .object()["switches"][0]["ports"][0]["rx"]
-                                      .toObject();
+        const QJsonObject port1 =
+            QJsonDocument::fromJson(document.toUtf8()).object()["switches"][0]["ports"][0]["rx"].toObject();
         EXPECT_EQ(port1["kind"], "bytes");
         sums.append(port1["sum"].toDouble());
         readings.append(port1["reading"].toDouble());
@@ -489,9 +509,9 @@ TEST_F(Kelvctl, ADiffInUserTermsNamesPortsTrunkGroupsAndOptions) {
     const RunResult result = run("config diff " + dir.file("core.kcf") + " core --json");
     ASSERT_EQ(result.code, 0) << result.err.toStdString();
     const QJsonObject document = QJsonDocument::fromJson(result.out.toUtf8()).object();
-    EXPECT_EQ(document["layout"].toObject(),
-              (QJsonObject{{"file", QJsonValue()}, {"switch", QJsonObject{{"portCount", 24}, {"portMap", 0}}},
-                           {"differs", false}}))
+    EXPECT_EQ(document["layout"].toObject(), (QJsonObject{{"file", QJsonValue()},
+                                                          {"switch", QJsonObject{{"portCount", 24}, {"portMap", 0}}},
+                                                          {"differs", false}}))
         << "a file of an earlier save names no layout";
     QStringList settings;
     for (const QJsonValue &change : document["settings"].toArray())

@@ -57,9 +57,9 @@ TEST_F(Seam, AfterTheFirstFailureNothingMoreGoesToThatSwitch) {
     edge.setReg(0x0001, 7);
     EXPECT_EQ(*switchRegisters({kEdge, 0x1234})->read(0x0001), 7) << "other switches go on";
 
-    EXPECT_EQ(network.log(), (QStringList{"read 0x020A failed @02:00:00:00:10:01", "wait 200 ms",
-                                          "read 0x020A failed @02:00:00:00:10:01",
-                                          "read 0x0001 -> 0x0007 @02:00:00:00:10:03"}));
+    EXPECT_EQ(network.log(),
+              (QStringList{"read 0x020A failed @02:00:00:00:10:01", "wait 200 ms",
+                           "read 0x020A failed @02:00:00:00:10:01", "read 0x0001 -> 0x0007 @02:00:00:00:10:03"}));
     EXPECT_EQ(library.failureOf(kCore), (RegisterError{RegisterOp::Read, 0x020A, 0, kCore})) << "the first one stays";
     EXPECT_EQ(library.failureOf(kEdge), std::nullopt);
 }
@@ -115,8 +115,8 @@ TEST_F(Diff, ShowsTheRegistersTheLoadWouldChangeAndWritesNothing) {
     // The file's two option bits of 0x0607 (bit 8 stays), a QoS register
     // whole (the other one already holds the file's value), the IGMP bit of
     // 0x0308; the port settings' apply write finds 0x0000 holding it.
-    EXPECT_EQ(diff.changes, (QList<RecordingRegisters::Change>{
-                                {0x0607, 0x0112, 0x0102}, {0x0401, 0x3, 0x9}, {0x0308, 0x5, 0x4}}));
+    EXPECT_EQ(diff.changes,
+              (QList<RecordingRegisters::Change>{{0x0607, 0x0112, 0x0102}, {0x0401, 0x3, 0x9}, {0x0308, 0x5, 0x4}}));
     EXPECT_EQ(clock.waits().size(), 0) << "nothing written, nothing to wait for";
     for (const RegisterAccess &access : network.accesses())
         EXPECT_EQ(access.op, RegisterOp::Read) << "a diff sends no write";

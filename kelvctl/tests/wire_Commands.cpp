@@ -112,17 +112,20 @@ TEST_F(KelvctlOnBench, DiscoverListsTheNetworkInTextAndJsonAndOnlyReportsAReset)
     const auto user = [](int variant, int chip) { return QString::number(PortMap::chipToUser(variant, chip) + 1); };
     QString shown = text.out;
     shown.replace(QRegularExpression("  \\d+ s ago\n"), "  N s ago\n"); // how long ago each answered varies
-    EXPECT_EQ(shown,
-              "Name    MAC Address        Chip    Vendor      System Info  Reset  Last seen\n"
-              "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2                 N s ago\n"
-              "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0          yes    N s ago\n"
-              "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2                 N s ago\n"
-              "02:00:00:00:10:02 resetting flag is on\n"
-              "\n"
-              "Down Link MAC                 Down Link Port       Up Link Address               Up Link Port\n"
-              "02:00:00:00:10:02 ( access )  " + user(1, 23).leftJustified(14) + "  -->  02:00:00:00:10:01 ( core )    " + user(0, 5) + "\n"
-              "02:00:00:00:10:03 ( edge )    " + user(2, 0).leftJustified(14) + "  -->  02:00:00:00:10:02 ( access )  " + user(1, 10) + "\n"
-              "02:00:00:00:10:01 ( core )    G1              -->  02:00:5E:00:00:FE             4\n");
+    EXPECT_EQ(shown, "Name    MAC Address        Chip    Vendor      System Info  Reset  Last seen\n"
+                     "core    02:00:00:00:10:01  0x2426  0x4B454C56  0x2                 N s ago\n"
+                     "access  02:00:00:00:10:02  0x2426  0x4B454C56  0x0          yes    N s ago\n"
+                     "edge    02:00:00:00:10:03  0x2426  0x4B454C56  0x2                 N s ago\n"
+                     "02:00:00:00:10:02 resetting flag is on\n"
+                     "\n"
+                     "Down Link MAC                 Down Link Port       Up Link Address               Up Link Port\n"
+                     "02:00:00:00:10:02 ( access )  " +
+                         user(1, 23).leftJustified(14) + "  -->  02:00:00:00:10:01 ( core )    " + user(0, 5) +
+                         "\n"
+                         "02:00:00:00:10:03 ( edge )    " +
+                         user(2, 0).leftJustified(14) + "  -->  02:00:00:00:10:02 ( access )  " + user(1, 10) +
+                         "\n"
+                         "02:00:00:00:10:01 ( core )    G1              -->  02:00:5E:00:00:FE             4\n");
 
     const Result json = kelvctl({"discover", "--json", "--all"});
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
@@ -135,8 +138,8 @@ TEST_F(KelvctlOnBench, DiscoverListsTheNetworkInTextAndJsonAndOnlyReportsAReset)
         switches[i] = sw;
     }
     const auto device = [](const QString &mac, const QString &name, const QString &system, bool reset) {
-        return QJsonObject{{"mac", mac},           {"name", name},         {"chipId", "0x2426"},
-                           {"vendorId", "0x4B454C56"}, {"systemInfo", system}, {"reset", reset}};
+        return QJsonObject{{"mac", mac},           {"name", name},  {"chipId", "0x2426"}, {"vendorId", "0x4B454C56"},
+                           {"systemInfo", system}, {"reset", reset}};
     };
     EXPECT_EQ(switches, (QJsonArray{device(kCore, "core", "0x2", false), device(kAccess, "access", "0x0", true),
                                     device(kEdge, "edge", "0x2", false)}));
@@ -264,11 +267,10 @@ TEST_F(KelvctlOnBench, AFreshSaveDiffedAgainstItsOwnSwitchChangesNothing) {
     ASSERT_EQ(kelvctl({"config", "save", "access", "access.kcf"}).code, 0);
     const Result text = kelvctl({"config", "diff", "access.kcf", "access"});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
-    EXPECT_EQ(text.out, "loading " + dir.filePath("access.kcf") +
-                            " would change no register of 02:00:00:00:10:02 (access)\n");
-    const QJsonObject json = QJsonDocument::fromJson(kelvctl({"config", "diff", "access.kcf", "access", "--json"})
-                                                         .out.toUtf8())
-                                 .object();
+    EXPECT_EQ(text.out,
+              "loading " + dir.filePath("access.kcf") + " would change no register of 02:00:00:00:10:02 (access)\n");
+    const QJsonObject json =
+        QJsonDocument::fromJson(kelvctl({"config", "diff", "access.kcf", "access", "--json"}).out.toUtf8()).object();
     EXPECT_EQ(json["changes"], QJsonArray());
     EXPECT_EQ(json["settings"], QJsonArray());
     EXPECT_EQ(json["layout"]["differs"], false);

@@ -32,7 +32,6 @@ struct PortRates {
     static constexpr int Ports = 26;
     std::array<std::atomic<int>, Ports> RxRate{};
     std::array<std::atomic<int>, Ports> TxRate{};
-
 };
 
 // Works a rate table out apart and hands it to `shared` when it goes out of

@@ -59,14 +59,14 @@ TrunkGroupChanges trunkGroupChanges(const TrunkGroupStates &shown, const TrunkGr
 // What OK in the "config port" dialog applies. Every optional left empty is
 // a setting the user did not choose.
 struct PortConfigChange {
-    int portCount = 26; // of the switch the dialog was opened for
-    int variant = 0;    // its port map
-    PortSet ports;      // chosen user ports
-    std::optional<bool> disable;      // "Port Enabled ": true = "Disable"
-    std::optional<int> txCode;        // bandwidth codes 0..7
+    int portCount = 26;          // of the switch the dialog was opened for
+    int variant = 0;             // its port map
+    PortSet ports;               // chosen user ports
+    std::optional<bool> disable; // "Port Enabled ": true = "Disable"
+    std::optional<int> txCode;   // bandwidth codes 0..7
     std::optional<int> rxCode;
-    std::optional<int> abilityCode;   // "Speed Advertised", as written
-    std::optional<int> pauseMode;     // 0..3
+    std::optional<int> abilityCode; // "Speed Advertised", as written
+    std::optional<int> pauseMode;   // 0..3
     // Only the groups the user changed: the others may be on in the switch
     // without the dialog knowing (its first read can fail), and must stay.
     TrunkGroupChanges trunkGroups;

@@ -85,8 +85,7 @@ RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &
         const RegisterValue value = from.read(key.reg);
         if (!value)
             return value.error();
-        file.writeString(kSection, QString::fromLatin1(key.key),
-                         QString::asprintf("0x%X", unsigned(*value)));
+        file.writeString(kSection, QString::fromLatin1(key.key), QString::asprintf("0x%X", unsigned(*value)));
     }
     return registerDone();
 }

@@ -10,7 +10,7 @@
 class Clock;
 
 struct RestartPlan {
-    int systemValue = 0;  // register 0x0006 as read
+    int systemValue = 0; // register 0x0006 as read
     bool hasController = false;
     // Written to the reset control register: the whole value read, with the
     // restart bit (bit 1) added.

@@ -28,8 +28,10 @@ QString trunkGroupWarningText(int groupBit, int variant) {
 }
 
 FaultStatus FaultStatus::fromRegister(int value, int variant) {
-    FaultStatus status{passFail(bitSet(value, TrunkFaultBit)), passFail(bitSet(value, LoopFaultBit)),
-                       existence(bitSet(value, GigaPhy1AbsentBit)), existence(bitSet(value, GigaPhy2AbsentBit)),
+    FaultStatus status{passFail(bitSet(value, TrunkFaultBit)),
+                       passFail(bitSet(value, LoopFaultBit)),
+                       existence(bitSet(value, GigaPhy1AbsentBit)),
+                       existence(bitSet(value, GigaPhy2AbsentBit)),
                        {}};
     for (int g = 0; g < PortRegister::TrunkGroupCount; ++g)
         if (bitSet(value, FirstWarningBit + g))

@@ -14,11 +14,11 @@
 #include <optional>
 
 struct FaultStatus {
-    QString trunkPortTest;     // "Pass" or "Fail"
-    QString networkLoopTest;   // "Pass" or "Fail"
-    QString gigaPhy1;          // "Exist" or "Not exist"
+    QString trunkPortTest;   // "Pass" or "Fail"
+    QString networkLoopTest; // "Pass" or "Fail"
+    QString gigaPhy1;        // "Exist" or "Not exist"
     QString gigaPhy2;
-    QStringList warningLines;  // "Link warning {port 1,2}", ...; "none" only for a value of 0
+    QStringList warningLines; // "Link warning {port 1,2}", ...; "none" only for a value of 0
 
     // Port numbers in the warning lines follow the variant's port map.
     static FaultStatus fromRegister(int value, int variant);

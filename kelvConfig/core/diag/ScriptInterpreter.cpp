@@ -127,7 +127,6 @@ ScriptResult ScriptInterpreter::getPhy(long phy, long reg) {
 
 ScriptResult ScriptInterpreter::setPhy(long phy, long reg, long value) {
     const RegisterStatus written = Phy::write(registers_, clock_, Phy::addressWord(phy, reg), value);
-    const QString text =
-        QStringLiteral("set phy address: 0x%1 0x%2 value: 0x%3 ").arg(hex(phy), hex(reg), hex(value));
+    const QString text = QStringLiteral("set phy address: 0x%1 0x%2 value: 0x%3 ").arg(hex(phy), hex(reg), hex(value));
     return {ScriptCode::Done, text + (written ? QStringLiteral("\n") : QStringLiteral("error\n"))};
 }

@@ -40,8 +40,7 @@ private:
 };
 } // namespace
 
-std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key,
-                                     qint64 maxValue) {
+std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key, qint64 maxValue) {
     const std::optional<QString> text = file.readValue(section, key);
     if (!text)
         return std::nullopt;

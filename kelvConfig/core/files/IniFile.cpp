@@ -82,8 +82,8 @@ public:
             if (Entry *entry = find(path))
                 known = entry->text;
         }
-        auto text = known && known->content() == contents.bytes ? known
-                                                                : std::make_shared<const IniText>(contents.bytes);
+        auto text =
+            known && known->content() == contents.bytes ? known : std::make_shared<const IniText>(contents.bytes);
         remember(path, contents.identity, text, settledBefore(contents.identity, started));
         return {State::Regular, std::move(text), contents.ownership, {}};
     }
@@ -352,7 +352,7 @@ int IniFile::parseInt(QByteArrayView text) {
     uint32_t value = 0;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         for (char c : text.sliced(2)) {
-            int digit = (c >= '0' && c <= '9') ? c - '0'
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
                         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                  : -1;
@@ -392,7 +392,7 @@ std::optional<qint64> IniFile::parseWholeNumber(QStringView text) {
     quint64 value = 0;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const int digit = (u >= '0' && u <= '9')                ? u - '0'
+        const int digit = (u >= '0' && u <= '9')                 ? u - '0'
                           : (base == 16 && u >= 'a' && u <= 'f') ? u - 'a' + 10
                           : (base == 16 && u >= 'A' && u <= 'F') ? u - 'A' + 10
                                                                  : -1;

@@ -108,7 +108,8 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
     });
     std::vector<bool> counts(headers.size(), false);
     for (size_t n = 0; n < byName.size(); ++n)
-        counts[byName[n]] = n == 0 || compareNames(view(headers[byName[n - 1]].name), view(headers[byName[n]].name)) != 0;
+        counts[byName[n]] =
+            n == 0 || compareNames(view(headers[byName[n - 1]].name), view(headers[byName[n]].name)) != 0;
 
     auto keyOrder = [this](const Key &a, const Key &b) { return compareNames(view(a.name), view(b.name)) < 0; };
     size_t nextEntry = 0;
@@ -124,9 +125,8 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
         const uint32_t endLine = h + 1 < headers.size() ? headers[h + 1].line : uint32_t(lines_.size());
         sections_.push_back({headers[h].name, headers[h].line + 1, endLine, firstKey, uint32_t(keys_.size())});
     }
-    std::sort(sections_.begin(), sections_.end(), [this](const Section &a, const Section &b) {
-        return compareNames(view(a.name), view(b.name)) < 0;
-    });
+    std::sort(sections_.begin(), sections_.end(),
+              [this](const Section &a, const Section &b) { return compareNames(view(a.name), view(b.name)) < 0; });
 }
 
 const IniText::Section *IniText::findSection(QByteArrayView name) const {

@@ -36,8 +36,8 @@ public:
     void forEachKey(QByteArrayView section,
                     const std::function<void(QByteArrayView key, QByteArrayView value)> &visit) const;
     // The same for every section, each once (the first of those that match).
-    void forEachEntry(const std::function<void(QByteArrayView section, QByteArrayView key,
-                                               QByteArrayView value)> &visit) const;
+    void forEachEntry(
+        const std::function<void(QByteArrayView section, QByteArrayView key, QByteArrayView value)> &visit) const;
 
     // Whether a line written with the name reads back as that name: no line
     // break, no ']' in a section name, no '=' in a key name nor a '[' or ';'

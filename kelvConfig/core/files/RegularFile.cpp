@@ -205,7 +205,8 @@ Replaced replaceWith(const QByteArray &target, const std::function<bool(int fd)>
 } // namespace
 
 Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep) {
-    return replaceWith(QFile::encodeName(path), [&](int fd) { return writeAll(fd, content); }, keep);
+    return replaceWith(
+        QFile::encodeName(path), [&](int fd) { return writeAll(fd, content); }, keep);
 }
 
 Replaced append(const QString &path, const QByteArray &tail) {

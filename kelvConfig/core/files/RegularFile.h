@@ -37,9 +37,9 @@ enum class State { Regular, Missing, Refused };
 
 struct Status {
     State state = State::Missing;
-    Identity identity;     // Regular only
-    Ownership ownership;   // Regular only
-    QString problem;       // Refused only: why, for a message
+    Identity identity;   // Regular only
+    Ownership ownership; // Regular only
+    QString problem;     // Refused only: why, for a message
 };
 
 // Looks at the file (through symbolic links) without opening it.

@@ -15,7 +15,7 @@ namespace SwitchList {
 
 inline const QString CountKey = QStringLiteral("count");
 inline const QString EndOfList = QStringLiteral("END"); // a missing "sw<K>" reads as this
-constexpr int MacTextMaxChars = 127;                      // a 128-character buffer
+constexpr int MacTextMaxChars = 127;                    // a 128-character buffer
 
 // "sw<number>"
 QString entryKey(int number);

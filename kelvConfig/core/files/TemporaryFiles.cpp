@@ -38,8 +38,8 @@ bool removeIfLeftover(int dirFd, const QByteArray &name) {
         return false;
     FileDescriptor fd(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino)
         return false;
     // A writer holds its temporary file locked until the rename: one that
     // is writing now, e.g. another instance in the same directory, keeps it.

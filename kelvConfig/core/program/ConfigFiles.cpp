@@ -24,9 +24,7 @@ void restoreBuiltInSections() {
     addBuiltInSections(configSections());
 }
 
-QString ConfigFiles::activeSwitchConfigPath() {
-    return AppPaths::inFilesFolder(activeSwitch().mac().configFileName());
-}
+QString ConfigFiles::activeSwitchConfigPath() { return AppPaths::inFilesFolder(activeSwitch().mac().configFileName()); }
 
 ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {
     const QString path = activeSwitchConfigPath();

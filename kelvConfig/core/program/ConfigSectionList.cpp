@@ -9,8 +9,7 @@
 #include "core/vlan/VlanControl.h"
 
 void addBuiltInSections(ConfigSections &sections) {
-    for (const ConfigFileSection *section :
-         {&portConfigSection(), &globalConfigSection(), &qosConfigSection(), &vlanConfigSection(),
-          &vlanControlSection(), &deviceConfigSection()})
+    for (const ConfigFileSection *section : {&portConfigSection(), &globalConfigSection(), &qosConfigSection(),
+                                             &vlanConfigSection(), &vlanControlSection(), &deviceConfigSection()})
         sections.add(section);
 }

@@ -42,7 +42,7 @@ struct DiscoveryPassSummary {
 };
 
 struct DiscoveryPassHooks {
-    std::function<void()> clear;                                // run on the UI thread
+    std::function<void()> clear;                               // run on the UI thread
     std::function<void(const QList<DeviceRow> &rows)> addRows; // run on the UI thread, rows in order
     // On the worker: the reset warning and the other reports of a reset
     // (its beforeWarning is the pass's own).

@@ -16,8 +16,8 @@ SaveToHardwareResult requestSaveToHardware(SwitchRegisters &registers) {
 }
 
 SaveToHardwareResult waitForControllerSave(SwitchRegisters &registers, Clock &clock, const std::atomic<bool> &stop) {
-    while (clock.wait(Clock::Duration(1000), QStringLiteral("Waiting for the switch to store its configuration"),
-                      &stop)) {
+    while (
+        clock.wait(Clock::Duration(1000), QStringLiteral("Waiting for the switch to store its configuration"), &stop)) {
         const RegisterValue value = registers.read(SystemRegister::Address);
         if (!value)
             return SaveToHardwareResult::PollReadFailed;

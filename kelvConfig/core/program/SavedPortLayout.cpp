@@ -13,7 +13,7 @@ std::optional<int> number(const IniFile &file, const QString &key) {
     bool ok = false;
     const QString trimmed = text->trimmed();
     const int value = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? trimmed.mid(2).toInt(&ok, 16)
-                                                                                    : trimmed.toInt(&ok, 10);
+                                                                                   : trimmed.toInt(&ok, 10);
     return ok ? std::optional(value) : std::nullopt;
 }
 
@@ -43,8 +43,7 @@ QString portLayoutText(const PortLayout &layout) {
     return QStringLiteral("%1 ports, port map %2").arg(layout.portCount).arg(layout.variant);
 }
 
-RegisterResult<std::optional<PortLayoutMismatch>> findPortLayoutMismatch(SwitchRegisters &target,
-                                                                          const IniFile &file) {
+RegisterResult<std::optional<PortLayoutMismatch>> findPortLayoutMismatch(SwitchRegisters &target, const IniFile &file) {
     const std::optional<PortLayout> saved = SavedPortLayout::of(file);
     if (!saved)
         return std::optional<PortLayoutMismatch>();

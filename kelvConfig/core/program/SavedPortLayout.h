@@ -38,8 +38,7 @@ struct PortLayoutMismatch {
 };
 // Reads the layout of `target` when the file names one; empty when it names
 // none or the target's.
-RegisterResult<std::optional<PortLayoutMismatch>> findPortLayoutMismatch(SwitchRegisters &target,
-                                                                          const IniFile &file);
+RegisterResult<std::optional<PortLayoutMismatch>> findPortLayoutMismatch(SwitchRegisters &target, const IniFile &file);
 // "The file was saved from a switch with 26 ports, port map 2; SWITCH3
 // (02:00:00:00:10:03) has 24 ports, port map 1: its port settings, VLAN
 // members and trunk groups would land on other ports."

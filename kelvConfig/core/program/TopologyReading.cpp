@@ -9,8 +9,8 @@ TopologyGraph readTopologyGraph() {
     for (const DiscoveredSwitch &found : switchLibrary().switches())
         graph.switches.append(found.mac);
     for (const DiscoveredLink &link : switchLibrary().links())
-        graph.links.append({link.down, userPortNumber(link.down, link.downPort), link.up,
-                            userPortNumber(link.up, link.upPort)});
+        graph.links.append(
+            {link.down, userPortNumber(link.down, link.downPort), link.up, userPortNumber(link.up, link.upPort)});
 
     const IniFile::Snapshot settings = settingsFile().snapshot(); // one look at the file for every device
     const auto addName = [&](const MacAddress &mac) {

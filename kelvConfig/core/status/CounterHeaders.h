@@ -11,8 +11,8 @@
 #include <QStringList>
 
 struct CounterHeaders {
-    QStringList texts;         // one per column of the list
-    QList<int> hiddenColumns;  // unit columns whose unit moved into the header
+    QStringList texts;        // one per column of the list
+    QList<int> hiddenColumns; // unit columns whose unit moved into the header
     friend bool operator==(const CounterHeaders &, const CounterHeaders &) = default;
 };
 

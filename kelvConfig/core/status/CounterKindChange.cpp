@@ -8,8 +8,8 @@ CounterKindChange withRebuiltList(const SwitchContext &sw, RegisterStatus writte
 
 CounterKindChange changeCounterKinds(const SwitchContext &sw, int countKind, int thirdKind, bool utilisation,
                                      Clock &clock) {
-    CounterKindChange change = withRebuiltList(
-        sw, writeCounterKinds(sw.registers(), sw.portCount(), countKind, thirdKind), utilisation);
+    CounterKindChange change =
+        withRebuiltList(sw, writeCounterKinds(sw.registers(), sw.portCount(), countKind, thirdKind), utilisation);
     if (!utilisation)
         clock.wait(std::chrono::seconds(1), QStringLiteral("The counters restart"));
     return change;

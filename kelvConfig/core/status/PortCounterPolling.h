@@ -61,12 +61,12 @@ private:
 };
 
 struct CounterPollingSetup {
-    int token = 0;                 // the token this run holds
-    SwitchIdentity identity;       // the active switch when the run started
+    int token = 0;           // the token this run holds
+    SwitchIdentity identity; // the active switch when the run started
     int portCount = 0;
     int portMapVariant = 0;
     bool utilisation = false;
-    bool onePass = false;          // one pass, no sleep: a reading on demand while polling is stopped
+    bool onePass = false; // one pass, no sleep: a reading on demand while polling is stopped
     // Polls `identity` with its own key whatever the active switch is: a
     // tool that polls several switches at once, one run each.
     bool fixedSwitch = false;

@@ -22,9 +22,9 @@ int counterRegister(CounterSlot slot, int chipPort) {
 int valueColumn(CounterSlot slot) { return RxCounterColumn + 2 * int(slot); }
 
 const QStringList &mibCounterHeaders() {
-    static const QStringList headers{QStringLiteral("Port"),       QStringLiteral("Rx Counter"),
-                                     QStringLiteral("Rx unit"),    QStringLiteral("Tx Counter"),
-                                     QStringLiteral("Tx unit"),    QStringLiteral("Drop Count"),
+    static const QStringList headers{QStringLiteral("Port"),         QStringLiteral("Rx Counter"),
+                                     QStringLiteral("Rx unit"),      QStringLiteral("Tx Counter"),
+                                     QStringLiteral("Tx unit"),      QStringLiteral("Drop Count"),
                                      QStringLiteral("unit(packets)")};
     return headers;
 }
@@ -129,8 +129,7 @@ int pairShift(int chipPort) { return 6 * (chipPort % 2); }
 int clampPorts(int portCount) { return std::clamp(portCount, 0, MaxPorts); }
 } // namespace
 
-RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant,
-                                             bool utilisation) {
+RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation) {
     RegisterReading<CounterList> result;
     const QString zero = QStringLiteral("0");
     for (int u = 0; u < clampPorts(portCount); ++u) {

@@ -17,9 +17,9 @@
 
 namespace MibCounter {
 constexpr int MaxPorts = 26;
-constexpr int ControlBase = 0x0700;    // + k: kinds of chip ports 2k, 2k+1
-constexpr int RxCounterBase = 0x070D;  // + chip port
-constexpr int TxCounterBase = 0x0727;  // + chip port
+constexpr int ControlBase = 0x0700;   // + k: kinds of chip ports 2k, 2k+1
+constexpr int RxCounterBase = 0x070D; // + chip port
+constexpr int TxCounterBase = 0x0727; // + chip port
 constexpr int ThirdCounterBase = 0x0741;
 
 // Kinds of the receive and transmit counters.
@@ -113,8 +113,7 @@ struct CounterList {
     QList<QStringList> rows;
     std::optional<QString> thirdTitle;
 };
-RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant,
-                                             bool utilisation);
+RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation);
 
 // Counter control of every pair register 0x0700 + k, k < portCount/2:
 // receive and transmit count `countKind`, the third counter `thirdKind`.

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QStringList>
 
-
 // Columns of the Port Status list.
 enum PortStatusColumn {
     PortColumn = 0,
@@ -26,8 +25,8 @@ const QStringList &portStatusHeaders();
 const QList<int> &portStatusWidthPercents();
 
 struct PortStatusRow {
-    QStringList texts;  // one per column
-    int linkedColor;    // colour indices of CColorListCtrl
+    QStringList texts; // one per column
+    int linkedColor;   // colour indices of CColorListCtrl
     int trunkColor;
     bool operator==(const PortStatusRow &) const = default;
 };

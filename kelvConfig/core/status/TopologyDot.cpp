@@ -29,8 +29,8 @@ QString topologyDot(const TopologyGraph &graph, const std::optional<MacAddress> 
     QString dot = QStringLiteral("graph topology {\n");
     for (const TopologyDevice &device : tree.devices)
         dot += QStringLiteral("  %1 [shape=%2, label=%3];\n")
-                   .arg(quoted(device.mac.text()),
-                        device.isSwitch ? QStringLiteral("box") : QStringLiteral("ellipse"), labelOf(device));
+                   .arg(quoted(device.mac.text()), device.isSwitch ? QStringLiteral("box") : QStringLiteral("ellipse"),
+                        labelOf(device));
     for (const TopologyConnection &connection : tree.connections) {
         QString attributes = QStringLiteral("taillabel=%1, headlabel=%2")
                                  .arg(quoted(portTextAt(tree.devices[connection.upper], connection.upperPort)),

@@ -30,8 +30,8 @@ struct TopologyLink {
 };
 
 struct TopologyGraph {
-    QList<MacAddress> switches; // in the library's order
-    QList<TopologyLink> links;  // in the library's order
+    QList<MacAddress> switches;    // in the library's order
+    QList<TopologyLink> links;     // in the library's order
     QHash<QString, QString> names; // by MAC text; a device without an entry shows its MAC only
 };
 
@@ -65,7 +65,7 @@ struct TopologyTree {
     // the links first name them.
     QList<TopologyDevice> devices;
     QList<TopologyConnection> connections; // in the order of the links
-    QList<int> tops;                        // the top device of each part
+    QList<int> tops;                       // the top device of each part
 
     int indexOf(const MacAddress &mac) const;
     // The devices directly below `device` in the tree, in the order of the

@@ -41,8 +41,8 @@ QPointF borderPoint(const QRectF &box, bool ellipse, const QPointF &from, const 
 class Layout {
 public:
     Layout(const TopologyGraph &graph, const TopologyLayoutOptions &options)
-        : options_(options), slotWidth_(std::max(options.switchBox.width(), options.neighbourBox.width()) +
-                                        options.columnGap),
+        : options_(options),
+          slotWidth_(std::max(options.switchBox.width(), options.neighbourBox.width()) + options.columnGap),
           rowHeight_(std::max(options.switchBox.height(), options.neighbourBox.height())) {
         map_.tree = topologyTree(graph, options.top);
     }

@@ -20,12 +20,13 @@
 struct TopologyLayoutOptions {
     QSizeF switchBox{170, 44};
     QSizeF neighbourBox{150, 36};
-    qreal columnGap = 30;   // between boxes side by side
-    qreal rowGap = 60;      // between rows: room for the port numbers
-    qreal partGap = 60;     // between parts that do not hang together
-    qreal parallelGap = 26; // between lines of connections between the same two devices: their port numbers side by side
-    QSizeF portLabel{22, 14};  // room for a port number ("26", "G2")
-    qreal portDistance = 14;   // least distance of a port number from its box, along its line
+    qreal columnGap = 30; // between boxes side by side
+    qreal rowGap = 60;    // between rows: room for the port numbers
+    qreal partGap = 60;   // between parts that do not hang together
+    qreal parallelGap =
+        26; // between lines of connections between the same two devices: their port numbers side by side
+    QSizeF portLabel{22, 14};      // room for a port number ("26", "G2")
+    qreal portDistance = 14;       // least distance of a port number from its box, along its line
     std::optional<MacAddress> top; // see topologyTree()
 };
 
@@ -37,9 +38,9 @@ struct TopologyLine {
 
 struct TopologyMap {
     TopologyTree tree;
-    QList<QRectF> boxes;      // by device; a neighbour's shape is the ellipse in its box
+    QList<QRectF> boxes;       // by device; a neighbour's shape is the ellipse in its box
     QList<TopologyLine> lines; // by connection
-    QRectF bounds;            // every box and line
+    QRectF bounds;             // every box and line
 };
 
 TopologyMap layOutTopology(const TopologyGraph &graph, const TopologyLayoutOptions &options = {});

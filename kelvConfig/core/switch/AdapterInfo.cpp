@@ -46,5 +46,6 @@ QString adapterDisplayText(const QString &name, const AdapterInfo &info) {
         details << info.mac;
     if (!info.link.isEmpty())
         details << info.link;
-    return details.isEmpty() ? name : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return details.isEmpty() ? name
+                             : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

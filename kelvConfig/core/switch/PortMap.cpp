@@ -10,9 +10,9 @@ constexpr std::array<Row, PortMap::Variants> makeMap() {
         for (int u = 0; u < PortMap::Ports; ++u)
             map[v][u] = u;
     for (int u = 0; u < 24; ++u) {
-        map[1][u] = u ^ 1;                                 // neighbours swapped
-        map[2][u] = u < 12 ? 2 * u : 2 * (u - 12) + 1;     // even chip ports first
-        map[3][u] = u < 12 ? 2 * u + 1 : 2 * (u - 12);     // odd chip ports first
+        map[1][u] = u ^ 1;                             // neighbours swapped
+        map[2][u] = u < 12 ? 2 * u : 2 * (u - 12) + 1; // even chip ports first
+        map[3][u] = u < 12 ? 2 * u + 1 : 2 * (u - 12); // odd chip ports first
     }
     return map;
 }
@@ -38,6 +38,4 @@ int PortMap::chipToUser(int variant, int c) {
     return c;
 }
 
-PortLayout PortLayout::fromRegister(int value) {
-    return {(value >> 2) & 7, ((value >> 5) & 7) == 1 ? 24 : 26};
-}
+PortLayout PortLayout::fromRegister(int value) { return {(value >> 2) & 7, ((value >> 5) & 7) == 1 ? 24 : 26}; }

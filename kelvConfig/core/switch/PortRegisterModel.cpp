@@ -16,13 +16,9 @@ constexpr int FlowControlBit = 5;
 
 constexpr int PortsPerBitRegister = 16;
 
-int field(int value, int shift, int fieldShift, int mask) {
-    return (value >> (shift + fieldShift)) & mask;
-}
+int field(int value, int shift, int fieldShift, int mask) { return (value >> (shift + fieldShift)) & mask; }
 
-bool bit(int value, int shift, int bitNumber) {
-    return field(value, shift, bitNumber, 1) != 0;
-}
+bool bit(int value, int shift, int bitNumber) { return field(value, shift, bitNumber, 1) != 0; }
 
 int replaceField(int value, int shift, int fieldShift, int mask, std::optional<int> newField) {
     if (!newField)
@@ -38,7 +34,14 @@ struct TrunkGroupPorts {
 
 // Group g (1..8) at index g-1; its enable bit is bit g-1 of the trunk register.
 constexpr std::array<TrunkGroupPorts, PortRegister::TrunkGroupCount> trunkGroupTable{{
-    {0, 2}, {2, 2}, {4, 4}, {8, 4}, {12, 4}, {16, 4}, {20, 4}, {24, 2},
+    {0, 2},
+    {2, 2},
+    {4, 4},
+    {8, 4},
+    {12, 4},
+    {16, 4},
+    {20, 4},
+    {24, 2},
 }};
 
 template <std::size_t N>
@@ -48,7 +51,7 @@ QString textAt(const std::array<const char *, N> &texts, int index) {
     return QString::fromLatin1(texts[index]);
 }
 
-}  // namespace
+} // namespace
 
 QString portLabel(int userPort) {
     const int number = userPort + 1;
@@ -59,13 +62,9 @@ QString portNumberLabel(int number) {
     return number >= 1 && number <= PortRegister::MaxPorts ? portLabel(number - 1) : QString::number(number);
 }
 
-PairSlot pairSlot(int chipPort) {
-    return {chipPort / 2, chipPort % 2 == 0 ? 0 : 8};
-}
+PairSlot pairSlot(int chipPort) { return {chipPort / 2, chipPort % 2 == 0 ? 0 : 8}; }
 
-BitSlot portBitSlot(int chipPort) {
-    return {chipPort / PortsPerBitRegister, chipPort % PortsPerBitRegister};
-}
+BitSlot portBitSlot(int chipPort) { return {chipPort / PortsPerBitRegister, chipPort % PortsPerBitRegister}; }
 
 BandwidthCodes decodeBandwidth(int value, int shift) {
     return {field(value, shift, 0, RxMask), field(value, shift, TxShift, TxMask)};
@@ -90,9 +89,7 @@ PortStatus decodePortStatus(int value, int shift) {
             bit(value, shift, FlowControlBit)};
 }
 
-int setPortBit(int value, int bitNumber, bool on) {
-    return on ? value | (1 << bitNumber) : value & ~(1 << bitNumber);
-}
+int setPortBit(int value, int bitNumber, bool on) { return on ? value | (1 << bitNumber) : value & ~(1 << bitNumber); }
 
 TrunkGroupsByChipPort trunkGroups(int trunkEnableValue) {
     TrunkGroupsByChipPort groups{};
@@ -142,7 +139,11 @@ QString abilityText(int abilityCode) {
         const char *text;
     };
     static constexpr std::array<Rule, 5> rules{{
-        {0x1F, "1000M Full"}, {0x0F, "100M Full"}, {0x07, "100M Half"}, {0x03, "10M Full"}, {0x01, "10M Half"},
+        {0x1F, "1000M Full"},
+        {0x0F, "100M Full"},
+        {0x07, "100M Half"},
+        {0x03, "10M Full"},
+        {0x01, "10M Half"},
     }};
     for (const Rule &rule : rules) {
         if ((abilityCode & rule.mask) == rule.mask)
@@ -167,20 +168,14 @@ QString speedDuplexText(int speedCode, bool fullDuplex) {
 
 QString portTypeText(int portType) {
     switch (portType) {
-    case PortRegister::PortTypeGmii:
-        return QStringLiteral("1000TX(GMII)");
-    case PortRegister::PortTypeTbi:
-        return QStringLiteral("1000FX(TBI)");
-    case PortRegister::PortTypeFastEthernet:
-        return QStringLiteral("10/100TX");
-    default:
-        return {};
+    case PortRegister::PortTypeGmii: return QStringLiteral("1000TX(GMII)");
+    case PortRegister::PortTypeTbi: return QStringLiteral("1000FX(TBI)");
+    case PortRegister::PortTypeFastEthernet: return QStringLiteral("10/100TX");
+    default: return {};
     }
 }
 
-QString trunkText(TrunkGroup group) {
-    return group ? QStringLiteral("trunk%1").arg(*group) : QStringLiteral("None");
-}
+QString trunkText(TrunkGroup group) { return group ? QStringLiteral("trunk%1").arg(*group) : QStringLiteral("None"); }
 
 QString trunkLabel(int group, const ChipToUserPort &chipToUserPort) {
     if (group == PortRegister::TrunkGroupCount)

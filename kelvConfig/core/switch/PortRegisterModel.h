@@ -22,7 +22,7 @@
 
 namespace PortRegister {
 
-constexpr int MaxPorts = 26;  // 24 Fast Ethernet ports plus G1 and G2
+constexpr int MaxPorts = 26; // 24 Fast Ethernet ports plus G1 and G2
 constexpr int TrunkGroupCount = 8;
 
 // Register addresses. Pair registers are indexed by k = chip port / 2.
@@ -50,7 +50,7 @@ constexpr bool isWrittenOnly(int reg) { return reg == ResetControl; }
 // Port type values of portTypeText.
 enum PortType { PortTypeGmii = 0, PortTypeTbi = 1, PortTypeFastEthernet = 3 };
 
-}  // namespace PortRegister
+} // namespace PortRegister
 
 // Where a chip port lives in a pair register: pair index k and the shift of
 // its half (0 = low byte for an even chip port, 8 = high byte for an odd one).
@@ -75,13 +75,13 @@ struct BandwidthCodes {
 };
 
 struct PortAbility {
-    int abilityCode;  // 5 bits, speed and duplex advertised
-    int pauseMode;    // 2 bits, see pauseText
+    int abilityCode; // 5 bits, speed and duplex advertised
+    int pauseMode;   // 2 bits, see pauseText
     bool operator==(const PortAbility &) const = default;
 };
 
 struct PortStatus {
-    int speedCode;  // 0 = 10M, 1 = 100M, 2 = 1000M, 3 = not available
+    int speedCode; // 0 = 10M, 1 = 100M, 2 = 1000M, 3 = not available
     bool fullDuplex;
     bool linkUp;
     bool flowControl;

@@ -19,8 +19,8 @@ struct RegisterMessage {
 };
 
 struct RegisterMessageRule {
-    std::optional<RegisterOp> op;  // any operation when empty
-    std::optional<int> reg;        // any register when empty
+    std::optional<RegisterOp> op; // any operation when empty
+    std::optional<int> reg;       // any register when empty
     std::function<RegisterMessage(const RegisterError &)> message;
 };
 using RegisterMessageTable = QList<RegisterMessageRule>;

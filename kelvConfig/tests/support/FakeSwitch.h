@@ -79,15 +79,16 @@ private:
     MacAddress mac_;
     std::map<int, int> registers_;
     std::map<std::pair<RegisterOp, int>, int> failures_; // countdown; -1 = always
-    std::map<int, int> lostWrites_;                       // countdown; -1 = always
+    std::map<int, int> lostWrites_;                      // countdown; -1 = always
     bool silent_ = false;
     std::optional<int> requiredKey_;
 };
 
 class FakeNetwork : public SwitchLibrary {
     friend class FakeSwitch;
+
 public:
-    FakeNetwork();  // installs itself as the program's library
+    FakeNetwork();           // installs itself as the program's library
     ~FakeNetwork() override; // puts the previous one back
     FakeNetwork(const FakeNetwork &) = delete;
     FakeNetwork &operator=(const FakeNetwork &) = delete;

@@ -158,8 +158,8 @@ private:
     void checkWrites(const SwitchIdentity &identity, const CheckedRegisters &wire, const ReferenceRegisters &reference,
                      bool ok, const char *what);
     void count(bool ok) { ok ? ++succeeded_ : ++failed_; }
-    void checkApplied(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac,
-                      const QList<Write> &writes, bool ok, const char *what);
+    void checkApplied(const std::vector<kelvsim::RequestRecord> &log, const MacAddress &mac, const QList<Write> &writes,
+                      bool ok, const char *what);
 
     kelvsim::SimControl &sim_;
     FaultPlan plan_;

@@ -18,18 +18,20 @@ namespace kelvtest {
 
 inline int benchAdapterIndex() {
     const char *name = std::getenv("KELV_BENCH_ADAPTER");
-    if (!name) return -1;
+    if (!name)
+        return -1;
     for (int i = 0; i < getAdapterNum(); ++i)
-        if (std::strcmp(getAdapterName(i), name) == 0) return i;
+        if (std::strcmp(getAdapterName(i), name) == 0)
+            return i;
     return -1;
 }
 
 // Polls `done` until it holds or `limit` passes.
-inline bool eventually(const std::function<bool()> &done,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool eventually(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -65,4 +67,4 @@ private:
     int interval_;
 };
 
-}  // namespace kelvtest
+} // namespace kelvtest

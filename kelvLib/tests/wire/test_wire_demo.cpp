@@ -56,7 +56,8 @@ int ageOf(const MacAddress &wanted) {
         MacAddress mac{};
         int chip = 0, vendor = 0, age = -1;
         switchDatabaseGetEntry(i, mac.data(), &chip, &vendor, &age);
-        if (mac == wanted) return age;
+        if (mac == wanted)
+            return age;
     }
     return -1;
 }
@@ -65,7 +66,8 @@ class DemoNetwork : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.setFaultAll("silent", "0");
-        for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"}) sim.setFaultAll(fault, "0");
+        for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"})
+            sim.setFaultAll(fault, "0");
         ASSERT_TRUE(eventually([] { return kelvtest::switchCount() == 3; })) << "demo switches not discovered";
         // Each test reads only its own requests; a long log would also be slow to fetch.
         sim.clearRequestLog();
@@ -84,7 +86,8 @@ TEST_F(DemoNetwork, DiscoveryFillsBothDatabasesInKeyOrder) {
 
     ASSERT_TRUE(eventually([] { return kelvtest::linkCount() == 3; }));
     // Sorted by uplink address, then uplink port.
-    EXPECT_EQ(links(), (std::vector<Link>{{kAccess, 23, kCore, 5}, {kEdge, 0, kAccess, 10}, {kCore, 24, kUnmanaged, 3}}));
+    EXPECT_EQ(links(),
+              (std::vector<Link>{{kAccess, 23, kCore, 5}, {kEdge, 0, kAccess, 10}, {kCore, 24, kUnmanaged, 3}}));
 }
 
 TEST_F(DemoNetwork, SilentSwitchKeepsItsRecordAndItsAgeGrows) {
@@ -160,7 +163,8 @@ TEST_F(DemoNetwork, ALateReplyDoesNotAnswerTheNextReadOfItsRegisterWhoseOwnReply
 std::vector<kelvsim::RequestRecord> getsOf(SimControl &sim, const MacAddress &mac, std::uint16_t reg) {
     std::vector<kelvsim::RequestRecord> gets;
     for (const auto &r : sim.requestLog())
-        if (r.opcode == 0x01 && r.destination == mac && r.reg == reg) gets.push_back(r);
+        if (r.opcode == 0x01 && r.destination == mac && r.reg == reg)
+            gets.push_back(r);
     return gets;
 }
 
@@ -185,12 +189,14 @@ TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
     EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0313, &value), -1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
     EXPECT_EQ(value, 4711);
-    std::this_thread::sleep_for(300ms);  // a resend after the end would be logged by now
+    std::this_thread::sleep_for(300ms); // a resend after the end would be logged by now
     const auto gets = getsOf(sim, kCore, 0x0313);
     ASSERT_EQ(gets.size(), 5u) << "the first request and four resends, none after the read ended";
     std::vector<std::int64_t> pauses;
-    for (std::size_t i = 1; i < gets.size(); ++i) pauses.push_back(gets[i].timeMs - gets[i - 1].timeMs);
-    for (std::size_t i = 1; i < pauses.size(); ++i) EXPECT_GT(pauses[i], pauses[i - 1]) << "back-off";
+    for (std::size_t i = 1; i < gets.size(); ++i)
+        pauses.push_back(gets[i].timeMs - gets[i - 1].timeMs);
+    for (std::size_t i = 1; i < pauses.size(); ++i)
+        EXPECT_GT(pauses[i], pauses[i - 1]) << "back-off";
     EXPECT_LT(gets.back().timeMs - gets.front().timeMs, 2000);
 }
 
@@ -213,7 +219,8 @@ TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
     int value = -1;
     const int result = opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value);
     EXPECT_NE(value, 0x1111) << "the late reply answered a read after the change";
-    if (result == 0) EXPECT_EQ(value, 0x2222);
+    if (result == 0)
+        EXPECT_EQ(value, 0x2222);
     sim.setFault(kCore, "drop", "0");
     ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
     EXPECT_EQ(value, 0x2222);
@@ -224,7 +231,7 @@ TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
         EXPECT_EQ(value, 0x3333) << "read " << i;
-        std::this_thread::sleep_for(400ms);  // across the late reply's arrival
+        std::this_thread::sleep_for(400ms); // across the late reply's arrival
     }
 }
 
@@ -232,7 +239,8 @@ TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
     sim.setFaultAll("duplicate", "100");
     sim.setFaultAll("malformed", "100");
     const auto before = links();
-    for (int i = 0; i < 3; ++i) packetConstructorHello(kKey);
+    for (int i = 0; i < 3; ++i)
+        packetConstructorHello(kKey);
     sim.pokeRegister(kEdge, 0x0312, 0xCAFE);
     for (int i = 0; i < 20; ++i) {
         int value = -1;
@@ -247,7 +255,8 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
     const std::vector<MacAddress> targets{kCore, kAccess, kEdge};
     for (std::size_t t = 0; t < targets.size(); ++t)
         for (int r = 0; r < 8; ++r)
-            sim.pokeRegister(targets[t], static_cast<std::uint16_t>(0x0320 + t * 8 + r), static_cast<std::uint32_t>(t << 16 | r));
+            sim.pokeRegister(targets[t], static_cast<std::uint16_t>(0x0320 + t * 8 + r),
+                             static_cast<std::uint32_t>(t << 16 | r));
 
     std::atomic<int> wrong{0}, failed{0}, reads{0};
     const auto end = std::chrono::steady_clock::now() + 3s;
@@ -264,7 +273,8 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
             }
         });
     }
-    for (auto &th : threads) th.join();
+    for (auto &th : threads)
+        th.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_GT(reads, 30);
@@ -273,7 +283,8 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
 std::vector<kelvsim::RequestRecord> hellosSince(SimControl &sim, std::uint64_t after) {
     std::vector<kelvsim::RequestRecord> hellos;
     for (const auto &r : sim.requestLog(after))
-        if (r.opcode == 0x00) hellos.push_back(r);
+        if (r.opcode == 0x00)
+            hellos.push_back(r);
     return hellos;
 }
 
@@ -282,7 +293,7 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
     ASSERT_EQ(addUnitcast("02:00:00:00:10:03", 0x3333), 1);
     ASSERT_EQ(addUnitcast("02:00:00:00:10:01", 0x1111), 2);
     ASSERT_EQ(addUnitcast("02:00:00:00:10:02", 0x2222), 3);
-    const std::uint64_t mark = 0;  // the log was cleared
+    const std::uint64_t mark = 0; // the log was cleared
     packetConstructorHello(0x0BEE);
     std::vector<kelvsim::RequestRecord> hellos;
     ASSERT_TRUE(eventually([&] {
@@ -292,7 +303,8 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
     resetUnitcast();
     // The generator may have sent a cycle of its own in between: find ours.
     std::size_t first = 0;
-    while (first < hellos.size() && hellos[first].key != 0x0BEE) ++first;
+    while (first < hellos.size() && hellos[first].key != 0x0BEE)
+        ++first;
     ASSERT_LE(first + 4, hellos.size());
     EXPECT_EQ(hellos[first].destination, kelvsim::kBroadcastMac);
     const std::vector<std::pair<MacAddress, int>> unitcast{{kEdge, 0x3333}, {kCore, 0x1111}, {kAccess, 0x2222}};
@@ -306,13 +318,14 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
 std::vector<std::int64_t> broadcastTimes(SimControl &sim, std::uint64_t after, int key) {
     std::vector<std::int64_t> times;
     for (const auto &r : hellosSince(sim, after))
-        if (r.destination == kelvsim::kBroadcastMac && r.key == key) times.push_back(r.timeMs);
+        if (r.destination == kelvsim::kBroadcastMac && r.key == key)
+            times.push_back(r.timeMs);
     return times;
 }
 
 TEST_F(DemoNetwork, NewHelloIntervalTakesEffectWhenTheCurrentPauseEnds) {
     constexpr int kGeneratorKey = 0x0ABC;
-    helloGeneratorSetAuthKey(kGeneratorKey);  // tells the generator's hellos from any earlier ones
+    helloGeneratorSetAuthKey(kGeneratorKey); // tells the generator's hellos from any earlier ones
     // Change the interval during a pause of kHelloInterval seconds.
     std::vector<std::int64_t> times;
     ASSERT_TRUE(eventually([&] { return !(times = broadcastTimes(sim, 0, kGeneratorKey)).empty(); }, 8s));
@@ -327,7 +340,8 @@ TEST_F(DemoNetwork, NewHelloIntervalTakesEffectWhenTheCurrentPauseEnds) {
     helloGeneratorSetAuthKey(KELV_DEFAULT_AUTH_KEY);
 
     std::string gaps;
-    for (std::size_t i = 1; i < times.size(); ++i) gaps += std::to_string(times[i] - times[i - 1]) + " ";
+    for (std::size_t i = 1; i < times.size(); ++i)
+        gaps += std::to_string(times[i] - times[i - 1]) + " ";
     SCOPED_TRACE("gaps between generator hellos (ms): " + gaps);
     ASSERT_TRUE(settled) << "the new interval never came into force";
     // Full pauses of the old interval, then only pauses of the new one.
@@ -352,7 +366,7 @@ TEST(DemoAdapter, SecondSetAdapterIsRefused) {
     EXPECT_EQ(isDriveInit(), 1);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);

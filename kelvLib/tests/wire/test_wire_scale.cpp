@@ -17,14 +17,16 @@ constexpr int kKey = 0x1234;
 TEST(ScaleNetwork, DatabasesFillToCapacityAndStaySorted) {
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
     std::vector<MacAddress> simulated;
-    for (const auto &s : sim.switches()) simulated.push_back(s.mac);
+    for (const auto &s : sim.switches())
+        simulated.push_back(s.mac);
     ASSERT_GE(simulated.size(), 128u);
     std::sort(simulated.begin(), simulated.end());
 
     packetConstructorHello(kKey);
     ASSERT_TRUE(eventually([] { return kelvtest::switchCount() == 128 && kelvtest::linkCount() == 512; }))
         << kelvtest::switchCount() << " switches, " << kelvtest::linkCount() << " links";
-    for (int i = 0; i < 3; ++i) packetConstructorHello(kKey);  // replies beyond capacity keep coming
+    for (int i = 0; i < 3; ++i)
+        packetConstructorHello(kKey); // replies beyond capacity keep coming
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(kelvtest::switchCount(), 128);
     EXPECT_EQ(kelvtest::linkCount(), 512);
@@ -50,7 +52,7 @@ TEST(ScaleNetwork, DatabasesFillToCapacityAndStaySorted) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);

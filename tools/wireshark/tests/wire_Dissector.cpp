@@ -23,12 +23,24 @@ const unsigned char kAccess[6] = {0x02, 0x00, 0x00, 0x00, 0x10, 0x02};
 // The fields of one frame as tshark shows them, by field name.
 using Frame = std::map<std::string, std::string>;
 
-const std::vector<std::string> kFields{"frame.number",        "frame.len",       "eth.src",
-                                       "eth.dst",             "osprel.opcode",   "osprel.reply",
-                                       "osprel.operation",    "osprel.key",      "osprel.register",
-                                       "osprel.value",        "osprel.chip",     "osprel.vendor",
-                                       "osprel.downlink_port", "osprel.uplink",  "osprel.uplink_port",
-                                       "osprel.request_in",   "osprel.reply_in", "_ws.col.Info",
+const std::vector<std::string> kFields{"frame.number",
+                                       "frame.len",
+                                       "eth.src",
+                                       "eth.dst",
+                                       "osprel.opcode",
+                                       "osprel.reply",
+                                       "osprel.operation",
+                                       "osprel.key",
+                                       "osprel.register",
+                                       "osprel.value",
+                                       "osprel.chip",
+                                       "osprel.vendor",
+                                       "osprel.downlink_port",
+                                       "osprel.uplink",
+                                       "osprel.uplink_port",
+                                       "osprel.request_in",
+                                       "osprel.reply_in",
+                                       "_ws.col.Info",
                                        "_ws.expert.message"};
 
 struct Tshark {
@@ -37,8 +49,8 @@ struct Tshark {
 };
 
 Tshark tshark(const std::string &arguments) {
-    const std::string command = std::string(TSHARK) + " -2 -n -r " CAPTURE " -X lua_script:" DISSECTOR " " +
-                                arguments + " 2>&1";
+    const std::string command =
+        std::string(TSHARK) + " -2 -n -r " CAPTURE " -X lua_script:" DISSECTOR " " + arguments + " 2>&1";
     Tshark result;
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -118,17 +130,16 @@ std::vector<Frame> Dissector::frames_;
 TEST_F(Dissector, GetAndSetShowKeyRegisterAndValueAndTheReplyItsRequest) {
     const auto set = framesWith(frames_, {{"osprel.opcode", "0x02"}});
     ASSERT_EQ(set.size(), 1u);
-    EXPECT_EQ(without(set[0], {"frame.number"}),
-              (Frame{{"frame.len", "60"},
-                     {"eth.src", "02:00:00:00:00:01"},
-                     {"eth.dst", "02:00:00:00:10:01"},
-                     {"osprel.opcode", "0x02"},
-                     {"osprel.reply", "0"},
-                     {"osprel.operation", "2"},
-                     {"osprel.key", "0x1234"},
-                     {"osprel.register", "0x0607"},
-                     {"osprel.value", "0x00000012"},
-                     {"_ws.col.Info", "Set 0x0607 = 0x00000012"}}));
+    EXPECT_EQ(without(set[0], {"frame.number"}), (Frame{{"frame.len", "60"},
+                                                        {"eth.src", "02:00:00:00:00:01"},
+                                                        {"eth.dst", "02:00:00:00:10:01"},
+                                                        {"osprel.opcode", "0x02"},
+                                                        {"osprel.reply", "0"},
+                                                        {"osprel.operation", "2"},
+                                                        {"osprel.key", "0x1234"},
+                                                        {"osprel.register", "0x0607"},
+                                                        {"osprel.value", "0x00000012"},
+                                                        {"_ws.col.Info", "Set 0x0607 = 0x00000012"}}));
 
     const auto get = framesWith(frames_, {{"osprel.opcode", "0x01"}, {"osprel.register", "0x0607"}});
     const auto reply = framesWith(frames_, {{"osprel.opcode", "0x81"}, {"osprel.register", "0x0607"}});
