@@ -1,6 +1,7 @@
 // Confirmed writes on a fake switch whose set frames get lost: what is read
 // back, what is sent again, and which registers are written alone.
 #include "core/switch/WriteConfirmation.h"
+#include "core/diag/ScriptInterpreter.h"
 #include "support/FakeSwitch.h"
 
 #include <gtest/gtest.h>
@@ -65,14 +66,16 @@ TEST(WriteConfirmation, AReadBackWithoutAnswerFailsTheWriteWithoutSendingItAgain
 }
 
 TEST(WriteConfirmation, RegistersThatActOnAWriteAreWrittenAlone) {
-    for (const int reg : {0x0000, 0x0209, 0x0408, 0x0500, 0x0501, 0x0502, 0x070D, 0x0740, 0x075A}) {
+    for (const int reg : {0x0000, 0x0209, 0x0408, 0x0502, 0x070D, 0x0740, 0x075A}) {
         SCOPED_TRACE(QString::number(reg, 16).toStdString());
         Fixture f;
         f.sw.loseWrites(reg, -1);
         EXPECT_TRUE(f.registers->write(reg, 0x0002).ok());
         EXPECT_EQ(f.network.log(), QStringList{QString::asprintf("write 0x%04X = 0x0002", reg)});
     }
-    for (const int reg : {0x0001, 0x0100, 0x0700, 0x070C, 0x075B}) {
+    // The PHY access control and write data hold what was written: a lost
+    // select would leave the read data of another PHY register.
+    for (const int reg : {0x0001, 0x0100, 0x0500, 0x0501, 0x0700, 0x070C, 0x075B}) {
         SCOPED_TRACE(QString::number(reg, 16).toStdString());
         Fixture f;
         EXPECT_TRUE(f.registers->write(reg, 0x0002).ok());
@@ -102,4 +105,22 @@ TEST(WriteConfirmation, SendIsNeverReadBack) {
     f.sw.loseWrites(0x0607, -1);
     EXPECT_TRUE(f.registers->send(0x0607, 0x0012).ok());
     EXPECT_EQ(f.network.log(), QStringList{"write 0x0607 = 0x0012"});
+}
+
+// A PHY read selects its register through 0x0500; a lost select would show
+// the read data of the PHY register selected before.
+TEST(WriteConfirmation, ALostPhySelectIsSentAgainSoThePhyReadShowsItsOwnRegister) {
+    Fixture f;
+    FakeClock clock;
+    f.sw.setReg(0x0502, 0x1001); // what an earlier select left
+    f.sw.afterWrite = [](FakeSwitch &self, int reg, int value) {
+        if (reg == 0x0500 && !(value & 0x4000))
+            self.setReg(0x0502, 0x1003); // the selected PHY register
+    };
+    f.sw.loseWrites(0x0500, 1);
+    const ScriptResult read = ScriptInterpreter(*f.registers, clock).run("get phy 4 20");
+    EXPECT_EQ(read.text, "get address: 0x4 0x14 value: 0x1003 \n");
+    EXPECT_EQ(f.network.log(),
+              (QStringList{"read 0x0500 -> 0x0000", "write 0x0500 = 0x0094", "read 0x0500 -> 0x0000",
+                           "write 0x0500 = 0x0094", "read 0x0500 -> 0x0094", "read 0x0502 -> 0x1003"}));
 }

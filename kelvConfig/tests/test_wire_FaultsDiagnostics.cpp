@@ -56,7 +56,8 @@ TEST_F(DiagnosticsUnderFaults, FaultInformationAndPhyAccessShowTheSwitchsValuesO
                 return Outcome<ScriptResult>{!result.text.contains(QLatin1String("error")), result};
             },
             "Script set phy");
-        // PHY writes are not read back: one whose set was lost leaves the PHY as it was.
+        // A PHY write whose set was lost may have been sent again: its value is
+        // checked only when no set was lost.
         const auto log = sim->requestLog();
         const bool setLost = std::any_of(log.begin(), log.end(), [](const kelvsim::RequestRecord &record) {
             return record.opcode == 0x02 && record.result == kelvsim::result::RequestDropped;

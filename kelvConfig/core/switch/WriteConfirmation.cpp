@@ -10,8 +10,8 @@ const QList<UnconfirmedRegisters> &unconfirmedRegisters() {
          QStringLiteral("authentication key: the switch answers only the new key, with which the key change reads it "
                         "back itself")},
         {0x0408, 0x0408, 0, QStringLiteral("MAC mailbox: the controller clears the pending bit when it took the byte")},
-        {0x0500, 0x0502, 0,
-         QStringLiteral("PHY access: a write of 0x0500 moves data between 0x0501/0x0502 and a PHY register")},
+        {0x0502, 0x0502, 0,
+         QStringLiteral("PHY read data: the switch fills it from the PHY register that 0x0500 selects")},
         {0x070D, 0x075A, 0, QStringLiteral("counters: they count on after the write")},
     };
     return table;

@@ -4,7 +4,7 @@
 // still differs (or the read-back gets no answer) the write failed.
 //
 // Some registers act on a write instead of holding it (restart, save,
-// mailbox, PHY access, counters, the key): their writes are sent alone and
+// mailbox, PHY read data, counters, the key): their writes are sent alone and
 // the pages that use them check the effect in their own way. They are the
 // table in WriteConfirmation.cpp, each with the reason.
 #pragma once
