@@ -24,7 +24,9 @@ namespace {
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
 const QString kCore = QStringLiteral("02:00:00:00:10:01");
-constexpr int kNearWrap = int(0xFFFFF000u);
+// 64 KiB below the wrap: a second at the demo's 60000 bytes/s, so the first
+// pass takes its baseline before the wrap even on a busy machine.
+constexpr int kNearWrap = int(0xFFFF0000u);
 
 TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     ProgramStateGuard guard;
@@ -51,8 +53,11 @@ TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     sim.writeRegister(simMac(kCore), MibCounter::RxCounterBase, std::uint32_t(kNearWrap));
     page.findChild<QPushButton *>(QStringLiteral("mibStart"))->click();
     auto rx = [&](int row) { return list->topLevelItem(row)->text(RxCounterColumn).toULongLong(); };
-    // 60000 bytes/s: two passes a second or more apart carry it past 2^32.
-    ASSERT_TRUE(waitUntil([&] { return rx(0) > 0x2000 && rx(0) < 0x100000000ull; }, std::chrono::seconds(20)));
+    // 60000 bytes/s carry it past 2^32 within about a second: once the sum is
+    // more than the way to the wrap, the counter wrapped between two passes.
+    const std::uint64_t toTheWrap = 0x100000000ull - std::uint32_t(kNearWrap);
+    ASSERT_TRUE(
+        waitUntil([&] { return rx(0) > toTheWrap + 0x2000 && rx(0) < 0x100000000ull; }, std::chrono::seconds(20)));
     ASSERT_TRUE(waitUntil([&] { return list->topLevelItem(0)->text(TxCounterColumn).toULongLong() > 0; },
                           std::chrono::seconds(20)));
     page.findChild<QPushButton *>(QStringLiteral("mibStop"))->click();
@@ -63,7 +68,7 @@ TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     EXPECT_LT(reading, std::uint32_t(kNearWrap)); // it wrapped
     const std::uint64_t sum = page.pollingState().sum(0, CounterSlot::Rx);
     EXPECT_GT(sum, std::uint64_t(reading));
-    EXPECT_LE(sum, std::uint64_t(reading) + 0x100000000ull - 0xFFFFF000u);
+    EXPECT_LE(sum, std::uint64_t(reading) + toTheWrap);
     EXPECT_EQ(list->topLevelItem(8)->text(RxCounterColumn), "0"); // chip port 8 has no link
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
