@@ -85,7 +85,6 @@ void PendingReads::arm(Read *read) {
 
 void PendingReads::take(Read &read, std::uint32_t value, TimePoint now) {
     read.value = value;
-    ++read.answered;
     Echo &echo = echoes_.emplace_back();
     echo.mac = read.mac;
     echo.reg = read.reg;
@@ -111,10 +110,12 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value) {
             if (!read.armed || read.value || read.reg != reg || read.mac != mac)
                 continue;
             waited = true;
+            // The first reply of a round of asking answers its request, even
+            // when its value is not sure yet.
+            if (!read.doubtfulSince)
+                ++read.answered;
             if (fence) {
                 if (!read.doubtfulSince) {
-                    // The round's request was answered, if with a value not sure yet.
-                    ++read.answered;
                     read.doubtfulSince = now;
                     read.doubtfulUntil = fence->until;
                     ++read.doubtfulRounds;
