@@ -214,10 +214,8 @@ int runConfigLoad(Session &session) {
         unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
                                        {QStringLiteral("value"), double(std::uint32_t(write.value))},
                                        {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
-        session.output().error(QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
-                                   .arg(target.describe(), registerText(write.reg),
-                                        hexText(std::uint32_t(write.readBack)), hexText(std::uint32_t(write.value)))
-                                   .arg(WriteAttempts));
+        session.output().error(
+            unconfirmedWriteText(target, write.reg, std::uint32_t(write.readBack), std::uint32_t(write.value)));
     }
     QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
     if (invocation.onlyDiffering)

@@ -36,6 +36,12 @@ QJsonObject registerJson(const SwitchTarget &target, int reg, std::uint32_t valu
 
 } // namespace
 
+QString unconfirmedWriteText(const SwitchTarget &target, int reg, std::uint32_t readBack, std::uint32_t value) {
+    return QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
+        .arg(target.describe(), registerText(reg), hexText(readBack), hexText(value))
+        .arg(WriteAttempts);
+}
+
 int runGet(Session &session) {
     const SwitchTarget target = session.namedSwitch();
     const int reg = registerArgument(session);
@@ -80,9 +86,7 @@ int runSet(Session &session) {
     else
         session.output().write(text + QLatin1Char('\n'));
     if (written.error && readBack)
-        failWith(ExitSwitchFailed, QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
-                                       .arg(target.describe(), registerText(reg), hexText(*readBack), hexText(value))
-                                       .arg(WriteAttempts));
+        failWith(ExitSwitchFailed, unconfirmedWriteText(target, reg, *readBack, value));
     if (written.error)
         failWith(ExitSwitchFailed,
                  QStringLiteral("switch %1: writing register %2 failed").arg(target.describe(), registerText(reg)));
