@@ -91,6 +91,8 @@ void applyFault(FaultSettings &faults, std::string_view name, std::string_view v
         faults.malformedPercent = percent(name, value);
     else if (name == fault::Delay)
         faults.delayMs = millis(name, value);
+    else if (name == fault::CopyDelay)
+        faults.copyDelayMs = millis(name, value);
     else if (name == fault::Silent)
         faults.silent = flag(name, value);
     else if (name == fault::DropRequest)
@@ -112,8 +114,8 @@ std::string describe(const FaultSettings &faults) {
     auto field = [](const char *name, auto value) { return std::string(name) + "=" + std::to_string(value); };
     return field(fault::Drop, faults.dropPercent) + " " + field(fault::Duplicate, faults.duplicatePercent) + " " +
            field(fault::Late, faults.latePercent) + " " + field(fault::Malformed, faults.malformedPercent) + " " +
-           field(fault::Delay, faults.delayMs) + " " + field(fault::Silent, int(faults.silent)) + " " +
-           field(fault::DropRequest, faults.requestDropPercent) + " " +
+           field(fault::Delay, faults.delayMs) + " " + field(fault::CopyDelay, faults.copyDelayMs) + " " +
+           field(fault::Silent, int(faults.silent)) + " " + field(fault::DropRequest, faults.requestDropPercent) + " " +
            field(fault::DropNextReply, faults.dropNextReplies) + " " +
            field(fault::DropNextRequest, faults.dropNextRequests);
 }

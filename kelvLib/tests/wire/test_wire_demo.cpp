@@ -1,6 +1,7 @@
 // The library over a real wire against the simulated demo network:
 // discovery, register round trips, faults, concurrency and the hello cycle.
 #include "BenchAdapter.h"
+#include "ProtocolNames.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +60,16 @@ int ageOf(const MacAddress &wanted) {
         if (mac == wanted)
             return age;
     }
+    return -1;
+}
+
+// After a read whose requests all went unanswered, the next read of the
+// register may fail without asking (the late replies could still come
+// within its time-out); a read after that one asks.
+int readOnceTheLateRepliesAreOver(const MacAddress &mac, int reg, int *value) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (opGetSwitchRegister(mac.data(), kKey, reg, value) == 0)
+            return 0;
     return -1;
 }
 
@@ -156,7 +167,7 @@ TEST_F(DemoNetwork, ALateReplyDoesNotAnswerTheNextReadOfItsRegisterWhoseOwnReply
     EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), -1);
     EXPECT_EQ(value, -1);
     sim.setFault(kCore, "drop", "0");
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), 0);
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(kCore, 0x0312, &value), 0);
     EXPECT_EQ(value, 0x2222);
 }
 
@@ -219,10 +230,11 @@ TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
     int value = -1;
     const int result = opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value);
     EXPECT_NE(value, 0x1111) << "the late reply answered a read after the change";
-    if (result == 0)
+    if (result == 0) {
         EXPECT_EQ(value, 0x2222);
+    }
     sim.setFault(kCore, "drop", "0");
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(kCore, 0x0315, &value), 0);
     EXPECT_EQ(value, 0x2222);
 
     // The same after a write of the register: the old value's echo is fenced.
@@ -249,6 +261,70 @@ TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
     }
     EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{kCore, kAccess, kEdge}));
     EXPECT_EQ(links(), before);
+}
+
+// Every reply goes twice while the register changes on the switch before
+// each read (another administrator, the switch itself): a copy of an earlier
+// reply, taken by the receive path before or after the next request went
+// out, must never answer that request with the old value.
+struct CopyPlan {
+    const char *name;
+    const char *copyDelayMs; // how long the copy follows its original
+    const char *lostRequests;
+    int reads;
+};
+
+class CopiedReplies : public DemoNetwork, public ::testing::WithParamInterface<CopyPlan> {};
+
+TEST_P(CopiedReplies, NeverAnswerALaterReadWithTheOldValue) {
+    const CopyPlan &plan = GetParam();
+    sim.command("seed 34");
+    sim.setFault(kCore, kelvsim::fault::Duplicate, "100");
+    sim.setFault(kCore, kelvsim::fault::CopyDelay, plan.copyDelayMs);
+    sim.setFault(kCore, kelvsim::fault::DropRequest, plan.lostRequests);
+    constexpr std::uint16_t kReg = 0x0316;
+    int old = 0, failed = 0;
+    for (int i = 1; i <= plan.reads; ++i) {
+        sim.pokeRegister(kCore, kReg, static_cast<std::uint32_t>(i));
+        int value = -1;
+        if (opGetSwitchRegister(kCore.data(), kKey, kReg, &value) != 0)
+            ++failed;
+        else if (value != i)
+            ++old;
+    }
+    sim.setFault(kCore, kelvsim::fault::CopyDelay, "0");
+    EXPECT_EQ(old, 0) << "reads answered with a value from before the change";
+    EXPECT_EQ(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, CopiedReplies,
+                         ::testing::Values(CopyPlan{"BackToBack", "0", "0", 5000},
+                                           CopyPlan{"CopyTwoMsLater", "2", "0", 5000},
+                                           // A lost request leaves an echo the next read waits for.
+                                           CopyPlan{"CopyOneMsLaterAndLostRequests", "1", "2", 300}),
+                         [](const ::testing::TestParamInfo<CopyPlan> &p) { return std::string(p.param.name); });
+
+// A switch that does not answer costs one time-out per read, also when the
+// same register is read again right after; the late replies of the first
+// read are never taken.
+TEST_F(DemoNetwork, ReadingASilentRegisterAgainCostsOneTimeOutAndNeverTakesALateReply) {
+    sim.pokeRegister(kCore, 0x0317, 0x1111);
+    sim.setFault(kCore, kelvsim::fault::Late, "100"); // every reply after the time-out
+    int value = -1;
+    for (int read = 0; read < 3; ++read) {
+        if (read == 1)
+            sim.pokeRegister(kCore, 0x0317, 0x2222); // the late replies carry 0x1111
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0317, &value), -1) << "read " << read;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 2900ms) << "read " << read;
+        EXPECT_LT(took, 4500ms) << "read " << read << ": more than one time-out";
+        EXPECT_EQ(value, -1) << "read " << read << " took a late reply";
+    }
+    sim.setFault(kCore, kelvsim::fault::Late, "0");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(kCore, 0x0317, &value), 0);
+    EXPECT_EQ(value, 0x2222);
 }
 
 TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
