@@ -68,6 +68,8 @@ int leadingInt32(QByteArrayView text) {
 std::optional<qint64> wholeNumber(QStringView text, const NumberForm &form) {
     if (form.blanksAround)
         text = text.trimmed();
+    if (form.finalLineBreak && text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     const Scanned scanned = scan(text, form.sign, form.upperCaseHexPrefix);
     const int maxDigits = scanned.hex ? form.maxHexDigits : form.maxDecimalDigits;
     if (!scanned.wholeText || scanned.digits == 0 || !scanned.fitsInt64 || (maxDigits > 0 && scanned.digits > maxDigits))

@@ -16,6 +16,7 @@ struct NumberForm {
     bool upperCaseHexPrefix = true; // "0X" as well as "0x"
     int maxDecimalDigits = 0;       // 0: as many as fit in 64 bits
     int maxHexDigits = 0;           // 0: as many as fit in 64 bits
+    bool finalLineBreak = false;    // one '\n' after the number is passed over
 };
 
 // As the Windows initialisation-file functions read a number: from the
