@@ -17,11 +17,8 @@ namespace {
 // Up to ten decimal or eight hexadecimal digits, nothing around them but
 // a final line break.
 std::optional<std::uint64_t> parseNumber(const QString &text) {
-    static constexpr NumberForm form{.blanksAround = false,
-                                     .sign = false,
-                                     .maxDecimalDigits = 10,
-                                     .maxHexDigits = 8,
-                                     .finalLineBreak = true};
+    static constexpr NumberForm form{
+        .blanksAround = false, .sign = false, .maxDecimalDigits = 10, .maxHexDigits = 8, .finalLineBreak = true};
     const std::optional<qint64> value = wholeNumber(text, form);
     return value ? std::optional(std::uint64_t(*value)) : std::nullopt;
 }

@@ -72,7 +72,8 @@ std::optional<qint64> wholeNumber(QStringView text, const NumberForm &form) {
         text.chop(1);
     const Scanned scanned = scan(text, form.sign, form.upperCaseHexPrefix);
     const int maxDigits = scanned.hex ? form.maxHexDigits : form.maxDecimalDigits;
-    if (!scanned.wholeText || scanned.digits == 0 || !scanned.fitsInt64 || (maxDigits > 0 && scanned.digits > maxDigits))
+    if (!scanned.wholeText || scanned.digits == 0 || !scanned.fitsInt64 ||
+        (maxDigits > 0 && scanned.digits > maxDigits))
         return std::nullopt;
     return scanned.negative ? -qint64(scanned.value) : qint64(scanned.value);
 }

@@ -59,14 +59,13 @@ LoadedIniFile ParsedIniFiles::load(const QString &path, bool trustIdentity) {
         if (Entry *entry = find(path))
             known = entry->text;
     }
-    auto text =
-        known && known->content() == contents.bytes ? known : std::make_shared<const IniText>(contents.bytes);
+    auto text = known && known->content() == contents.bytes ? known : std::make_shared<const IniText>(contents.bytes);
     remember(path, contents.identity, text, settledBefore(contents.identity, started));
     return {State::Regular, std::move(text), contents.ownership, {}};
 }
 
-void ParsedIniFiles::remember(const QString &path, const RegularFile::Identity &identity, std::shared_ptr<const IniText> text,
-              bool settled) {
+void ParsedIniFiles::remember(const QString &path, const RegularFile::Identity &identity,
+                              std::shared_ptr<const IniText> text, bool settled) {
     std::lock_guard lock(mutex_);
     Entry &entry = entryFor(path);
     entry.identity = identity;
