@@ -1,8 +1,11 @@
 #include "pages/propStatus_PortCounter.h"
 
+#include "core/status/CounterCsv.h"
 #include "core/status/CounterHeaders.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/files/Settings.h"
+#include "core/files/TextFile.h"
+#include "core/switch/PortRateFill.h"
 #include "core/switch/SwitchAccess.h"
 #include "dialogs/SetCounterIR.h"
 #include "widgets/MessageBox.h"

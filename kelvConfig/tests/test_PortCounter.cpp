@@ -3,11 +3,14 @@
 // utilisation, token and switch changes, the interval), the list rebuild,
 // the counter-control writes and the filling of the rate table.
 #include "core/switch/ActiveSwitch.h"
+#include "core/status/CounterCsv.h"
 #include "core/status/CounterHeaders.h"
 #include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
+#include "core/status/TrafficHistory.h"
 #include "core/switch/PortMap.h"
+#include "core/switch/PortRateFill.h"
 #include "core/base/ProgramState.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"

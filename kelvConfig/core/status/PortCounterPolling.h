@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/base/Clock.h"
+#include "core/status/CounterAccumulator.h"
 #include "core/status/PortCounterTable.h"
 #include "core/base/ProgramState.h"
 
