@@ -213,7 +213,7 @@ void CTabulaDlg::buildMenus() {
 void CTabulaDlg::OnInitDialog() {
     setWindowTitle(settingsFile().readString(Ini::Application, Ini::TitleKey, Ini::DefaultTitle));
 
-    CSelectAdapter adapters(this);
+    CSelectAdapter adapters(switchLibrary(), this);
     adapters.exec(); // the program goes on with or without an adapter
     if (adapters.openedIndex() >= 0)
         statusBar_->showAdapter(adapters.openedName());
@@ -376,10 +376,10 @@ void CTabulaDlg::OnSaveConfiguration() { configFiles_.save(); }
 
 void CTabulaDlg::OnLoadConfiguration() { configFiles_.load(); }
 
-void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(this); }
+void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(activeSwitchContext(), this); }
 
 void CTabulaDlg::OnHelloPolling() {
-    CSetHelloInterval dialog(this);
+    CSetHelloInterval dialog(switchLibrary(), this);
     nameInputsByTheirLabels(&dialog);
     dialog.exec();
 }
@@ -406,7 +406,8 @@ void CTabulaDlg::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(this); }}, this);
+    CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(activeSwitchContext(), this); }},
+                    this);
     if (ask.exec() != QDialog::Accepted) {
         event->ignore();
         return;

@@ -4,12 +4,9 @@
 #include "core/program/SwitchResets.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
-#include "core/switch/ActiveSwitch.h"
-#include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
 #include "core/program/DiscoveryHello.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchLibrary.h"
 #include "widgets/WaitCursor.h"
 #include "widgets/WriteReport.h"
@@ -135,7 +132,6 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
       update_(new QPushButton(QStringLiteral("Update"), this)),
       editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
-    DiscoveredSwitchCount = 0;
     lastSeenTimer_->setInterval(LastSeenUpdateMs);
     connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
 
@@ -220,7 +216,7 @@ QString CpropStatus_Overview1::lastSeenText(int ageSeconds) { return ::lastSeenT
 
 void CpropStatus_Overview1::updateLastSeen() {
     QHash<QString, int> ages;
-    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+    for (const DiscoveredSwitch &sw : library().switches())
         ages.insert(sw.mac.text(), sw.age);
     for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = devices_->topLevelItem(row);
@@ -244,7 +240,7 @@ void CpropStatus_Overview1::hideEvent(QHideEvent *event) {
 }
 
 void CpropStatus_Overview1::showActiveSwitch() {
-    const QString active = activeSwitch().mac().text();
+    const QString active = activeSwitchMac().text();
     for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = devices_->topLevelItem(row);
         const bool bold = item->text(DeviceMac) == active;
@@ -279,7 +275,7 @@ void CpropStatus_Overview1::startPass() {
         QList<QTreeWidgetItem *> items;
         items.reserve(rows.size());
         const QColor greyed = devices_->palette().color(QPalette::Disabled, QPalette::Text);
-        const int helloInterval = switchLibrary().helloInterval();
+        const int helloInterval = library().helloInterval();
         for (const DeviceRow &row : rows) {
             auto *item = new DeviceItem(QStringList(row) << lastSeenText(row.age));
             item->setData(LastSeenColumn, Qt::UserRole, row.age);
@@ -361,7 +357,7 @@ void CpropStatus_Overview1::OnHandleReset() {
     bool pending = true;
     {
         WaitCursor wait;
-        const auto registers = switchRegisters({*mac, authKeyOf(mac->text())});
+        const auto registers = library().registers({*mac, authKeyOf(mac->text())});
         pending = answerReset(*registers, answer, hooks);
     }
     if (QTreeWidgetItem *still = deviceItem(*mac)) // the box let other events run

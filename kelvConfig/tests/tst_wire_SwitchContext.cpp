@@ -1,6 +1,7 @@
 // Against the simulated demo network: the switch selector, switch selection
 // with its port layout, and Save to Hardware with and without a controller.
 #include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/base/ProgramState.h"
 #include "dialogs/SaveToHardware.h"
 #include "core/files/Settings.h"
@@ -140,7 +141,7 @@ void SwitchContextWireTest::refillFromAWorkerThread() {
 void SwitchContextWireTest::saveToHardwareWaitsForTheController() {
     activeSwitch().setIdentity(kCore, kDemoKey);
     MessageBoxRecorder boxes;
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Saved);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::Saved);
     QCOMPARE(boxes.texts(), QStringList{"Save to hardware success"});
     QCOMPARE(boxes.shown()[0].caption, QString());
     QCOMPARE(boxes.shown()[0].icon, QMessageBox::NoIcon);
@@ -152,7 +153,7 @@ void SwitchContextWireTest::saveToHardwareWithoutController() {
     activeSwitch().setIdentity(kAccess, kDemoKey);
     MessageBoxRecorder boxes;
     sim_->clearRequestLog();
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::NoController);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::NoController);
     QCOMPARE(boxes.texts(), QStringList{"8051 does'nt exist!!"});
     QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
     for (const kelvsim::RequestRecord &r : sim_->requestLog())
@@ -164,7 +165,7 @@ void SwitchContextWireTest::saveToHardwareCancelledWhenTheControllerNeverAnswers
     sim_->setSetting("save_ms", "never");
     MessageBoxRecorder boxes;
     cancelProgressWhenShown();
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Cancelled);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::Cancelled);
     QCOMPARE(boxes.texts(), QStringList{"The switch did not confirm that it stored its configuration."});
     QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
     QVERIFY(sim_->readRegister(simMac(kEdge), 0x0006) & 4u); // still waiting on the switch
@@ -174,7 +175,7 @@ void SwitchContextWireTest::saveToHardwareCancelledWhenTheControllerNeverAnswers
 void SwitchContextWireTest::saveToHardwareFirstReadFails() {
     activeSwitch().setIdentity(*MacAddress::fromText("02:00:00:00:99:99"), kDemoKey);
     MessageBoxRecorder boxes;
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::FirstReadFailed);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::FirstReadFailed);
     QCOMPARE(boxes.texts(), QStringList{"Save to hardware error"});
 }
 
