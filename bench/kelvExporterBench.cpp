@@ -56,10 +56,11 @@ int main(int argc, char **argv) {
     exporter.setWorkingDirectory(work.path());
     exporter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     exporter.start(QStringLiteral(KELV_EXPORTER),
-                   {QStringLiteral("-i"), QString::fromStdString(*kelvtest::benchAdapterName()), QStringLiteral("--settings"),
-                    work.filePath(QStringLiteral("kelv.ini")), QStringLiteral("--web.listen-address"),
-                    QStringLiteral("127.0.0.1:%1").arg(kPort), QStringLiteral("--poll.interval"),
-                    QString::number(kIntervalSeconds), QStringLiteral("--poll.workers"), QString::number(workers)});
+                   {QStringLiteral("-i"), QString::fromStdString(*kelvtest::benchAdapterName()),
+                    QStringLiteral("--settings"), work.filePath(QStringLiteral("kelv.ini")),
+                    QStringLiteral("--web.listen-address"), QStringLiteral("127.0.0.1:%1").arg(kPort),
+                    QStringLiteral("--poll.interval"), QString::number(kIntervalSeconds),
+                    QStringLiteral("--poll.workers"), QString::number(workers)});
     if (!exporter.waitForStarted(10000)) {
         std::fprintf(stderr, "kelvExporterBench: cannot start %s\n", KELV_EXPORTER);
         return 1;

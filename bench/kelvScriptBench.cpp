@@ -151,7 +151,8 @@ int main(int argc, char **argv) {
     const double ms = median(times);
 
     std::printf("kelvScriptBench on %s: switch %s, a script of %d lines (%d get, %d set), %d runs\n\n",
-                bench->adapterName.c_str(), mac.text().toLocal8Bit().constData(), kLines, kLines / 2, kLines / 2, kRuns);
+                bench->adapterName.c_str(), mac.text().toLocal8Bit().constData(), kLines, kLines / 2, kLines / 2,
+                kRuns);
     std::printf("single get p50 %.3f ms, single set p50 %.3f ms over %d each, failures %d\n\n", getP50, setP50,
                 kSingleOps, singleFailures);
     std::printf("%-34s %8.2f ms   lines x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)\n", "Script of 1000 lines", ms,

@@ -658,7 +658,8 @@ int main(int argc, char **argv) {
     CheckedLibrary library;
     setSwitchLibrary(&library);
     helloGeneratorSetHelloInterval(5); // the library's own hellos go on beside the passes'
-    if (library.openAdapter(index) != AdapterOpenError::None || !kelvtest::helloUntilKnown(int(g_switches.size()), kKey, std::chrono::seconds(30))) {
+    if (library.openAdapter(index) != AdapterOpenError::None ||
+        !kelvtest::helloUntilKnown(int(g_switches.size()), kKey, std::chrono::seconds(30))) {
         std::fprintf(stderr, "kelvSoak: the %zu simulated switches were not discovered\n", g_switches.size());
         return 2;
     }

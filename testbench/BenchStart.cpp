@@ -4,9 +4,8 @@
 
 namespace kelvtest {
 
-std::optional<BenchStart> findBench(const char *program,
-                                    const std::function<bool(const kelvsim::SimSwitchInfo &)> &fits,
-                                    const char *wanted) {
+std::optional<BenchStart>
+findBench(const char *program, const std::function<bool(const kelvsim::SimSwitchInfo &)> &fits, const char *wanted) {
     BenchStart bench;
     bench.adapter = benchAdapterIndex(program);
     if (bench.adapter < 0)

@@ -26,7 +26,6 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-
 QStringList rowOf(CColorListCtrl *list, int row) {
     QStringList texts;
     for (int column = 0; column < list->columnCount(); ++column)

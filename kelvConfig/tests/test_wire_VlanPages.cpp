@@ -65,7 +65,6 @@ QList<Covered> coveredRegisters() {
 
 class VlanOnBench : public BenchTest {
 protected:
-
     // Every covered register of `mac` set to its own value, `flip` giving
     // another switch other values in every bit.
     void fillCovered(const QString &mac, bool flip) {

@@ -73,10 +73,11 @@ TEST(DemoWalkThrough, RestartingASwitchMakesTheNextDiscoveryReportItsReset) {
     EXPECT_EQ(sim.readRegister(access, 0x0006), 0x0u) << "reset flag on: no controller, acknowledge bit clear";
 
     QTemporaryDir work;
-    const ProgramRun discover = runProgram(QStringLiteral(KELVCTL_PROGRAM),
-                                           {"discover", "--wait", "1", "-i", QString::fromStdString(*kelvtest::benchAdapterName()),
-                                            "--settings", work.filePath("kelv.ini")},
-                                           QProcessEnvironment::systemEnvironment());
+    const ProgramRun discover =
+        runProgram(QStringLiteral(KELVCTL_PROGRAM),
+                   {"discover", "--wait", "1", "-i", QString::fromStdString(*kelvtest::benchAdapterName()),
+                    "--settings", work.filePath("kelv.ini")},
+                   QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(discover.code, 0) << discover.err.toStdString();
     EXPECT_TRUE(discover.out.contains(kAccess + " resetting flag is on")) << discover.out.toStdString();
 }

@@ -81,8 +81,9 @@ TEST_F(DemoNetwork, DiscoveryFillsBothDatabasesInKeyOrder) {
 
     ASSERT_TRUE(eventually([] { return kelvtest::linkCount() == 3; }));
     // Sorted by uplink address, then uplink port.
-    EXPECT_EQ(links(),
-              (std::vector<Link>{{demo::Access, 23, demo::Core, 5}, {demo::Edge, 0, demo::Access, 10}, {demo::Core, 24, demo::Unmanaged, 3}}));
+    EXPECT_EQ(links(), (std::vector<Link>{{demo::Access, 23, demo::Core, 5},
+                                          {demo::Edge, 0, demo::Access, 10},
+                                          {demo::Core, 24, demo::Unmanaged, 3}}));
 }
 
 TEST_F(DemoNetwork, SilentSwitchKeepsItsRecordAndItsAgeGrows) {
@@ -260,7 +261,8 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
         threads.emplace_back([&, t] {
             for (int r = 0; std::chrono::steady_clock::now() < end; r = (r + 1) % 8) {
                 int value = -1;
-                if (opGetSwitchRegister(targets[t].data(), demo::Key, static_cast<int>(0x0320 + t * 8 + r), &value) != 0)
+                if (opGetSwitchRegister(targets[t].data(), demo::Key, static_cast<int>(0x0320 + t * 8 + r), &value) !=
+                    0)
                     ++failed;
                 else if (value != static_cast<int>(t << 16 | r))
                     ++wrong;
@@ -302,7 +304,8 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
         ++first;
     ASSERT_LE(first + 4, hellos.size());
     EXPECT_EQ(hellos[first].destination, kelvsim::kBroadcastMac);
-    const std::vector<std::pair<MacAddress, int>> unitcast{{demo::Edge, 0x3333}, {demo::Core, 0x1111}, {demo::Access, 0x2222}};
+    const std::vector<std::pair<MacAddress, int>> unitcast{
+        {demo::Edge, 0x3333}, {demo::Core, 0x1111}, {demo::Access, 0x2222}};
     for (std::size_t i = 0; i < unitcast.size(); ++i) {
         EXPECT_EQ(hellos[first + 1 + i].destination, unitcast[i].first) << i;
         EXPECT_EQ(hellos[first + 1 + i].key, unitcast[i].second) << i;
