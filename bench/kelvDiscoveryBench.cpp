@@ -10,6 +10,8 @@
 #include "core/files/Settings.h"
 
 #include "BenchAdapter.h"
+#include "BenchTiming.h"
+#include "LibraryDatabases.h"
 
 #include <kelvLib.h>
 
@@ -32,29 +34,8 @@ constexpr int kKey = 0x1234;
 constexpr int kSwitches = 128;
 constexpr int kRepeats = 7;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool discoverAll() {
-    const auto end = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < end) {
-        packetConstructorHello(kKey);
-        for (int i = 0; i < 25; ++i) {
-            int count = 0;
-            switchDatabaseGetTotalNumber(&count);
-            if (count >= kSwitches)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    return false;
-}
+using kelvtest::median;
+using kelvtest::msSince;
 
 double singleReadP50us() {
     const DiscoveredSwitch first = switchLibrary().switches().front();
@@ -93,11 +74,11 @@ void print(const char *what, double ms, double perSwitchUs, double p50us) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvDiscoveryBench");
+    const int index = kelvtest::benchAdapterIndex("kelvDiscoveryBench");
     if (index < 0)
-        return 1;
+        return kelvtest::BenchNotUsable;
     helloGeneratorSetHelloInterval(100);
-    if (setAdapter(index) != 0 || !discoverAll()) {
+    if (setAdapter(index) != 0 || !kelvtest::helloUntilKnown(kSwitches, kKey)) {
         std::fprintf(stderr, "kelvDiscoveryBench: the %d simulated switches were not discovered\n", kSwitches);
         return 1;
     }
