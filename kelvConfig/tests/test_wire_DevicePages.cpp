@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -138,6 +140,10 @@ TEST_F(DevicePagesOnBench, DeviceSecurityChangesTheKeyEverywhereOnlyWhenTheSwitc
     EXPECT_EQ(simKey(kAccess), 0x4321);
     EXPECT_EQ(activeSwitch().authKey(), 0x4321);
     EXPECT_EQ(settings.readString(Ini::Auth, kAccess, "<absent>"), "0x4321");
+    // The refresh right after the unanswered read-back may not ask yet (its
+    // late replies could still come); once they cannot, the key is shown.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4600));
+    click(page, "deviceSecurityRefresh");
     EXPECT_EQ(key->text(), "0x4321");
     EXPECT_TRUE(activeSwitchRegisters()->read(kAuthKey));
 
