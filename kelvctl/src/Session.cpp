@@ -38,8 +38,9 @@ QString captureRightHint() {
         .arg(captureGroupAdvice(QStringLiteral("kelvctl")));
 }
 
-Session::Session(const Invocation &invocation, Output &output)
-    : invocation_(invocation), output_(output), library_(std::make_unique<ToolLibrary>(policyOf(invocation, output))) {
+Session::Session(const Invocation &invocation, Output &output, SwitchLibrary &library)
+    : invocation_(invocation), output_(output),
+      library_(std::make_unique<ToolLibrary>(policyOf(invocation, output), library)) {
     QString settingsPath = invocation.settingsPath;
     if (!settingsPath.isEmpty()) {
         settingsPath = QDir::current().absoluteFilePath(settingsPath);
@@ -73,7 +74,7 @@ SwitchTarget Session::namedSwitch() const {
 SwitchTarget Session::targetOf(const MacAddress &mac) const { return {mac, settingsNameOf(mac, settings())}; }
 
 void Session::openAdapter() {
-    SwitchLibrary &library = switchLibrary();
+    SwitchLibrary &library = *library_;
     const QStringList names = library.adapterNames();
     qsizetype index = 0;
     if (!invocation_.interfaceName.isEmpty()) {
@@ -114,13 +115,13 @@ QList<SwitchTarget> Session::discoverNetwork() {
     programClock().wait(std::chrono::seconds(invocation_.waitSeconds), QStringLiteral("hello replies"));
     const IniFile::Snapshot names = settings();
     QList<SwitchTarget> found;
-    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+    for (const DiscoveredSwitch &sw : library_->switches())
         found.append({sw.mac, settingsNameOf(sw.mac, names)});
     return found;
 }
 
 std::unique_ptr<SwitchRegisters> Session::registersOf(const MacAddress &mac) {
-    return switchRegisters({mac, authKeyOf(mac.text())});
+    return library_->registers({mac, authKeyOf(mac.text())});
 }
 
 QString Session::failureText(const SwitchTarget &target, const RegisterError &error) {

@@ -1,5 +1,6 @@
-// One run of kelvctl: its command line, its output, the library seam in
-// front of kelvLib, the settings file, and the adapter it opens. Everything
+// One run of kelvctl: its command line, its output and writer, the library
+// seam in front of the library it is handed, the settings file, and the
+// adapter it opens. Everything
 // the command line names is checked (Inputs.h) before the adapter is
 // opened, so bad input sends nothing.
 #pragma once
@@ -8,6 +9,7 @@
 #include "Inputs.h"
 #include "Output.h"
 #include "ToolLibrary.h"
+#include "Writer.h"
 
 #include "core/switch/RegisterSeam.h"
 
@@ -18,15 +20,17 @@
 
 class Session {
 public:
-    // Reads the key file, puts the run's library seam in place and starts
-    // the core from the settings file (as the program does).
-    Session(const Invocation &invocation, Output &output);
+    // Reads the key file, puts the run's library seam in front of `library`
+    // and starts the core from the settings file (as the program does).
+    Session(const Invocation &invocation, Output &output, SwitchLibrary &library = switchLibrary());
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
     const Invocation &invocation() const { return invocation_; }
     Output &output() { return output_; }
+    // Writes a result as the command line asks (text, JSON, Prometheus).
+    void write(const Result &result) { writerOf(invocation_.format).write(output_, result); }
     ToolLibrary &library() { return *library_; }
     IniFile::Snapshot settings() const;
 

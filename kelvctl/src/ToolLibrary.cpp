@@ -44,7 +44,7 @@ private:
     ToolLibrary &library_;
 };
 
-ToolLibrary::ToolLibrary(Policy policy) : policy_(policy), inner_(switchLibrary()) {
+ToolLibrary::ToolLibrary(Policy policy, SwitchLibrary &inner) : policy_(policy), inner_(inner) {
     previous_ = setSwitchLibrary(this);
 }
 

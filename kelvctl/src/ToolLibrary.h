@@ -32,9 +32,9 @@ public:
         int retries = 0;
     };
 
-    // Installs itself in front of the library in place now; the destructor
-    // puts that one back.
-    explicit ToolLibrary(Policy policy);
+    // In front of `inner`. Until the core is handed its library everywhere,
+    // it also stands in for the program's library while it lives.
+    ToolLibrary(Policy policy, SwitchLibrary &inner);
     ~ToolLibrary() override;
     ToolLibrary(const ToolLibrary &) = delete;
     ToolLibrary &operator=(const ToolLibrary &) = delete;

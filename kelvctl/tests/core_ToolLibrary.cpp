@@ -30,7 +30,7 @@ struct Seam : ::testing::Test {
 TEST_F(Seam, AReadWithoutAnswerIsAskedAgainAfterAGrowingPause) {
     core.setReg(0x0206, 0x28);
     core.failOn(RegisterOp::Read, 0x0206, 1);
-    ToolLibrary library({std::nullopt, 3});
+    ToolLibrary library({std::nullopt, 3}, network);
     const RegisterValue value = switchRegisters({kCore, 0x1234})->read(0x0206);
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(*value, 0x28);
@@ -48,7 +48,7 @@ TEST_F(Seam, AReadWithoutAnswerIsAskedAgainAfterAGrowingPause) {
 TEST_F(Seam, AfterTheFirstFailureNothingMoreGoesToThatSwitch) {
     FakeSwitch &edge = network.add(kEdge);
     core.setSilent(true);
-    ToolLibrary library({std::nullopt, 1});
+    ToolLibrary library({std::nullopt, 1}, network);
     const auto registers = switchRegisters({kCore, 0x1234});
     EXPECT_FALSE(registers->read(0x020A).ok());
     EXPECT_EQ(registers->read(0x020B).error(), (RegisterError{RegisterOp::Read, 0x020B, 0, kCore}));
@@ -66,7 +66,7 @@ TEST_F(Seam, AfterTheFirstFailureNothingMoreGoesToThatSwitch) {
 
 TEST_F(Seam, TheKeyFilesKeyReplacesEveryKey) {
     {
-        ToolLibrary library({0x4321, 0});
+        ToolLibrary library({0x4321, 0}, network);
         switchRegisters({kCore, 0x1234})->write(0x0607, 1);
         library.sendHello(0x1234);
         library.setHelloKey(0x1234);
@@ -77,14 +77,14 @@ TEST_F(Seam, TheKeyFilesKeyReplacesEveryKey) {
                                                    "unicast list 02:00:00:00:10:01 0x4321, 02:00:00:00:10:03 0x4321"}));
     EXPECT_EQ(&switchLibrary(), &network) << "the run's seam steps aside at its end";
 
-    ToolLibrary keysFromTheSettings({std::nullopt, 0});
+    ToolLibrary keysFromTheSettings({std::nullopt, 0}, network);
     switchRegisters({kCore, 0x1234})->write(0x0607, 1);
     EXPECT_EQ(network.accesses().constLast().authKey, 0x1234);
 }
 
 TEST_F(Seam, AValueReadAheadAnswersTheNextReadOnce) {
     core.setReg(0x0006, 0x2);
-    ToolLibrary library({std::nullopt, 0});
+    ToolLibrary library({std::nullopt, 0}, network);
     library.remember(kCore, 0x0006, 0x1);
     const auto registers = switchRegisters({kCore, 0x1234});
     EXPECT_EQ(*registers->read(0x0006), 0x1);
