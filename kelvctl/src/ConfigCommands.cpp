@@ -219,10 +219,10 @@ public:
         words = {QStringLiteral("config"), QStringLiteral("load")};
         summary = QStringLiteral("loads a configuration file into a switch; a file saved from a switch of another "
                                  "port layout only with --any-layout");
-        details = QStringLiteral("A file saved from a switch of another port layout (its [Port Layout] section names "
-                                 "the port count and port map) is refused, with both layouts named and nothing "
-                                 "written (exit status 2), unless --any-layout is given: its port settings, VLAN "
-                                 "members and trunk groups would land on other ports.");
+        details = QStringLiteral("The file's [Port Layout] section names the port count and port map of the "
+                                 "switch it was saved from; a file of another layout is refused, with both layouts "
+                                 "named and nothing written (exit status 2), as its port settings, VLAN members and "
+                                 "trunk groups would land on other ports.");
         arguments = {{QStringLiteral("FILE"), QStringLiteral("The configuration file.")}, SwitchArgument};
         options = {Option::AnyLayout, Option::OnlyDiffering};
     }

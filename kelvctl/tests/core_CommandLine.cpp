@@ -2,6 +2,7 @@
 // sub-commands with their arguments and options, register addresses and
 // values, switches by MAC or name, and the key file.
 #include "CommandLine.h"
+#include "CommandRegistry.h"
 #include "ExitCode.h"
 #include "Inputs.h"
 
@@ -134,6 +135,24 @@ TEST(CommandLine, HelpOfTheProgramAndOfEachCommand) {
         const auto help = parseCommandLine(args(QString::fromLatin1(c.line)));
         ASSERT_TRUE(std::holds_alternative<HelpRequest>(help)) << c.line;
         EXPECT_TRUE(std::get<HelpRequest>(help).text.startsWith(QString::fromLatin1(c.usage))) << c.line;
+    }
+}
+
+TEST(CommandLine, EveryCommandOfTheRegistryIsNamedByItsOwnWordsAndListedInTheHelp) {
+    const QString program = programHelp();
+    QStringList names;
+    for (const Command *command : commands()) {
+        const QString name = command->name();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(names.contains(name));
+        names.append(name);
+        EXPECT_EQ(findCommand(command->words), command) << "no command before it takes its words";
+        EXPECT_EQ(commandNamed(name), command);
+        EXPECT_FALSE(command->summary.isEmpty());
+        EXPECT_TRUE(program.contains("  " + commandSynopsis(*command) + "\n      " + command->summary + "\n"));
+        const auto help = parseCommandLine(args(name + " --help"));
+        ASSERT_TRUE(std::holds_alternative<HelpRequest>(help));
+        EXPECT_TRUE(std::get<HelpRequest>(help).text.startsWith("Usage: kelvctl " + commandSynopsis(*command) + " "));
     }
 }
 
