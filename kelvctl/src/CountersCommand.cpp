@@ -41,8 +41,8 @@ public:
         SwitchCounterValues values{target_, {}, {}};
         if (!layout_ && !prepare())
             return failed(values);
-        const std::optional<CounterPass> pass =
-            readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())}, *layout_, programClock());
+        const std::optional<CounterPass> pass = readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())},
+                                                                *layout_, programClock(), session_.library());
         if (session_.library().failureOf(target_.mac) || !pass)
             return failed(values);
         const double seconds = std::chrono::duration<double>(programClock().now().time_since_epoch()).count();

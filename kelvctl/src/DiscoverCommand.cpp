@@ -100,7 +100,7 @@ public:
         hooks.clear = [&] { rows.clear(); };
         hooks.addRows = [&](const QList<DeviceRow> &more) { rows.append(more); };
         const std::atomic<bool> stop{false};
-        runDiscoveryPass(hooks, stop);
+        runDiscoveryPass(hooks, stop, session.library());
 
         const IniFile::Snapshot settings = session.settings();
         ResultTable devices{QStringLiteral("switches"), deviceColumns(), {}};
@@ -128,14 +128,14 @@ public:
 
         Result result;
         if (session.invocation().dot) {
-            result.text(topologyDot(readTopologyGraph()));
+            result.text(topologyDot(readTopologyGraph(session.library())));
         } else {
             result.table(devices);
             for (const QString &line : resetLines)
                 result.line(line, Output::Colour::Red);
             result.text(QStringLiteral("\n"));
             ResultTable topology{QString(), topologyColumns(), {}};
-            for (const QStringList &row : readTopologyRows(true))
+            for (const QStringList &row : readTopologyRows(true, session.library()))
                 topology.rows.append(QList<ResultCell>(row.begin(), row.end()));
             result.table(topology);
             ResultTable links{QStringLiteral("links"),

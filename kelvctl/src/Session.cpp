@@ -49,7 +49,7 @@ Session::Session(const Invocation &invocation, Output &output, SwitchLibrary &li
             failWith(ExitBadInput,
                      QStringLiteral("cannot read the settings file %1: %2").arg(settingsPath, file.readProblem()));
     }
-    startProgram(QDir::currentPath(), settingsPath);
+    startProgram(QDir::currentPath(), settingsPath, runsInstalled(), *library_);
     // A wait of a second or more (hello replies, a switch taking new port
     // settings) is shown on a terminal.
     setWaitDisplayFactory([&output](const QString &what, Clock::Duration duration) {
@@ -111,7 +111,7 @@ void Session::openAdapter() {
 }
 
 QList<SwitchTarget> Session::discoverNetwork() {
-    sendDiscoveryHellos();
+    sendDiscoveryHellos(*library_);
     programClock().wait(std::chrono::seconds(invocation_.waitSeconds), QStringLiteral("hello replies"));
     const IniFile::Snapshot names = settings();
     QList<SwitchTarget> found;

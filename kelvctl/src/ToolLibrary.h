@@ -32,10 +32,8 @@ public:
         int retries = 0;
     };
 
-    // In front of `inner`. Until the core is handed its library everywhere,
-    // it also stands in for the program's library while it lives.
+    // In front of `inner`; the run hands it to every core function it calls.
     ToolLibrary(Policy policy, SwitchLibrary &inner);
-    ~ToolLibrary() override;
     ToolLibrary(const ToolLibrary &) = delete;
     ToolLibrary &operator=(const ToolLibrary &) = delete;
 
@@ -68,7 +66,6 @@ private:
 
     Policy policy_;
     SwitchLibrary &inner_;
-    SwitchLibrary *previous_;
     mutable std::mutex mutex_;
     std::map<std::array<unsigned char, 6>, RegisterError> failures_;
     std::map<std::pair<std::array<unsigned char, 6>, int>, int> remembered_;

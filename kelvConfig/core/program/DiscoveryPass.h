@@ -12,6 +12,7 @@
 #include "core/files/IniFile.h"
 #include "core/base/MacAddress.h"
 #include "core/program/SwitchResets.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,7 +64,8 @@ constexpr int RowBatchIntervalMs = 200;
 
 // Runs one pass. A stop request ends it between switches, without the
 // selector refill (the rows found so far are still shown).
-void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested);
+void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested,
+                      SwitchLibrary &library = switchLibrary());
 
 // Rows of the topology list from the library's link database: both MACs
 // decorated with their names, each port as a user port number under the
@@ -71,7 +73,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // layout no pass could read). Looks names up only; writes nothing.
 // With `gigabitNames`, a switch's ports 25 and 26 read "G1" and "G2" (the
 // Overview's list shows them as numbers).
-QList<QStringList> readTopologyRows(bool gigabitNames = false);
+QList<QStringList> readTopologyRows(bool gigabitNames = false, SwitchLibrary &library = switchLibrary());
 // The user port number shown for a chip port of a device: under the port map
 // a pass read for it, else chip port + 1 (a neighbour, a silent switch).
 int userPortNumber(const MacAddress &mac, int chipPort);
