@@ -6,7 +6,6 @@
 
 #include "core/base/ListColors.h"
 #include "core/status/PortStatusRows.h"
-#include "core/switch/SwitchAccess.h"
 
 namespace {
 
@@ -36,17 +35,11 @@ public:
     }
 
     int run(Session &session) const override {
-        const SwitchTarget target = session.namedSwitch();
-        session.openAdapter();
-        const auto registers = session.registersOf(target.mac);
-        const RegisterResult<PortLayout> layout = readPortLayout(*registers);
-        session.requireNoFailure(target);
-        const auto rows = readPortStatusRows(*registers, layout->portCount, layout->variant);
+        const auto [target, registers, layout] = session.openNamedSwitch();
+        const auto rows = readPortStatusRows(*registers, layout.portCount, layout.variant);
         session.requireNoFailure(target);
 
-        ResultTable ports{QStringLiteral("ports"), {}, {}};
-        for (qsizetype c = 0; c < portKeys().size(); ++c)
-            ports.columns.append({portKeys()[c], portStatusHeaders().value(c)});
+        ResultTable ports{QStringLiteral("ports"), resultColumns(portKeys(), portStatusHeaders()), {}};
         for (const PortStatusRow &row : *rows) {
             QList<ResultCell> cells;
             for (qsizetype c = 0; c < portKeys().size(); ++c) {
@@ -60,7 +53,7 @@ public:
         }
         session.write(Result()
                           .field(QStringLiteral("switch"), switchJson(target))
-                          .field(QStringLiteral("portCount"), layout->portCount)
+                          .field(QStringLiteral("portCount"), layout.portCount)
                           .table(ports));
         return 0;
     }

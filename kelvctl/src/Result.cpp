@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+QList<ResultColumn> resultColumns(const QStringList &keys, const QStringList &headers) {
+    QList<ResultColumn> columns;
+    for (qsizetype c = 0; c < keys.size(); ++c)
+        columns.append({keys[c], headers.value(c)});
+    return columns;
+}
+
 bool ResultTable::inText() const {
     return std::any_of(columns.begin(), columns.end(), [](const ResultColumn &c) { return !c.header.isEmpty(); });
 }

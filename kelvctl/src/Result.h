@@ -33,6 +33,9 @@ struct ResultColumn {
     QString header; // the text header; empty: JSON only
 };
 
+// The columns of a list: its headers, under the JSON keys, in order.
+QList<ResultColumn> resultColumns(const QStringList &keys, const QStringList &headers);
+
 struct ResultTable {
     QString key; // the JSON key of the list; empty: the text only
     QList<ResultColumn> columns;

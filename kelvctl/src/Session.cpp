@@ -6,6 +6,7 @@
 #include "core/files/Settings.h"
 #include "core/program/DiscoveryHello.h"
 #include "core/program/ProgramStart.h"
+#include "core/switch/SwitchAccess.h"
 
 #include <QDir>
 
@@ -122,6 +123,15 @@ QList<SwitchTarget> Session::discoverNetwork() {
 
 std::unique_ptr<SwitchRegisters> Session::registersOf(const MacAddress &mac) {
     return library_->registers({mac, authKeyOf(mac.text())});
+}
+
+Session::NamedSwitch Session::openNamedSwitch() {
+    const SwitchTarget target = namedSwitch();
+    openAdapter();
+    auto registers = registersOf(target.mac);
+    const RegisterResult<PortLayout> layout = readPortLayout(*registers);
+    requireNoFailure(target);
+    return {target, std::move(registers), *layout};
 }
 
 QString Session::failureText(const SwitchTarget &target, const RegisterError &error) {

@@ -11,6 +11,7 @@
 #include "ToolLibrary.h"
 #include "Writer.h"
 
+#include "core/switch/PortMap.h"
 #include "core/switch/RegisterSeam.h"
 
 #include <QList>
@@ -50,6 +51,14 @@ public:
 
     // The registers of a switch, with its key from the settings file.
     std::unique_ptr<SwitchRegisters> registersOf(const MacAddress &mac);
+    // The switch the command line names, after the adapter is opened and
+    // its port layout read; throws the switch's failure.
+    struct NamedSwitch {
+        SwitchTarget target;
+        std::unique_ptr<SwitchRegisters> registers;
+        PortLayout layout;
+    };
+    NamedSwitch openNamedSwitch();
     // "switch X: reading register 0x0206 got no answer"
     static QString failureText(const SwitchTarget &target, const RegisterError &error);
     // Throws ExitSwitchFailed naming the first failure on the switch, if any.

@@ -6,19 +6,10 @@
 #include "Session.h"
 
 #include "core/switch/PortRegisterModel.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/vlan/PortTagging.h"
 #include "core/vlan/VlanTable.h"
 
 namespace {
-
-// The columns of a list: its headers, under the JSON keys.
-QList<ResultColumn> columnsOf(const QStringList &keys, const QStringList &headers) {
-    QList<ResultColumn> columns;
-    for (qsizetype c = 0; c < keys.size(); ++c)
-        columns.append({keys[c], headers.value(c)});
-    return columns;
-}
 
 class VlanCommand : public Command {
 public:
@@ -29,30 +20,26 @@ public:
     }
 
     int run(Session &session) const override {
-        const SwitchTarget target = session.namedSwitch();
-        session.openAdapter();
-        const auto registers = session.registersOf(target.mac);
-        const RegisterResult<PortLayout> layout = readPortLayout(*registers);
-        session.requireNoFailure(target);
+        const auto [target, registers, layout] = session.openNamedSwitch();
         const std::atomic<bool> noStop{false};
         const VlanListReading entries = readVlanListAsItIs(*registers, noStop);
         session.requireNoFailure(target);
-        const PortTagReading tags = readPortTags(*registers, layout->variant, layout->portCount);
+        const PortTagReading tags = readPortTags(*registers, layout.variant, layout.portCount);
         session.requireNoFailure(target);
 
         ResultTable vlans{QStringLiteral("vlans"),
-                          columnsOf({QStringLiteral("entry"), QStringLiteral("kind"), QStringLiteral("vlanId"),
-                                     QStringLiteral("members")},
-                                    vlanListHeaders()),
+                          resultColumns({QStringLiteral("entry"), QStringLiteral("kind"), QStringLiteral("vlanId"),
+                                         QStringLiteral("members")},
+                                        vlanListHeaders()),
                           {}};
         for (const VlanEntry &entry : entries.value) {
-            const QStringList row = vlanRowTexts(entry, layout->variant, layout->portCount);
+            const QStringList row = vlanRowTexts(entry, layout.variant, layout.portCount);
             vlans.rows.append(QList<ResultCell>(row.begin(), row.end()));
         }
         ResultTable ports{QStringLiteral("ports"),
-                          columnsOf({QStringLiteral("port"), QStringLiteral("tagMode"), QStringLiteral("pvid"),
-                                     QStringLiteral("pvidVlanId")},
-                                    portTagHeaders()),
+                          resultColumns({QStringLiteral("port"), QStringLiteral("tagMode"), QStringLiteral("pvid"),
+                                         QStringLiteral("pvidVlanId")},
+                                        portTagHeaders()),
                           {}};
         for (qsizetype u = 0; u < tags.value.size(); ++u) {
             const QStringList row = portTagRowTexts(int(u), tags.value[u]);
