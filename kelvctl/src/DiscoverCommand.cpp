@@ -62,12 +62,6 @@ void readAhead(Session &session, const QList<SwitchTarget> &switches) {
         [&](int done) { session.output().progress(QStringLiteral("reading"), done, int(switches.size())); });
 }
 
-std::optional<int> systemValue(const DeviceRow &row) {
-    bool ok = false;
-    const int value = row[DeviceSystemInfo].mid(2).toInt(&ok, 16);
-    return row[DeviceSystemInfo].isEmpty() || !ok ? std::nullopt : std::optional(value);
-}
-
 QJsonObject linkEnd(const MacAddress &mac, int chipPort, const IniFile::Snapshot &settings) {
     QJsonObject end = switchJson({mac, settingsNameOf(mac, settings)});
     end.insert(QStringLiteral("port"), userPortNumber(mac, chipPort));
@@ -107,8 +101,8 @@ public:
         QStringList resetLines;
         QStringList silent;
         for (const DeviceRow &row : rows) {
-            const MacAddress mac = *parseMacText(row[DeviceMac]);
-            const std::optional<int> system = systemValue(row);
+            const MacAddress &mac = row.mac;
+            const std::optional<int> &system = row.system;
             const bool reset = system && resetActionFor(*system, 0) == ResetAction::Warn;
             if (reset)
                 resetLines.append(resetWarningText(mac));

@@ -107,7 +107,11 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             name = generatedSwitchName(int(i) + 1);
             names.append({Ini::System, macText, name});
         }
-        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()}, entry.age};
+        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()},
+                      entry.age,
+                      false,
+                      entry.mac,
+                      {}};
 
         const SwitchIdentity identity{entry.mac, authKeyOf(macText, known)};
         if (i == 0 && !FirstDiscoveryPassDone) {
@@ -126,6 +130,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             continue;
         }
         row[DeviceSystemInfo] = hexText(*system);
+        row.system = *system;
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
         handleResetAndList(hooks, rows, *registers, *system, std::move(row));

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // Columns of the device list.
 enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceSystemInfo, DeviceColumnCount };
@@ -26,10 +27,13 @@ enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceS
 // One row of the device list, one text per column; the system info stays
 // empty for a switch that did not answer. The age is how long ago the
 // switch last answered a hello (the list's "Last seen"); resetPending: the
-// switch was reset and the reset is not handled yet.
+// switch was reset and the reset is not handled yet. The MAC and the system
+// register's value are kept as values too.
 struct DeviceRow : QStringList {
     int age = 0;
     bool resetPending = false;
+    MacAddress mac;
+    std::optional<int> system; // none when the switch did not answer
 };
 
 // "12 s ago", "3 min ago", "2 h ago": an age as "Last seen" shows it.
