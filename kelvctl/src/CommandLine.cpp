@@ -6,7 +6,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include <functional>
+#include <optional>
 
 namespace {
 
