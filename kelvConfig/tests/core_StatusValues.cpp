@@ -1,7 +1,9 @@
-// The counter kinds as values: each port's three kinds from its chip port's
-// six bits of the pair register, under the port map, and a failed read that
-// keeps the ports read before it.
+// The status readings as values, before any text: each port's counter
+// kinds from its chip port's six bits of the pair register, and its port
+// state (link, speed code, duplex, flow control, port type, bandwidth codes,
+// trunk group), under the port map; a failed read ends a reading.
 #include "core/status/CounterKinds.h"
+#include "core/status/PortStates.h"
 #include "core/switch/PortMap.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
@@ -13,12 +15,15 @@ namespace {
 
 const MacAddress kMac = testMac("02:00:00:00:50:07");
 
-struct CounterKinds : ::testing::Test {
+// One fake switch and its registers.
+struct StatusValues : ::testing::Test {
     ProgramStateGuard guard;
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
     std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
 };
+using CounterKinds = StatusValues;
+using PortStates = StatusValues;
 
 TEST_F(CounterKinds, EachPortHasTheKindsOfItsChipPort) {
     // Chip port 0: bytes, packets, drops; chip 1: packets, bytes, CRC errors;
@@ -53,6 +58,47 @@ TEST_F(CounterKinds, AFailedReadEndsTheReadingAndKeepsThePortsBeforeIt) {
     EXPECT_EQ(reading.error, (RegisterError{RegisterOp::Read, 0x0702, 0, kMac}));
     EXPECT_EQ(network.log(), (QStringList{"read 0x0700 -> 0x0000", "read 0x0700 -> 0x0000", "read 0x0701 -> 0x0000",
                                           "read 0x0701 -> 0x0000", "read 0x0702 failed"}));
+}
+
+TEST_F(PortStates, EachUserPortHasTheStateOfItsChipPort) {
+    // Chip port 0: up at 100M full with flow control, bandwidth rx 1 tx 7,
+    // trunk group 1 with chip port 1; chip port 1: down at speed code 3.
+    sw.setReg(0x0619, (1 << 5 | 1 << 4 | 1 << 2 | 1) | (3 << 8));
+    sw.setReg(0x020A, 7 << 4 | 1);
+    sw.setReg(0x0307, 0x0001);
+    sw.setReg(0x0625, 1 << 4 | 2); // chip port 24 up at 1000M, half duplex
+    sw.setReg(0x0100, 0x8);        // G1 copper (GMII), G2 fibre (TBI)
+    const PortState fastUp{{1, true, true, true}, PortRegister::PortTypeFastEthernet, {1, 7}, 1};
+    const PortState fastDown{{3, false, false, false}, PortRegister::PortTypeFastEthernet, {0, 0}, 1};
+    const PortState idle{{0, false, false, false}, PortRegister::PortTypeFastEthernet, {0, 0}, std::nullopt};
+    struct Case {
+        int variant;
+        int userOfChip1; // where chip port 1 lands
+    };
+    for (const Case &c : {Case{0, 1}, Case{2, 12}}) {
+        SCOPED_TRACE(c.variant);
+        const RegisterResult<QList<PortState>> states = readPortStates(*registers, 26, c.variant);
+        ASSERT_TRUE(states);
+        ASSERT_EQ(states->size(), 26);
+        EXPECT_EQ(states->at(0), fastUp);
+        EXPECT_EQ(states->at(c.userOfChip1), fastDown);
+        EXPECT_EQ(states->at(c.userOfChip1 == 1 ? 12 : 1), idle);
+        EXPECT_EQ(states->at(24),
+                  (PortState{{2, false, true, false}, PortRegister::PortTypeGmii, {0, 0}, std::nullopt}));
+        EXPECT_EQ(states->at(25).portType, PortRegister::PortTypeTbi);
+    }
+}
+
+TEST_F(PortStates, TwentyFourPortsAreFastEthernetAndAFailureEndsTheReading) {
+    sw.setReg(0x0100, 0xC);
+    const RegisterResult<QList<PortState>> states = readPortStates(*registers, 24, 0);
+    ASSERT_TRUE(states);
+    for (const PortState &port : *states)
+        EXPECT_EQ(port.portType, PortRegister::PortTypeFastEthernet);
+    sw.failOn(RegisterOp::Read, 0x0307);
+    const RegisterResult<QList<PortState>> failed = readPortStates(*registers, 24, 0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), (RegisterError{RegisterOp::Read, 0x0307, 0, kMac}));
 }
 
 } // namespace
