@@ -1,5 +1,7 @@
 #include "core/status/PortCounterTable.h"
 
+#include "core/status/CounterKinds.h"
+
 #include "core/switch/PortMap.h"
 #include "core/switch/PortRegisterModel.h"
 
@@ -78,26 +80,21 @@ QString utilisationText(double percent) { return QString::asprintf("%.4f", perce
 QString sumText(std::uint64_t sum) { return QString::number(quint64(sum)); }
 
 namespace {
-int pairShift(int chipPort) { return 6 * (chipPort % 2); }
 int clampPorts(int portCount) { return std::clamp(portCount, 0, MaxPorts); }
 } // namespace
 
 RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation) {
+    const RegisterReading<QList<PortCounterKinds>> kinds = readCounterKinds(registers, portCount, variant);
     RegisterReading<CounterList> result;
+    result.error = kinds.error;
     const QString zero = QStringLiteral("0");
-    for (int u = 0; u < clampPorts(portCount); ++u) {
-        const int c = PortMap::userToChip(variant, u);
-        const RegisterValue control = registers.read(ControlBase + c / 2);
-        if (!control) {
-            result.error = control.error();
-            return result;
-        }
-        const int kinds = *control >> pairShift(c);
-        const int rx = kinds & 3, tx = (kinds >> 2) & 3, third = (kinds >> 4) & 3;
+    auto unit = [&](int kind) { return utilisation ? UtilisationUnit : counterUnitText(kind); };
+    for (qsizetype u = 0; u < kinds.value.size(); ++u) {
+        const PortCounterKinds &port = kinds.value[u];
         if (u == 0)
-            result.value.thirdTitle = thirdCounterTitle(third);
-        auto unit = [&](int kind) { return utilisation ? UtilisationUnit : counterUnitText(kind); };
-        result.value.rows.append({portLabel(u), zero, unit(rx), zero, unit(tx), zero, unit(third)});
+            result.value.thirdTitle = thirdCounterTitle(port.of(CounterSlot::Third));
+        result.value.rows.append({portLabel(int(u)), zero, unit(port.of(CounterSlot::Rx)), zero,
+                                  unit(port.of(CounterSlot::Tx)), zero, unit(port.of(CounterSlot::Third))});
     }
     return result;
 }
