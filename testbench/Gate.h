@@ -11,11 +11,11 @@ class Gate {
 public:
     explicit Gate(bool open = true) : open_(open) {}
 
-    void close() {
+    void shut() {
         std::lock_guard lock(mutex_);
         open_ = false;
     }
-    void open() {
+    void letThrough() {
         {
             std::lock_guard lock(mutex_);
             open_ = true;

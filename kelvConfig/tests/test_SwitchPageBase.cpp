@@ -96,7 +96,7 @@ protected:
 
 TEST_F(SwitchPageBase, AWorkerRefreshHandsEverythingOverOnceAndIgnoresRefreshesWhileBusy) {
     WorkerPage page(4);
-    gate.close();
+    gate.shut();
     page.show(); // the first showing refreshes
     ASSERT_TRUE(waitUntil([&] { return gate.someoneWaits(); }));
     EXPECT_TRUE(page.isBusy());
@@ -104,7 +104,7 @@ TEST_F(SwitchPageBase, AWorkerRefreshHandsEverythingOverOnceAndIgnoresRefreshesW
     page.refreshByKey();
     activeSwitch().setIdentity(kSecond, 0x1234); // the run keeps the switch it took
     EXPECT_TRUE(page.shown.isEmpty());           // nothing shown piecemeal
-    gate.open();
+    gate.letThrough();
     page.waitUntilIdle();
 
     ASSERT_EQ(page.shown.size(), 1);
@@ -147,10 +147,10 @@ TEST_F(SwitchPageBase, NothingIsReadBeforeTheFirstShowingOrWithoutADiscoveredSwi
 TEST_F(SwitchPageBase, APageClosedWhileItsWorkerReadsStopsTheRunAndShowsNothing) {
     auto page = std::make_unique<WorkerPage>(4);
     QList<RegisterReading<Rows>> *shown = &page->shown;
-    gate.close();
+    gate.shut();
     page->show();
     ASSERT_TRUE(waitUntil([&] { return gate.someoneWaits(); }));
-    QTimer::singleShot(0, [&] { gate.open(); }); // while the page waits for its worker
+    QTimer::singleShot(0, [&] { gate.letThrough(); }); // while the page waits for its worker
     page.reset();                                // asks the run to stop, which it does before its next read
     EXPECT_EQ(readsOf(kFirst), 2);
     (void)shown; // gone with the page: reaching it would be the fault

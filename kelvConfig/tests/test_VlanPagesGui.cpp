@@ -333,7 +333,7 @@ TEST(VlanPage, SaveVlanWaitsForARunningRefreshToEnd) {
     page.show(); // the refresh starts and stops at its first read
     ASSERT_TRUE(waitUntil([&] { return gate.someoneWaits(); }));
     EXPECT_TRUE(page.isBusy());
-    QTimer::singleShot(0, &page, [&] { gate.open(); }); // while Save Vlan waits
+    QTimer::singleShot(0, &page, [&] { gate.letThrough(); }); // while Save Vlan waits
     clickNamed(&page, "saveVlan");
     ASSERT_TRUE(waitUntil([&] { return !f.boxes.shown().isEmpty(); }));
     page.waitUntilIdle();
