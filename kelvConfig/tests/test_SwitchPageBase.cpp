@@ -151,7 +151,7 @@ TEST_F(SwitchPageBase, APageClosedWhileItsWorkerReadsStopsTheRunAndShowsNothing)
     page->show();
     ASSERT_TRUE(waitUntil([&] { return gate.someoneWaits(); }));
     QTimer::singleShot(0, [&] { gate.letThrough(); }); // while the page waits for its worker
-    page.reset();                                // asks the run to stop, which it does before its next read
+    page.reset();                                      // asks the run to stop, which it does before its next read
     EXPECT_EQ(readsOf(kFirst), 2);
     (void)shown; // gone with the page: reaching it would be the fault
 }
