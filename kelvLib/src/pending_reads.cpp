@@ -4,35 +4,57 @@
 
 namespace kelv {
 
-void PendingReads::prune(TimePoint now) {
+std::uint64_t PendingReads::keyOf(const Mac &mac, int reg) {
+    std::uint64_t key = 0;
+    for (std::uint8_t byte : mac)
+        key = key << 8 | byte;
+    return key << 16 | static_cast<std::uint16_t>(reg);
+}
+
+PendingReads::Registry &PendingReads::registry(const Mac &mac, int reg) {
+    return registers_[keyOf(mac, reg)];
+}
+
+void PendingReads::prune(Registry &r, TimePoint now) {
     // Kept a while past their end: a frame that arrived before then may be
     // handed over a little later and must still meet them.
     const TimePoint before = now - kPruneSlack;
-    quiet_.remove_if([before](const Quiet &q) { return q.until <= before; });
-    echoes_.remove_if([before](const Echo &e) { return e.until <= before; });
+    r.quiet.remove_if([before](const Quiet &q) { return q.until <= before; });
+    r.echoes.remove_if([before](const Echo &e) { return e.until <= before; });
     const TimePoint copiesDone = before - copyWindow_;
-    arrived_.remove_if([copiesDone](const Arrived &a) { return a.at <= copiesDone; });
+    while (!r.arrived.empty() && r.arrived.front().at <= copiesDone)
+        r.arrived.pop_front();
 }
 
-PendingReads::TimePoint PendingReads::trustedFrom(const Mac &mac, int reg, TimePoint now, TimePoint *quietUntil) {
-    prune(now);
+void PendingReads::sweep(TimePoint now) {
+    if (now < nextSweep_)
+        return;
+    nextSweep_ = now + kPruneSlack;
+    for (auto it = registers_.begin(); it != registers_.end();) {
+        prune(it->second, now);
+        const Registry &r = it->second;
+        it = r.quiet.empty() && r.echoes.empty() && r.arrived.empty() ? registers_.erase(it) : std::next(it);
+    }
+}
+
+PendingReads::TimePoint PendingReads::trustedFrom(Registry &r, TimePoint now, TimePoint *quietUntil) {
+    prune(r, now);
     TimePoint until = now;
-    for (const Quiet &q : quiet_)
-        if (q.reg == reg && q.mac == mac)
-            until = std::max(until, q.until);
+    for (const Quiet &q : r.quiet)
+        until = std::max(until, q.until);
     if (quietUntil)
         *quietUntil = until;
-    for (const Echo &e : echoes_)
-        if (e.reg == reg && e.mac == mac && e.unanswered > 0 && !e.fenced)
+    for (const Echo &e : r.echoes)
+        if (e.unanswered > 0 && !e.fenced)
             until = std::max(until, e.until);
     return until;
 }
 
-std::optional<PendingReads::Fence> PendingReads::fenceFor(const Mac &mac, int reg, std::uint32_t value,
+std::optional<PendingReads::Fence> PendingReads::fenceFor(const Registry &r, std::uint32_t value,
                                                           TimePoint arrival) const {
     std::optional<Fence> fence;
-    for (const Echo &e : echoes_) {
-        if (e.reg != reg || e.mac != mac || e.value != value || !e.fenced || arrival >= e.until)
+    for (const Echo &e : r.echoes) {
+        if (e.value != value || !e.fenced || arrival >= e.until)
             continue;
         // A copy of the last reply before the write, and each echo.
         const int repeats = e.unanswered + 1;
@@ -44,13 +66,24 @@ std::optional<PendingReads::Fence> PendingReads::fenceFor(const Mac &mac, int re
     return fence;
 }
 
-int PendingReads::copiesPossible(const Mac &mac, int reg, std::uint32_t value, TimePoint sentAt,
-                                 TimePoint arrival) const {
+int PendingReads::copiesPossible(const Registry &r, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const {
+    // The register's last reply before the read asked is what it held
+    // then; a copy of it repeats that value, as the switch itself would
+    // while nothing changed, so only older values are in doubt. Newest
+    // first, back to the oldest whose copy may still come.
+    const Arrived *last = nullptr;
     int copies = 0;
-    for (const Arrived &a : arrived_)
-        if (a.reg == reg && a.mac == mac && a.value == value && a.at < sentAt && arrival < a.at + copyWindow_)
+    for (auto a = r.arrived.rbegin(); a != r.arrived.rend(); ++a) {
+        if (a->at >= sentAt)
+            continue;
+        if (arrival >= a->at + copyWindow_)
+            break;
+        if (!last)
+            last = &*a;
+        if (a->value == value)
             ++copies;
-    return copies;
+    }
+    return last && last->value == value ? 0 : copies;
 }
 
 int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
@@ -61,12 +94,12 @@ int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
     return 1;
 }
 
-void PendingReads::noteUnwanted(const Mac &mac, int reg, TimePoint arrival) {
+void PendingReads::noteUnwanted(Registry &r, TimePoint arrival) {
     // Counted as an echo only when one read's echoes can be meant, and never
     // what may be a copy of its reply or of the echo counted last.
     Echo *only = nullptr;
-    for (Echo &e : echoes_) {
-        if (e.reg != reg || e.mac != mac || e.unanswered == 0 || e.until <= arrival)
+    for (Echo &e : r.echoes) {
+        if (e.unanswered == 0 || e.until <= arrival)
             continue;
         if (only)
             return;
@@ -90,10 +123,10 @@ void PendingReads::noteUnwanted(const Mac &mac, int reg, TimePoint arrival) {
 
 void PendingReads::noteWrite(const Mac &mac, int reg) {
     std::lock_guard lock(mutex_);
-    prune(std::chrono::steady_clock::now());
-    for (Echo &e : echoes_)
-        if (e.reg == (reg & 0xFFFF) && e.mac == mac)
-            e.fenced = true;
+    Registry &r = registry(mac, reg & 0xFFFF);
+    prune(r, std::chrono::steady_clock::now());
+    for (Echo &e : r.echoes)
+        e.fenced = true;
 }
 
 std::optional<PendingReads::TimePoint> PendingReads::waitUntilTrusted(const Mac &mac, int reg,
@@ -104,7 +137,7 @@ std::optional<PendingReads::TimePoint> PendingReads::waitUntilTrusted(const Mac 
     for (;;) {
         const TimePoint now = std::chrono::steady_clock::now();
         TimePoint quietUntil{};
-        const TimePoint until = trustedFrom(mac, reg & 0xFFFF, now, &quietUntil);
+        const TimePoint until = trustedFrom(registry(mac, reg & 0xFFFF), now, &quietUntil);
         if (until <= now)
             return now + left;
         const bool quiet = quietUntil > now;
@@ -117,12 +150,12 @@ std::optional<PendingReads::TimePoint> PendingReads::waitUntilTrusted(const Mac 
     }
 }
 
-void PendingReads::countLate(const Mac &mac, int reg, TimePoint arrival) {
+void PendingReads::countLate(Registry &r, TimePoint arrival) {
     // As echoes are counted: only when one time-out can be meant, and never
     // what may be a copy of the late reply counted last.
     Quiet *only = nullptr;
-    for (Quiet &q : quiet_) {
-        if (q.reg != reg || q.mac != mac || q.until <= arrival || q.unanswered == 0)
+    for (Quiet &q : r.quiet) {
+        if (q.until <= arrival || q.unanswered == 0)
             continue;
         if (only)
             return;
@@ -154,9 +187,12 @@ void PendingReads::arm(Read *read, TimePoint sentAt) {
     read->roundFrom = std::min(read->roundFrom, sentAt);
 }
 
-void PendingReads::take(Read &read, std::uint32_t value, TimePoint arrival) {
+void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint arrival) {
     read.value = value;
-    Echo &echo = echoes_.emplace_back();
+    // Of the reads that left no echo only the last matters: its reply is the
+    // one a copy before a write would repeat.
+    r.echoes.remove_if([](const Echo &e) { return e.unanswered == 0 && !e.fenced; });
+    Echo &echo = r.echoes.emplace_back();
     echo.mac = read.mac;
     echo.reg = read.reg;
     echo.value = value;
@@ -173,17 +209,19 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
     std::lock_guard lock(mutex_);
     const TimePoint now = std::chrono::steady_clock::now();
     arrival = std::min(arrival, now);
-    const auto remember = [&] { arrived_.push_back({mac, reg, value, arrival}); };
+    sweep(now);
+    Registry &r = registry(mac, reg);
+    const auto remember = [&] { r.arrived.push_back({mac, reg, value, arrival}); };
     TimePoint quietUntil{};
-    if (trustedFrom(mac, reg, arrival, &quietUntil) > arrival) { // may answer an earlier get
+    if (trustedFrom(r, arrival, &quietUntil) > arrival) { // may answer an earlier get
         if (quietUntil > arrival)
-            countLate(mac, reg, arrival);
+            countLate(r, arrival);
         else
-            noteUnwanted(mac, reg, arrival);
+            noteUnwanted(r, arrival);
         remember();
         return 0;
     }
-    const std::optional<Fence> fence = fenceFor(mac, reg, value, arrival);
+    const std::optional<Fence> fence = fenceFor(r, value, arrival);
     int taken = 0;
     bool waited = false;
     for (Read &read : reads_) {
@@ -193,7 +231,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
         read.woken.notify_one();
         // Any reply from before the read asked may have a copy on its way:
         // the value is sure once more replies since then carried it.
-        const int copies = copiesPossible(mac, reg, value, read.firstSent, arrival);
+        const int copies = copiesPossible(r, value, read.firstSent, arrival);
         const bool copySure = countAfterSend(read, value) > copies;
         // The first reply of a round of asking answers its request, even
         // when its value is not sure yet; what may be a copy answers none.
@@ -226,11 +264,11 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
             }
             continue;
         }
-        take(read, value, arrival);
+        take(r, read, value, arrival);
         ++taken;
     }
     if (!waited)
-        noteUnwanted(mac, reg, arrival);
+        noteUnwanted(r, arrival);
     remember();
     return taken;
 }
@@ -321,7 +359,7 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
     }
     if (read->sends > 0) {
         const TimePoint now = std::chrono::steady_clock::now();
-        quiet_.push_back({read->mac,
+        registry(read->mac, read->reg).quiet.push_back({read->mac,
                           read->reg,
                           std::max(now + lateWindow_, read->lastSent + read->lifetime),
                           std::max(0, read->sends - read->answered),

@@ -21,15 +21,20 @@
 //   the next read of the register waits before it sends, as after a time-out.
 //   A write of the register ends that wait: from then on the echoes are
 //   fenced by their value, as copies are (below).
-// - A reply may come twice: its copy follows within the copy window. Until
-//   the copy came or the window ended, a reply with the same value may be
-//   that copy, whatever changed on the switch meanwhile; so may the echoes
-//   of a written register. Such a reply is fenced: one with another value
-//   cannot be the repeat and is taken at once; one with the same value is
-//   not taken, and the read asks again. When more rounds of asking got that
-//   value than there can be repeats, or the fence ended, the value is the
-//   switch's. A copy is asked about again at once; a written register's
-//   echoes once a copy of the last reply can no longer be on its way.
+// - A reply may come twice: its copy follows within the copy window. A reply
+//   that carries the value of an older reply of the register (not of its
+//   last one before the read asked) may be that older reply's copy,
+//   whatever changed on the switch meanwhile: it is taken only when more
+//   replies since the read asked carried it than there were such replies
+//   before, and the read asks again at once until then. A reply with the
+//   last one's value is what the switch held when the read asked, whether
+//   copy or answer; with a value no earlier reply had, it is the answer.
+// - After a write the echoes of earlier reads are fenced by their value:
+//   one with another value cannot be the repeat and is taken at once; one
+//   with the same value is not taken, and the read asks again once a copy
+//   of the last reply can no longer be on its way. When more rounds of
+//   asking got that value than there can be repeats, or the fence ended,
+//   the value is the switch's.
 #pragma once
 
 #include "wire.h"
@@ -38,9 +43,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,7 +57,7 @@ constexpr std::chrono::milliseconds kLateReplyWindow{3000};
 constexpr std::chrono::milliseconds kReplyCopyWindow{20};
 // How long past its end a quiet time or an echo is kept for frames handed
 // over late.
-constexpr std::chrono::milliseconds kPruneSlack{1000};
+constexpr std::chrono::milliseconds kPruneSlack{200};
 // How long a read waits for its reply.
 constexpr std::chrono::milliseconds kGetTimeout{3000};
 
@@ -188,23 +195,33 @@ private:
         TimePoint at;
     };
 
+    // What is kept of one switch's register.
+    struct Registry {
+        std::list<Quiet> quiet;
+        std::list<Echo> echoes;
+        std::deque<Arrived> arrived; // in order of arrival
+    };
+    static std::uint64_t keyOf(const Mac &mac, int reg);
+    Registry &registry(const Mac &mac, int reg);
     // When replies for the register are trusted again; `now` if they are.
     // The quiet time after a time-out alone, in *quietUntil if given.
-    TimePoint trustedFrom(const Mac &mac, int reg, TimePoint now, TimePoint *quietUntil = nullptr);
+    TimePoint trustedFrom(Registry &r, TimePoint now, TimePoint *quietUntil = nullptr);
     // A late reply during the quiet time: counts it when that is sure.
-    void countLate(const Mac &mac, int reg, TimePoint arrival);
-    void prune(TimePoint now);
+    void countLate(Registry &r, TimePoint arrival);
+    void prune(Registry &r, TimePoint now);
+    // Now and then: forgets the registers with nothing left to keep.
+    void sweep(TimePoint now);
     // The fence of echoes that makes `value`, arrived at
     // `arrival`, doubtful, if any.
-    std::optional<Fence> fenceFor(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival) const;
+    std::optional<Fence> fenceFor(const Registry &r, std::uint32_t value, TimePoint arrival) const;
     // Replies with `value` that arrived before `sentAt` and whose copies may
-    // still arrive at `arrival`.
-    int copiesPossible(const Mac &mac, int reg, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const;
+    // still arrive at `arrival`; none when `value` is that of the last one.
+    int copiesPossible(const Registry &r, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const;
     // Counts the reply with `value` a read got since its first request.
     static int countAfterSend(Read &read, std::uint32_t value);
     // A reply nobody waited for: counts it as an echo when that is sure.
-    void noteUnwanted(const Mac &mac, int reg, TimePoint arrival);
-    void take(Read &read, std::uint32_t value, TimePoint arrival);
+    void noteUnwanted(Registry &r, TimePoint arrival);
+    void take(Registry &r, Read &read, std::uint32_t value, TimePoint arrival);
     // waitFor; without newRounds a read that got only doubtful replies waits on.
     Wake waitUntil(Read *read, TimePoint deadline, TimePoint resendAt, bool newRounds, std::uint32_t *value);
     void forget(Read *read);
@@ -220,9 +237,8 @@ private:
     Receiver receive_;
     bool receiving_ = false; // a thread runs receive_
     TimePoint lastWaited_{};
-    std::list<Quiet> quiet_;
-    std::list<Arrived> arrived_; // the last copy window's replies
-    std::list<Echo> echoes_;
+    std::unordered_map<std::uint64_t, Registry> registers_;
+    TimePoint nextSweep_{};
 };
 
 } // namespace kelv

@@ -351,13 +351,22 @@ protected:
     }
 };
 
-TEST_F(ReplyCopies, TheSameValueAgainMayBeTheCopyAndIsAskedAboutOnce) {
+TEST_F(ReplyCopies, TheLastValueAgainIsWhatTheSwitchHeldWhenTheReadAsked) {
     readOnce(4);
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of 4, or the switch kept 4";
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1) << "its copy or the answer: either way 4";
+    EXPECT_EQ(pending.wait(next, 0ms), 4u);
+}
+
+TEST_F(ReplyCopies, AnOlderValueMayBeACopyAndIsAskedAboutAgainAtOnce) {
+    readOnce(4);
+    readOnce(5);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of the older 4, or the switch holds 4 again";
     const auto start = Clock::now();
-    EXPECT_EQ(askAgainWith(next, 4), 4u) << "two rounds got 4: at most one was the copy";
+    EXPECT_EQ(askAgainWith(next, 4), 4u) << "two 4s since it asked: at most one was the copy";
     EXPECT_LT(Clock::now() - start, 1s);
 }
 
@@ -372,6 +381,7 @@ TEST_F(ReplyCopies, AnotherValueIsTakenAtOnce) {
 TEST_F(ReplyCopies, EveryReplyFromBeforeTheRequestMayHaveACopyOnItsWay) {
     readOnce(4);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "its copy, or a reply nobody waited for: no read waits";
+    readOnce(5);
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0);
@@ -392,6 +402,7 @@ TEST_F(ReplyCopies, AReplyThatArrivedBeforeTheRequestWentOutIsNotItsAnswer) {
 TEST_F(ReplyCopies, CopiesOfDifferentRepliesDoNotAddUp) {
     readOnce(1);
     readOnce(2);
+    readOnce(3);
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
     EXPECT_EQ(pending.deliver(kA, 0x0100, 1), 0) << "the copy of 1";
