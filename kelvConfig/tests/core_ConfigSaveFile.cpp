@@ -109,4 +109,77 @@ TEST(ConfigSaveFile, TheSavedFileIsTheSameByteForByte) {
     }
 }
 
+// No file on disk may grow beyond `bytes` while it lives: a write past
+// that fails (EFBIG) as on a full disk, in the middle of the file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+    void (*signal_)(int);
+};
+
+// A save whose file write fails half way leaves the file of the save before
+// byte for byte, and nothing beside it; the next save writes it whole.
+TEST(ConfigSaveFile, AWriteThatFailsHalfWayLeavesTheOldFile) {
+    SaveFileFixture f;
+    const QString path = f.dir.file(QStringLiteral("02_00_00_00_10_01.kcf"));
+    writeAll(path, kEarlierFile);
+    {
+        const FileSizeLimit limit(1024); // the old file fits, the new one (about 3 KB) does not
+        const ConfigFiles::SaveResult result = f.save(path);
+        EXPECT_TRUE(result.problem.startsWith(QStringLiteral("cannot write the temporary file")))
+            << result.problem.toStdString();
+    }
+    EXPECT_EQ(readAll(path), kEarlierFile);
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("02_00_00_00_10_01.kcf")});
+
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_EQ(sha256(readAll(path)), "79e576e471aebe5acecaab9fdf4c6d0104f445c537947220884ff9bd08c1c959");
+}
+
+// Saves of many switches at once, one file each, as kelvctl config save
+// --all runs them: every file is the whole save of its own switch.
+TEST(ConfigSaveFile, SavesOfManySwitchesAtOnceEachWriteTheirWholeFile) {
+    SaveFileFixture f;
+    constexpr int switches = 8;
+    std::vector<MacAddress> macs;
+    for (int i = 0; i < switches; ++i) {
+        macs.push_back(testMac(QStringLiteral("02:00:00:00:20:%1").arg(i, 2, 10, QLatin1Char('0'))));
+        FakeSwitch &fake = f.network.add(macs.back());
+        fillRegisters(fake);
+        fake.setReg(0x0607, i); // Global Config tells the switches apart
+    }
+    const auto fileOf = [&](int i) { return f.dir.file(macs[size_t(i)].configFileName()); };
+    std::vector<std::thread> savers;
+    std::vector<QString> problems(switches);
+    for (int i = 0; i < switches; ++i)
+        savers.emplace_back([&, i] { problems[size_t(i)] = f.save(fileOf(i), macs[size_t(i)]).problem; });
+    for (std::thread &saver : savers)
+        saver.join();
+    for (int i = 0; i < switches; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(problems[size_t(i)], QString());
+        const QByteArray together = readAll(fileOf(i));
+        ASSERT_TRUE(QFile::remove(fileOf(i)));
+        ASSERT_EQ(f.save(fileOf(i), macs[size_t(i)]).problem, QString());
+        EXPECT_EQ(together, readAll(fileOf(i))) << "the same as saved alone";
+        EXPECT_EQ(IniFile(fileOf(i)).readString(QStringLiteral("Global Config"), QStringLiteral("value"), {}),
+                  QStringLiteral("0x%1").arg(i, 0, 16));
+    }
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), switches) << "no temporary file left";
+}
+
 } // namespace
