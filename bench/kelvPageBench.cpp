@@ -13,6 +13,7 @@
 #include "core/config/PortConfig.h"
 #include "core/status/PortStatusRows.h"
 #include "core/base/ProgramState.h"
+#include "core/files/IniFile.h"
 #include "core/files/Settings.h"
 #include "core/switch/SwitchAccess.h"
 #include "core/switch/WriteConfirmation.h"
@@ -138,6 +139,14 @@ int main(int argc, char **argv) {
     const Timing portConfig = timeRuns(portConfigRefresh);
     const Timing portStatus = timeRuns(portStatusRefresh);
     const Timing save = timeRuns(saveConfig);
+    // What the save's file write costs on this disk: one durable rewrite of
+    // the saved file (temporary file, sync, rename, folder sync).
+    const QString savedFile = ConfigFiles::activeSwitchConfigPath();
+    int rewriteCount = 0;
+    const Timing rewrite = timeRuns([&] {
+        return IniFile(savedFile).writeString(QStringLiteral("Bench"), QStringLiteral("rewrite"),
+                                              QString::number(++rewriteCount));
+    });
 
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
     for (const auto &[name, value] : kFaultPlan)
@@ -165,6 +174,10 @@ int main(int argc, char **argv) {
     print("Port Configuration refresh", portConfig, lossyPortConfig, p50);
     print("Port Status refresh", portStatus, lossyPortStatus, p50);
     print("Save configuration (sections built)", save, lossySave, p50);
+    const double saveReads = double(save.reads) * p50;
+    std::printf("\nSave configuration beside its reads: %8.2f ms   reads alone %ld x p50 = %8.2f ms   ratio %5.2f "
+                "(target <= 1.30)   one durable rewrite of its file %6.2f ms\n",
+                save.ms, save.reads, saveReads, saveReads > 0 ? save.ms / saveReads : 0.0, rewrite.ms);
     std::printf("\nread that lost its first reply:   median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
                 lostReply.ms, kLostFirstReads, lostReply.failures);
     std::printf("read that lost its first request: median %8.2f ms over %d reads (target < 500 ms), failures %d\n",

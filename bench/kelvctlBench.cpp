@@ -5,6 +5,7 @@
 // Run on the test bench: scripts/bench.sh.
 #include "CommandLine.h"
 #include "ConfigCommands.h"
+#include "Concurrent.h"
 #include "ExitCode.h"
 #include "Session.h"
 
@@ -95,7 +96,10 @@ int main(int argc, char **argv) {
         std::printf("config save --all, %d switches: %8.1f ms (median of %d)   %lld reads   reads x p50 = %8.1f ms   "
                     "%.1f x faster\n",
                     kSwitches, median(ms), kRepeats, reads, sequential, median(ms) > 0 ? sequential / median(ms) : 0.0);
-        std::printf("target: under 2000 ms\n");
+        // The same reads with as many switches worked on at once as the save does.
+        std::printf("config save --all beside its reads: %8.1f ms   reads alone %lld x p50 = %8.1f ms, %d in flight "
+                    "%8.1f ms   (target < 1000 ms)\n",
+                    median(ms), reads, sequential, ConcurrentSwitches, sequential / ConcurrentSwitches);
     } catch (const CommandFailure &failure) {
         std::fprintf(stderr, "kelvctlBench: %s\n", qPrintable(failure.message));
         return 1;

@@ -210,6 +210,27 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
+// Writers that name one file by different paths (another spelling, a link
+// to its folder) still take turns: none of their keys is lost.
+TEST_F(IniFileTest, ConcurrentWritersThroughDifferentPathsOfOneFileLoseNothing) {
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(link).constData()), 0);
+    const QStringList paths{path, dir.path() + QStringLiteral("/./kelv.ini"), link + QStringLiteral("/kelv.ini")};
+    constexpr int keysEach = 20;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < int(paths.size()); ++t)
+        writers.emplace_back([&, t] {
+            for (int k = 0; k < keysEach; ++k)
+                IniFile(paths[t]).writeString(QStringLiteral("S"), QStringLiteral("k%1_%2").arg(t).arg(k),
+                                              QString::number(k));
+        });
+    for (auto &w : writers)
+        w.join();
+    for (int t = 0; t < int(paths.size()); ++t)
+        for (int k = 0; k < keysEach; ++k)
+            EXPECT_EQ(ini().readInt(QStringLiteral("S"), QStringLiteral("k%1_%2").arg(t).arg(k), -1), k);
+}
+
 TEST_F(IniFileTest, NamesThatWouldNotReadBackAreNotWritten) {
     const QByteArray content = "[SYSTEM]\nA=1\nB=2\n";
     writeRaw(content);

@@ -1,6 +1,7 @@
 #include "core/files/IniFile.h"
 
 #include "core/base/NumberText.h"
+#include "core/files/FileWriteLock.h"
 #include "core/files/IniText.h"
 #include "core/files/ParsedIniFiles.h"
 #include "core/files/RegularFile.h"
@@ -17,10 +18,6 @@ namespace {
 
 using RegularFile::State;
 
-std::mutex &writeMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 struct WriteFailureReport {
     std::mutex mutex;
@@ -59,7 +56,7 @@ bool reportedWrite(const QString &path, const QString &failure) {
 }
 
 // Replaces the file with edit(its text); the reason of a failure, or empty.
-// The caller holds writeMutex().
+// The caller holds the file's FileWriteLock.
 QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit) {
     LoadedIniFile file = ParsedIniFiles::shared().load(path, false);
     if (file.state == State::Refused)
@@ -161,6 +158,7 @@ bool IniFile::writeStrings(const QList<Entry> &entries) const {
 QString IniFile::writeNow(const QList<Entry> &entries) const {
     struct Encoded {
         QByteArray section, key, value;
+        operator IniText::Edit() const { return {section, key, value}; }
     };
     QList<Encoded> encoded;
     QString failure;
@@ -175,13 +173,9 @@ QString IniFile::writeNow(const QList<Entry> &entries) const {
         encoded.append(std::move(e));
     }
     if (failure.isEmpty() && !encoded.isEmpty()) {
-        std::lock_guard lock(writeMutex());
-        failure = rewrite(path_, [&](const IniText &text) {
-            QByteArray content = text.withValue(encoded[0].section, encoded[0].key, encoded[0].value);
-            for (qsizetype i = 1; i < encoded.size(); ++i)
-                content = IniText(content).withValue(encoded[i].section, encoded[i].key, encoded[i].value);
-            return content;
-        });
+        const std::vector<IniText::Edit> edits(encoded.cbegin(), encoded.cend());
+        const FileWriteLock lock(path_);
+        failure = rewrite(path_, [&](const IniText &text) { return text.withValues(edits); });
     }
     return failure;
 }
@@ -191,7 +185,7 @@ bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
 QString IniFile::createIfMissingWithReason() const { return loggedFailure(path_, create()); }
 
 QString IniFile::create() const {
-    std::lock_guard lock(writeMutex());
+    const FileWriteLock lock(path_);
     RegularFile::Status status = RegularFile::probe(path_);
     if (status.state == State::Refused)
         return status.problem;

@@ -13,10 +13,12 @@
 // (CR LF or LF). A write reads the whole file first and fails, leaving it as
 // it is, when the file cannot be read completely (anything but "it does not
 // exist"). Every write goes to disk at once through a temporary file and a
-// rename, so a reader never sees half a file; the new file keeps the old
+// rename, so a reader never sees half a file, nor does a crash leave one
+// (RegularFile::replace); the new file keeps the old
 // one's owner and group (where the process may) and its read and write
 // permission bits, and a new file is readable and writable by its owner
-// only. Writes from all threads are serialised so that none is lost.
+// only. Writes of one file from all threads are serialised so that none is
+// lost; writes of different files run side by side.
 #pragma once
 
 #include <QByteArrayView>

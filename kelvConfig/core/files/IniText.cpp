@@ -1,6 +1,9 @@
 #include "core/files/IniText.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace {
@@ -168,34 +171,94 @@ void IniText::forEachEntry(
         visitKeys(s, [&](QByteArrayView key, QByteArrayView value) { visit(view(s.name), key, value); });
 }
 
-QByteArray IniText::withValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) const {
-    const QByteArrayView eol = crlf_ ? "\r\n" : "\n";
-    const auto lineCount = uint32_t(lines_.size());
-    std::optional<uint32_t> replaced;
-    uint32_t insertAt = lineCount;
-    QByteArray newText;
-    if (const Section *s = findSection(section)) {
-        if (const Key *k = findKey(*s, key)) {
-            replaced = k->line;
-            key = view(k->name);
-        } else {
-            insertAt = s->endLine;
-            while (insertAt > s->firstLine && trimmed(view(lines_[insertAt - 1])).isEmpty())
-                --insertAt; // keep the blank lines that part this section from the next
-        }
-    } else {
-        newText.append('[').append(section).append(']').append(eol);
-    }
-    newText.append(key).append('=').append(value);
+namespace {
 
+// The name with ASCII letters in lower case: names that match are equal.
+QByteArray foldedName(QByteArrayView name) {
+    QByteArray out(name.data(), name.size());
+    for (char &c : out)
+        c = char(folded(c));
+    return out;
+}
+
+} // namespace
+
+QByteArray IniText::withValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) const {
+    const Edit edit{section, key, value};
+    return withValues({&edit, 1});
+}
+
+QByteArray IniText::withValues(std::span<const Edit> edits) const {
+    // What the edits do to one section: its keys no line held yet, in the
+    // order written, and where they go.
+    struct NewKey {
+        QByteArrayView name; // as first written
+        QByteArrayView value;
+    };
+    struct Target {
+        QByteArrayView newName; // a section the file did not have: its name as first written
+        uint32_t insertAt = 0;  // an existing section: the line its new keys go before
+        std::vector<NewKey> keys;
+        QHash<QByteArray, size_t> keyIndex; // folded name -> index in keys
+    };
+    const auto lineCount = uint32_t(lines_.size());
+    std::vector<std::optional<NewKey>> replaced(lineCount); // a key's line with its new value
+    std::deque<Target> targets;
+    QHash<QByteArray, Target *> targetOf; // folded section name
+    std::vector<Target *> newSections;    // in the order they were added
+    std::vector<Target *> insertedAt(lineCount + 1, nullptr);
+
+    for (const Edit &edit : edits) {
+        const Section *s = findSection(edit.section);
+        if (s) {
+            if (const Key *k = findKey(*s, edit.key)) {
+                replaced[k->line] = NewKey{view(k->name), edit.value};
+                continue;
+            }
+        }
+        const QByteArray sectionName = foldedName(edit.section);
+        Target *&target = targetOf[sectionName];
+        if (!target) {
+            target = &targets.emplace_back();
+            if (s) {
+                uint32_t at = s->endLine;
+                while (at > s->firstLine && trimmed(view(lines_[at - 1])).isEmpty())
+                    --at; // keep the blank lines that part this section from the next
+                target->insertAt = at;
+                insertedAt[at] = target;
+            } else {
+                target->newName = edit.section;
+                newSections.push_back(target);
+            }
+        }
+        const QByteArray keyName = foldedName(edit.key);
+        if (auto it = target->keyIndex.constFind(keyName); it != target->keyIndex.cend()) {
+            target->keys[*it].value = edit.value; // written before in this edit: keeps its first spelling
+            continue;
+        }
+        target->keyIndex.insert(keyName, target->keys.size());
+        target->keys.push_back({edit.key, edit.value});
+    }
+
+    const QByteArrayView eol = crlf_ ? "\r\n" : "\n";
     QByteArray out;
-    out.reserve(content_.size() + qsizetype(lineCount) + newText.size() + 2 * eol.size());
+    out.reserve(content_.size() + qsizetype(lineCount) * eol.size() + 64 * qsizetype(edits.size()));
+    const auto appendKey = [&](const NewKey &key) { out.append(key.name).append('=').append(key.value).append(eol); };
     for (uint32_t i = 0; i <= lineCount; ++i) {
-        if (i == insertAt && !replaced)
-            out.append(newText).append(eol);
+        if (const Target *target = insertedAt[i])
+            for (const NewKey &key : target->keys)
+                appendKey(key);
         if (i == lineCount)
             break;
-        out.append(replaced == i ? QByteArrayView(newText) : view(lines_[i])).append(eol);
+        if (replaced[i])
+            appendKey(*replaced[i]);
+        else
+            out.append(view(lines_[i])).append(eol);
+    }
+    for (const Target *target : newSections) {
+        out.append('[').append(target->newName).append(']').append(eol);
+        for (const NewKey &key : target->keys)
+            appendKey(key);
     }
     return out;
 }

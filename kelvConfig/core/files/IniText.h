@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class IniText {
@@ -51,6 +52,15 @@ public:
     // before the blank lines that end it, or the section appended to the
     // file. Every line ends with the file's line end; byte order marks go.
     QByteArray withValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) const;
+    struct Edit {
+        QByteArrayView section;
+        QByteArrayView key;
+        QByteArrayView value;
+    };
+    // The whole file after the edits in order, as withValue one after the
+    // other would leave it, in one pass: a whole configuration save (about
+    // 150 keys) parses its file once, not once per key.
+    QByteArray withValues(std::span<const Edit> edits) const;
 
 private:
     struct Span {

@@ -136,6 +136,17 @@ Contents read(const QString &path) {
 
 namespace {
 
+// Makes a rename in the folder of `path` last through a crash. A folder that
+// cannot be synced (a file system without it) leaves the rename to the
+// kernel: a crash then shows the old file or the new one, still never a part.
+void syncFolderOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
+    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        (void)::fsync(fd.get());
+}
+
 // Copies everything from `from` (at its start) to `to`.
 bool copyAll(int from, int to) {
     char buffer[65536];
@@ -184,6 +195,7 @@ Replaced replaceOnce(const QByteArray &target, const std::function<bool(int fd)>
         retry = errno == ENOENT;
         return fail("cannot replace the file");
     }
+    syncFolderOf(target);
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0)
         result.identity = identityOf(st);
