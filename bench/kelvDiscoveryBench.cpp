@@ -2,19 +2,26 @@
 // program's core over the real library against kelvSim (profile `scale`:
 // 128 switches, 512 links), next to the single-read p50 of the same run:
 // once with the rows going nowhere (the core alone) and once into the
-// Overview's lists on the offscreen platform.
+// Overview's lists on the offscreen platform; last the Overview and Topology
+// Map pages themselves, wired as the main window wires them: their program
+// time per switch (the pass's wall time less its reads at the single-read
+// p50) on the first pass and on Update.
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_TopologyMap.h"
 
 #include "BenchAdapter.h"
 
 #include <kelvLib.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -88,6 +95,55 @@ void print(const char *what, double ms, double perSwitchUs, double p50us) {
                 p50us > 0 ? perSwitchUs / p50us : 0.0);
 }
 
+// The pass reads the system register and the port layout of each switch.
+constexpr int kReadsPerSwitch = 2;
+
+// Runs `start` and waits (at most 30 s) for the Overview's pass to end, then
+// lets the lists and the map paint. Milliseconds in all.
+double timePagePass(CpropStatus_Overview1 &overview, const std::function<void()> &start) {
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    const auto begin = Clock::now();
+    start();
+    loop.exec();
+    QApplication::processEvents(); // the lists and the map paint
+    const double ms = msSince(begin);
+    QObject::disconnect(done);
+    return ms;
+}
+
+void printProgramTime(const char *what, double ms, double p50us) {
+    const double readsMs = kSwitches * kReadsPerSwitch * p50us / 1000;
+    std::printf("%-44s %7.3f ms per switch   (%d switches, pass %.2f ms, %d reads x p50 %.2f ms)\n", what,
+                (ms - readsMs) / kSwitches, kSwitches, ms, kSwitches * kReadsPerSwitch, readsMs);
+}
+
+// The Overview and the Topology Map on screen side by side, the map redrawn
+// after each pass as the main window has it; a fresh settings file, so the
+// first pass names and lists every switch as a program's first start does.
+void timePages(double p50us) {
+    QTemporaryDir fresh;
+    AppPaths::setWorkingDirectory(fresh.path());
+    FirstDiscoveryPassDone = false;
+    CpropStatus_Overview1 overview;
+    CpropStatus_TopologyMap map;
+    map.setDiscoveryRequest([&] { overview.refresh(); });
+    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map,
+                     &CpropStatus_TopologyMap::redraw);
+    overview.resize(900, 700);
+    map.resize(900, 700);
+    map.show();
+    QApplication::processEvents();
+    const double first = timePagePass(overview, [&] { overview.show(); }); // showing it runs the first pass
+    std::vector<double> updates;
+    for (int i = 0; i < kRepeats; ++i)
+        updates.push_back(timePagePass(overview, [&] { overview.refresh(); }));
+    printProgramTime("program time, Overview + map, first pass", first, p50us);
+    printProgramTime("program time, Overview + map, Update", median(updates), p50us);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -151,5 +207,7 @@ int main(int argc, char **argv) {
     (void)firstListed;
     print("pass + both lists filled and painted", withList, withList * 1000 / kSwitches, p50);
     std::printf("targets: pass per switch <= 3 x single read; whole pass with its list update <= 50 ms\n");
+    timePages(p50);
+    std::printf("target: program time <= 0.100 ms per switch, first pass and Update\n");
     return 0;
 }
