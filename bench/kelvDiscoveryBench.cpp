@@ -130,8 +130,7 @@ void timePages(double p50us) {
     CpropStatus_Overview1 overview;
     CpropStatus_TopologyMap map;
     map.setDiscoveryRequest([&] { overview.refresh(); });
-    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map,
-                     &CpropStatus_TopologyMap::redraw);
+    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map, &CpropStatus_TopologyMap::redraw);
     overview.resize(900, 700);
     map.resize(900, 700);
     map.show();
