@@ -143,6 +143,9 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
       update_(new QPushButton(QStringLiteral("Update"), this)),
       editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
+    // Text-only rows, all of one height: a changed row needs no measuring,
+    // which is most of what refilling 500 links in place would cost.
+    topology_->setUniformRowHeights(true);
     DiscoveredSwitchCount = 0;
     lastSeenTimer_->setInterval(LastSeenUpdateMs);
     connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);

@@ -87,6 +87,30 @@ public:
     }
 };
 
+// The setters of a graphics item repaint it even when nothing changes:
+// these only set what differs.
+void setTextIfOther(QGraphicsSimpleTextItem *item, const QString &text) {
+    if (item->text() != text)
+        item->setText(text);
+}
+void setToolTipIfOther(QGraphicsItem *item, const QString &toolTip) {
+    if (item->toolTip() != toolTip)
+        item->setToolTip(toolTip);
+}
+void setPosIfOther(QGraphicsItem *item, const QPointF &pos) {
+    if (item->pos() != pos)
+        item->setPos(pos);
+}
+template <typename Item>
+void setRectIfOther(Item *item, const QRectF &rect) {
+    if (item->rect() != rect)
+        item->setRect(rect);
+}
+void setPenIfOther(QAbstractGraphicsShapeItem *item, const QPen &pen) {
+    if (item->pen() != pen)
+        item->setPen(pen);
+}
+
 // A text centred on a point, as a child of `parent` (or of the scene).
 QGraphicsSimpleTextItem *centredText(const QString &text, const QFont &font, const QPointF &centre,
                                      QGraphicsItem *parent) {
@@ -288,7 +312,6 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
         deleteItems(drawn); // now a switch, or no longer one: another shape
         drawn = {};
     }
-    QString toolTip = device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
     if (!drawn.shape) {
         drawn.isSwitch = device.isSwitch;
         if (device.isSwitch) {
@@ -301,36 +324,42 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
             drawn.shape->setBrush(Qt::white);
         }
         drawn.shape->setZValue(2); // over the lines that end at it
-        drawn.mac = centredText(device.mac.text(), font(), box.center(), drawn.shape);
-        scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
     } else if (device.isSwitch) {
-        static_cast<QGraphicsRectItem *>(drawn.shape)->setRect(box);
+        setRectIfOther(static_cast<QGraphicsRectItem *>(drawn.shape), box);
     } else {
-        static_cast<QGraphicsEllipseItem *>(drawn.shape)->setRect(box);
+        setRectIfOther(static_cast<QGraphicsEllipseItem *>(drawn.shape), box);
     }
+    QString toolTip = device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
     toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
                                : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
-    drawn.shape->setToolTip(toolTip);
+    setToolTipIfOther(drawn.shape, toolTip);
     if (device.isSwitch)
         paintSelection(drawn.shape, device.mac == selected_);
 
+    // Name over MAC, or the MAC alone, centred in the box. Texts are made
+    // where they stay: one moved before its first painting is repainted
+    // with the next change anywhere on the map.
     const QFontMetricsF strong(boldFont(font()));
-    const auto centre = [](QGraphicsSimpleTextItem *text, const QPointF &at) {
-        text->setPos(at - text->boundingRect().center());
-    };
-    if (device.name.isEmpty()) {
-        delete std::exchange(drawn.name, nullptr);
-        centre(drawn.mac, box.center());
-        return;
-    }
-    const QString name = strong.elidedText(device.name, Qt::ElideRight, LongestName);
-    if (!drawn.name)
-        drawn.name = centredText(name, boldFont(font()), box.center(), drawn.shape);
-    drawn.name->setText(name);
     const qreal nameHeight = strong.height(), macHeight = QFontMetricsF(font()).height();
     const qreal top = box.center().y() - (nameHeight + macHeight) / 2;
-    centre(drawn.name, QPointF(box.center().x(), top + nameHeight / 2));
-    centre(drawn.mac, QPointF(box.center().x(), top + nameHeight + macHeight / 2));
+    const QPointF nameAt(box.center().x(), top + nameHeight / 2);
+    const QPointF macAt =
+        device.name.isEmpty() ? box.center() : QPointF(box.center().x(), top + nameHeight + macHeight / 2);
+    const auto place = [&](QGraphicsSimpleTextItem *&text, const QString &shown, const QFont &font, const QPointF &at) {
+        if (!text) {
+            text = centredText(shown, font, at, drawn.shape);
+            return;
+        }
+        setTextIfOther(text, shown);
+        setPosIfOther(text, at - text->boundingRect().center());
+    };
+    if (device.name.isEmpty())
+        delete std::exchange(drawn.name, nullptr);
+    else
+        place(drawn.name, strong.elidedText(device.name, Qt::ElideRight, LongestName), boldFont(font()), nameAt);
+    place(drawn.mac, device.mac.text(), font(), macAt);
+    if (!drawn.shape->scene())
+        scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
 }
 
 void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
@@ -341,8 +370,10 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
         drawn.line->setZValue(0);
         scene()->addItem(drawn.line);
     }
-    drawn.line->setLine(line.line);
-    drawn.line->setPen(linePen(connection.role));
+    if (drawn.line->line() != line.line)
+        drawn.line->setLine(line.line);
+    if (drawn.line->pen() != linePen(connection.role))
+        drawn.line->setPen(linePen(connection.role));
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
     const QString upperPort = portTextAt(upper, connection.upperPort);
     const QString lowerPort = portTextAt(lower, connection.lowerPort);
@@ -352,7 +383,7 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
         toolTip += QStringLiteral("\nLoop: a second path between these devices");
     else if (connection.role == TopologyLinkRole::Redundant)
         toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-    drawn.line->setToolTip(toolTip);
+    setToolTipIfOther(drawn.line, toolTip);
     drawPortNumber(upperPort, line.upperPortAt, drawn.upperPort);
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }
@@ -369,10 +400,10 @@ void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, QG
         scene()->addItem(patch);
         return;
     }
-    patch->setRect(area);
+    setRectIfOther(patch, area);
     auto *text = static_cast<QGraphicsSimpleTextItem *>(patch->childItems().constFirst());
-    text->setText(port);
-    text->setPos(centre - text->boundingRect().center());
+    setTextIfOther(text, port);
+    setPosIfOther(text, centre - text->boundingRect().center());
 }
 
 // Above the map's top left corner: what the line styles and shapes mean,
@@ -436,8 +467,9 @@ void TopologyView::drawLegend() {
 
 void TopologyView::paintSelection(QGraphicsItem *item, bool selected) const {
     auto *shape = static_cast<QAbstractGraphicsShapeItem *>(item);
-    shape->setPen(selected ? QPen(SelectedLine, 3) : QPen(BoxLine, 1));
-    shape->setBrush(selected ? SelectedFill : BoxFill);
+    setPenIfOther(shape, selected ? QPen(SelectedLine, 3) : QPen(BoxLine, 1));
+    if (shape->brush() != QBrush(selected ? SelectedFill : BoxFill))
+        shape->setBrush(selected ? SelectedFill : BoxFill);
 }
 
 void TopologyView::setSelectedSwitch(const MacAddress &mac) {
