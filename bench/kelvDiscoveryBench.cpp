@@ -11,6 +11,7 @@
 #include "core/switch/KelvLibrary.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
+#include "core/files/SwitchList.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
 
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -98,26 +100,63 @@ void print(const char *what, double ms, double perSwitchUs, double p50us) {
 // The pass reads the system register and the port layout of each switch.
 constexpr int kReadsPerSwitch = 2;
 
+// CPU time of this process (every thread, the library's too; not the simulator's).
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A pass's wall time and this process's CPU time, in milliseconds.
+struct PassTime {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Runs `start` and waits (at most 30 s) for the Overview's pass to end, then
-// lets the lists and the map paint. Milliseconds in all.
-double timePagePass(CpropStatus_Overview1 &overview, const std::function<void()> &start) {
+// lets the lists and the map paint.
+PassTime timePagePass(CpropStatus_Overview1 &overview, const std::function<void()> &start) {
     QEventLoop loop;
     const QMetaObject::Connection done =
         QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     const auto begin = Clock::now();
+    const double cpuBefore = processCpuMs();
     start();
     loop.exec();
     QApplication::processEvents(); // the lists and the map paint
-    const double ms = msSince(begin);
+    const PassTime time{msSince(begin), processCpuMs() - cpuBefore};
     QObject::disconnect(done);
-    return ms;
+    return time;
 }
 
-void printProgramTime(const char *what, double ms, double p50us) {
+// The program time: the pass's wall time less its reads at the single-read
+// p50; beside it this process's CPU time, which leaves out the simulator
+// sharing the CPU.
+void printProgramTime(const char *what, const PassTime &time, double p50us) {
     const double readsMs = kSwitches * kReadsPerSwitch * p50us / 1000;
-    std::printf("%-44s %7.3f ms per switch   (%d switches, pass %.2f ms, %d reads x p50 %.2f ms)\n", what,
-                (ms - readsMs) / kSwitches, kSwitches, ms, kSwitches * kReadsPerSwitch, readsMs);
+    std::printf("%-44s %7.3f ms per switch   (%d switches, pass %.2f ms, %d reads x p50 %.2f ms; "
+                "CPU of this process %.3f ms per switch)\n",
+                what, (time.wall - readsMs) / kSwitches, kSwitches, time.wall, kSwitches * kReadsPerSwitch, readsMs,
+                time.cpu / kSwitches);
+}
+
+// What the first pass's one rewrite of the settings file costs alone: every
+// switch appended to the switch list and named, into an empty file.
+double firstPassSettingsRewriteMs() {
+    QTemporaryDir fresh;
+    AppPaths::setWorkingDirectory(fresh.path());
+    const IniFile settings = settingsFile();
+    QStringList macs;
+    QList<IniFile::Entry> names;
+    for (const DiscoveredSwitch &found : switchLibrary().switches()) {
+        macs.append(found.mac.text());
+        names.append({Ini::System, macs.last(), generatedSwitchName(int(macs.size()))});
+    }
+    const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(settings.snapshot(), macs) + names;
+    const auto start = Clock::now();
+    settings.writeStrings(additions);
+    return msSince(start);
 }
 
 // The Overview and the Topology Map on screen side by side, the map redrawn
@@ -135,12 +174,25 @@ void timePages(double p50us) {
     map.resize(900, 700);
     map.show();
     QApplication::processEvents();
-    const double first = timePagePass(overview, [&] { overview.show(); }); // showing it runs the first pass
-    std::vector<double> updates;
-    for (int i = 0; i < kRepeats; ++i)
-        updates.push_back(timePagePass(overview, [&] { overview.refresh(); }));
+    const PassTime first = timePagePass(overview, [&] { overview.show(); }); // showing it runs the first pass
+    std::vector<double> updateWall, updateCpu;
+    for (int i = 0; i < kRepeats; ++i) {
+        const PassTime update = timePagePass(overview, [&] { overview.refresh(); });
+        updateWall.push_back(update.wall);
+        updateCpu.push_back(update.cpu);
+    }
     printProgramTime("program time, Overview + map, first pass", first, p50us);
-    printProgramTime("program time, Overview + map, Update", median(updates), p50us);
+    const double rewrite = firstPassSettingsRewriteMs();
+    std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
+                "  of which the settings rewrite", rewrite / kSwitches, rewrite);
+    printProgramTime("program time, Overview + map, Update", {median(updateWall), median(updateCpu)}, p50us);
+    // The first pass's work without the page's first showing: an Update on
+    // an empty settings file names and lists every switch again, so every
+    // row and every box changes.
+    QTemporaryDir again;
+    AppPaths::setWorkingDirectory(again.path());
+    printProgramTime("program time, Update renaming every switch", timePagePass(overview, [&] { overview.refresh(); }),
+                     p50us);
 }
 
 } // namespace
