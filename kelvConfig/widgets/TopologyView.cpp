@@ -72,18 +72,34 @@ QPen linePen(TopologyLinkRole role) {
     return QPen(SecondPath, 1.5, Qt::DashLine);
 }
 
-// A text of the map. Where the view shows it less than a few pixels high it
-// is not painted: it could not be read, and laying it out is most of what a
-// whole map at a small zoom costs to paint. Pictures are painted at 1:1.
-class MapText : public QGraphicsSimpleTextItem {
+// A text of the map, or the patch under a port number: where the view
+// shows it less than a few pixels high it is not painted. It could not be
+// read, and laying the texts out is most of what a whole map at a small
+// zoom costs to paint. Pictures are painted at 1:1.
+template <typename Item>
+class ReadableOnly : public Item {
 public:
-    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+    using Item::Item;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override {
         constexpr qreal LeastReadablePixels = 4;
-        if (option->levelOfDetailFromTransform(painter->worldTransform()) * boundingRect().height() <
+        if (option->levelOfDetailFromTransform(painter->worldTransform()) * this->boundingRect().height() <
             LeastReadablePixels)
             return;
-        QGraphicsSimpleTextItem::paint(painter, option, widget);
+        Item::paint(painter, option, widget);
+    }
+};
+using MapText = ReadableOnly<QGraphicsSimpleTextItem>;
+using PortPatch = ReadableOnly<QGraphicsRectItem>;
+
+// A connection's line, bounded by its ends and its pen: QGraphicsLineItem
+// strokes its whole shape for every look at its bounds, and the view looks
+// at them for every paint and every change.
+class MapLine : public QGraphicsLineItem {
+public:
+    using QGraphicsLineItem::QGraphicsLineItem;
+    QRectF boundingRect() const override {
+        const qreal margin = pen().widthF();
+        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
     }
 };
 
@@ -366,7 +382,7 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
     const TopologyConnection &connection = map_.tree.connections[index];
     const TopologyLine &line = map_.lines[index];
     if (!drawn.line) {
-        drawn.line = new QGraphicsLineItem(line.line);
+        drawn.line = new MapLine(line.line);
         drawn.line->setZValue(0);
         scene()->addItem(drawn.line);
     }
@@ -392,7 +408,7 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
 void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, QGraphicsRectItem *&patch) {
     const QRectF area(centre - QPointF(portLabel_.width() / 2, portLabel_.height() / 2), portLabel_);
     if (!patch) {
-        patch = new QGraphicsRectItem(area);
+        patch = new PortPatch(area);
         patch->setPen(Qt::NoPen);
         patch->setBrush(Qt::white);
         patch->setZValue(1);
