@@ -2,10 +2,11 @@
 // same exchange over a bare AF_PACKET socket (the floor of the wire), and the
 // time the library needs to discover every switch of the profile.
 // Run on the test bench: scripts/bench.sh.
-#include "BenchAdapter.h"
+#include "BenchStart.h"
+#include "BenchTiming.h"
+#include "LibraryDatabases.h"
 #include "kelvLib.h"
 #include "wire.h"
-#include "SimControl.h"
 
 #include <arpa/inet.h>
 #include <linux/if_packet.h>
@@ -22,12 +23,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
 using kelv::Mac;
+using kelvtest::switchCount;
+using kelvtest::usSince;
 
 namespace {
 
@@ -44,25 +48,20 @@ struct Figures {
     int failures = 0;
 };
 
-Figures summarise(std::vector<double> micros, double seconds, int failures) {
+Figures summarise(const std::vector<double> &micros, double seconds, int failures) {
     Figures f;
     f.failures = failures;
     if (micros.empty())
         return f;
-    std::sort(micros.begin(), micros.end());
     f.perSecond = static_cast<double>(micros.size()) / seconds;
-    f.p50us = micros[micros.size() / 2];
-    f.p99us = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    f.p50us = kelvtest::median(micros);
+    f.p99us = kelvtest::percentile(micros, 0.99);
     return f;
 }
 
 void print(const char *what, const Figures &f) {
     std::printf("%-34s %10.0f reads/s   p50 %8.1f us   p99 %8.1f us   failures %d\n", what, f.perSecond, f.p50us,
                 f.p99us, f.failures);
-}
-
-double elapsedUs(Clock::time_point since) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
 }
 
 // The same get exchange without the library: one raw socket, send, then
@@ -105,13 +104,13 @@ Figures bareRoundTrips(const std::string &adapter, const Mac &target) {
                 answered = get->mac == target && get->reg == kRegister;
         }
         if (answered)
-            micros.push_back(elapsedUs(t0));
+            micros.push_back(usSince(t0));
         else
             ++failures;
     }
-    const double seconds = elapsedUs(start) / 1e6;
+    const double seconds = usSince(start) / 1e6;
     ::close(fd);
-    return summarise(std::move(micros), seconds, failures);
+    return summarise(micros, seconds, failures);
 }
 
 Figures librarySequential(const Mac &target) {
@@ -122,11 +121,11 @@ Figures librarySequential(const Mac &target) {
         int value = 0;
         const auto t0 = Clock::now();
         if (opGetSwitchRegister(target.data(), kKey, kRegister, &value) == 0)
-            micros.push_back(elapsedUs(t0));
+            micros.push_back(usSince(t0));
         else
             ++failures;
     }
-    return summarise(std::move(micros), elapsedUs(start) / 1e6, failures);
+    return summarise(micros, usSince(start) / 1e6, failures);
 }
 
 Figures libraryThreaded(const std::vector<Mac> &targets) {
@@ -142,7 +141,7 @@ Figures libraryThreaded(const std::vector<Mac> &targets) {
                 int value = 0;
                 const auto t0 = Clock::now();
                 if (opGetSwitchRegister(target.data(), kKey, kRegister, &value) == 0)
-                    perThread[static_cast<std::size_t>(t)].push_back(elapsedUs(t0));
+                    perThread[static_cast<std::size_t>(t)].push_back(usSince(t0));
                 else
                     ++failures;
             }
@@ -153,33 +152,20 @@ Figures libraryThreaded(const std::vector<Mac> &targets) {
     std::vector<double> all;
     for (auto &v : perThread)
         all.insert(all.end(), v.begin(), v.end());
-    return summarise(std::move(all), elapsedUs(start) / 1e6, failures);
-}
-
-int switchCount() {
-    int n = 0;
-    switchDatabaseGetTotalNumber(&n);
-    return n;
+    return summarise(all, usSince(start) / 1e6, failures);
 }
 
 } // namespace
 
 int main() {
-    const int index = benchAdapterIndex("kelvBench");
-    if (index < 0)
-        return 2;
-    const char *adapter = getAdapterName(index);
+    const std::optional<kelvtest::BenchStart> bench = kelvtest::findBench("kelvBench");
+    if (!bench)
+        return kelvtest::BenchNotUsable;
+    const int index = bench->adapter;
+    const char *adapter = bench->adapterName.c_str();
     std::vector<Mac> targets;
-    try {
-        kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-        for (const auto &s : sim.switches())
-            targets.push_back(s.mac);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kelvBench: simulator not reachable: %s\n", e.what());
-        return 2;
-    }
-    if (targets.empty())
-        return 2;
+    for (const auto &s : bench->switches)
+        targets.push_back(s.mac);
     const int expected = static_cast<int>(targets.size());
     std::printf("kelvBench on %s: %d simulated switches, %d sequential reads, %d threads for %lld s\n\n", adapter,
                 expected, kSequentialReads, kThreads, static_cast<long long>(kThreadedRun.count()));
@@ -194,7 +180,7 @@ int main() {
     std::thread watcher([&] {
         while (Clock::now() - opened < std::chrono::seconds(15)) {
             if (switchCount() >= expected) {
-                discoveryMs = elapsedUs(opened) / 1000.0;
+                discoveryMs = usSince(opened) / 1000.0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -8,9 +8,11 @@
 #include "core/base/ProgramState.h"
 #include "core/switch/RegisterSeam.h"
 
-#include "BenchAdapter.h"
-#include "kelvLib.h"
-#include "SimControl.h"
+#include "BenchStart.h"
+#include "BenchTiming.h"
+#include "program/ProgramOnBench.h"
+
+#include "core/switch/KelvLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,16 +29,8 @@ constexpr int kSingleReads = 780;
 constexpr int kPasses = 40;
 constexpr int kReadsPerPass = 78;
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
-}
-
-double elapsedUs(Steady::time_point since) {
-    return std::chrono::duration<double, std::micro>(Steady::now() - since).count();
-}
+using kelvtest::percentile;
+using kelvtest::usSince;
 
 // Real time for the run's timestamps; its sleep ends the run at once, so
 // one run is one pass.
@@ -57,48 +51,33 @@ private:
 } // namespace
 
 int main() {
-    const int index = benchAdapterIndex("kelvCounterBench");
-    if (index < 0)
-        return 2;
-    const char *adapter = getAdapterName(index);
-    kelvsim::SimSwitchInfo target;
-    try {
-        kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-        for (const auto &s : sim.switches())
-            if (s.ports == 26 && target.ports != 26)
-                target = s;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kelvCounterBench: simulator not reachable: %s\n", e.what());
-        return 2;
-    }
-    if (target.ports != 26) {
-        std::fprintf(stderr, "kelvCounterBench: the profile has no 26-port switch\n");
-        return 2;
-    }
-    if (setAdapter(index) != 0) {
+    const auto bench = kelvtest::findBench(
+        "kelvCounterBench", [](const kelvsim::SimSwitchInfo &s) { return s.ports == 26; }, "26-port switch");
+    if (!bench)
+        return kelvtest::BenchNotUsable;
+    const char *adapter = bench->adapterName.c_str();
+    const kelvsim::SimSwitchInfo &target = bench->target;
+    KelvLibrary library;
+    if (library.openAdapter(bench->adapter) != AdapterOpenError::None) {
         std::fprintf(stderr, "kelvCounterBench: setAdapter failed\n");
         return 1;
     }
 
-    MacAddress mac;
-    std::copy(target.mac.begin(), target.mac.end(), mac.bytes.begin());
-    const SwitchIdentity identity{mac, target.key};
+    const SwitchIdentity identity = kelvtest::identityOf(target);
+    const MacAddress &mac = identity.mac;
     activeSwitch().setIdentity(mac, target.key);
     activeSwitch().setPortLayout({target.portMap, 26});
     std::printf("kelvCounterBench on %s: switch %s, %d single reads, %d passes of %d reads\n\n", adapter,
                 qPrintable(mac.text()), kSingleReads, kPasses, kReadsPerPass);
 
     // Single counter reads through the same seam the run uses.
-    const auto registers = switchRegisters(identity);
+    const auto registers = library.registers(identity);
+    const kelvtest::Samples reads = kelvtest::timeEach(
+        kSingleReads, [&](int i) { return registers->read(MibCounter::RxCounterBase + i % 26).ok(); });
     std::vector<double> single;
-    int singleFailures = 0;
-    for (int i = 0; i < kSingleReads; ++i) {
-        const auto t0 = Steady::now();
-        if (registers->read(MibCounter::RxCounterBase + i % 26))
-            single.push_back(elapsedUs(t0));
-        else
-            ++singleFailures;
-    }
+    for (const double ms : reads.ms)
+        single.push_back(ms * 1000.0);
+    const int singleFailures = reads.failures;
 
     PollingState state;
     OnePassClock clock(state);
@@ -112,7 +91,7 @@ int main() {
         const CounterPollingSetup setup{state.advanceToken(), identity, 26, target.portMap, false};
         const auto t0 = Steady::now();
         runCounterPolling(state, setup, rates, clock, stop, hooks);
-        passes.push_back(elapsedUs(t0));
+        passes.push_back(usSince(t0));
     }
 
     const double singleP50 = percentile(single, 0.5);

@@ -16,6 +16,8 @@
 #include "pages/propStatus_TopologyMap.h"
 
 #include "BenchAdapter.h"
+#include "BenchTiming.h"
+#include "LibraryDatabases.h"
 
 #include <kelvLib.h>
 
@@ -41,29 +43,8 @@ constexpr int kKey = 0x1234;
 constexpr int kSwitches = 128;
 constexpr int kRepeats = 7;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool discoverAll() {
-    const auto end = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < end) {
-        packetConstructorHello(kKey);
-        for (int i = 0; i < 25; ++i) {
-            int count = 0;
-            switchDatabaseGetTotalNumber(&count);
-            if (count >= kSwitches)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    return false;
-}
+using kelvtest::median;
+using kelvtest::msSince;
 
 double singleReadP50us() {
     const DiscoveredSwitch first = switchLibrary().switches().front();
@@ -200,11 +181,11 @@ void timePages(double p50us) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvDiscoveryBench");
+    const int index = kelvtest::benchAdapterIndex("kelvDiscoveryBench");
     if (index < 0)
-        return 1;
+        return kelvtest::BenchNotUsable;
     helloGeneratorSetHelloInterval(100);
-    if (setAdapter(index) != 0 || !discoverAll()) {
+    if (setAdapter(index) != 0 || !kelvtest::helloUntilKnown(kSwitches, kKey)) {
         std::fprintf(stderr, "kelvDiscoveryBench: the %d simulated switches were not discovered\n", kSwitches);
         return 1;
     }
@@ -226,7 +207,7 @@ int main(int argc, char **argv) {
 
     std::vector<double> topologyMs;
     for (int i = 0; i < kRepeats; ++i) {
-        const auto start = Clock::now();
+        const auto start = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
         const QList<QStringList> rows = readTopologyRows();
         topologyMs.push_back(msSince(start));
         if (i == 0)

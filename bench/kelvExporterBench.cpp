@@ -5,6 +5,7 @@
 // the polling interval, and the /probe latency (p50, p99, max) with the
 // polling's read rate. Run on the test bench: scripts/bench.sh.
 #include "BenchAdapter.h"
+#include "BenchTiming.h"
 
 #include <httplib.h>
 
@@ -35,10 +36,7 @@ double metric(const std::string &text, const char *name) {
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
+using kelvtest::percentile;
 
 std::string macOf(int i) {
     char text[32];
@@ -50,18 +48,19 @@ std::string macOf(int i) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (benchAdapterIndex("kelvExporterBench") < 0)
-        return 1;
+    if (kelvtest::benchAdapterIndex("kelvExporterBench") < 0)
+        return kelvtest::BenchNotUsable;
     const int workers = argc > 1 ? std::atoi(argv[1]) : 16;
     QTemporaryDir work;
     QProcess exporter;
     exporter.setWorkingDirectory(work.path());
     exporter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     exporter.start(QStringLiteral(KELV_EXPORTER),
-                   {QStringLiteral("-i"), qEnvironmentVariable("KELV_BENCH_ADAPTER"), QStringLiteral("--settings"),
-                    work.filePath(QStringLiteral("kelv.ini")), QStringLiteral("--web.listen-address"),
-                    QStringLiteral("127.0.0.1:%1").arg(kPort), QStringLiteral("--poll.interval"),
-                    QString::number(kIntervalSeconds), QStringLiteral("--poll.workers"), QString::number(workers)});
+                   {QStringLiteral("-i"), QString::fromStdString(*kelvtest::benchAdapterName()),
+                    QStringLiteral("--settings"), work.filePath(QStringLiteral("kelv.ini")),
+                    QStringLiteral("--web.listen-address"), QStringLiteral("127.0.0.1:%1").arg(kPort),
+                    QStringLiteral("--poll.interval"), QString::number(kIntervalSeconds),
+                    QStringLiteral("--poll.workers"), QString::number(workers)});
     if (!exporter.waitForStarted(10000)) {
         std::fprintf(stderr, "kelvExporterBench: cannot start %s\n", KELV_EXPORTER);
         return 1;

@@ -17,9 +17,10 @@
 #include "core/switch/SwitchAccess.h"
 #include "core/switch/WriteConfirmation.h"
 
-#include "SimControl.h"
-#include "BenchAdapter.h"
-#include "kelvLib.h"
+#include "BenchStart.h"
+#include "BenchTiming.h"
+#include "program/CountingLibrary.h"
+#include "program/ProgramOnBench.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -54,57 +55,9 @@ const std::pair<const char *, const char *> kFaultPlan[] = {
     {kelvsim::fault::Late, "1"},        {kelvsim::fault::Malformed, "1"},
 };
 
-std::atomic<long> g_reads{0};
-
-// The library's registers, counting the reads that go out.
-class CountingRegisters : public LibraryRegisters {
-public:
-    using LibraryRegisters::LibraryRegisters;
-    RegisterValue read(int reg) override {
-        ++g_reads;
-        return LibraryRegisters::read(reg);
-    }
-};
-
-// kelvLib, with the registers that count (writes confirmed, as kelvLib's).
-class CountingLibrary : public KelvLibrary {
-public:
-    std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
-        return std::make_unique<ConfirmingRegisters>(std::make_unique<CountingRegisters>(identity));
-    }
-};
-
-double msSince(Steady::time_point start) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Median time of `run` and the reads one run issues; failed runs are counted.
-struct Timing {
-    double ms = 0;
-    long reads = 0;
-    int failures = 0;
-};
-
-Timing timeRuns(const std::function<bool()> &run, int runs = kRuns) {
-    std::vector<double> times;
-    Timing timing;
-    for (int i = 0; i < runs; ++i) {
-        const long before = g_reads.load();
-        const auto start = Steady::now();
-        const bool ok = run();
-        times.push_back(msSince(start));
-        timing.reads = g_reads.load() - before;
-        if (!ok)
-            ++timing.failures;
-    }
-    timing.ms = median(std::move(times));
-    return timing;
-}
+using kelvtest::median;
+using kelvtest::msSince;
+using Timing = kelvtest::RunTiming;
 
 void print(const char *what, const Timing &timing, const Timing &lossy, double singleP50Ms) {
     const double floor = double(timing.reads) * singleP50Ms;
@@ -144,75 +97,44 @@ Timing lostFirstRead(kelvsim::SimControl &sim, const kelvsim::MacAddress &mac, S
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvPageBench");
-    if (index < 0)
-        return 2;
-    const char *adapter = getAdapterName(index);
-    std::vector<kelvsim::SimSwitchInfo> switches;
-    try {
-        switches = kelvsim::SimControl::fromEnvironment().switches();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kelvPageBench: simulator not reachable: %s\n", e.what());
-        return 2;
-    }
     // A 26-port switch: the longest refreshes.
-    const auto target = std::find_if(switches.begin(), switches.end(), [](const auto &s) { return s.ports == 26; });
-    if (target == switches.end()) {
-        std::fprintf(stderr, "kelvPageBench: the profile has no 26-port switch\n");
-        return 2;
-    }
-
-    helloGeneratorSetHelloInterval(100);
-    if (setAdapter(index) != 0) {
-        std::fprintf(stderr, "kelvPageBench: setAdapter failed\n");
+    const auto bench = kelvtest::findBench(
+        "kelvPageBench", [](const kelvsim::SimSwitchInfo &s) { return s.ports == 26; }, "26-port switch");
+    if (!bench)
+        return kelvtest::BenchNotUsable;
+    const char *adapter = bench->adapterName.c_str();
+    const kelvsim::SimSwitchInfo *target = &bench->target;
+    // Writes confirmed, as kelvLib's own registers.
+    kelvtest::CountingLibrary counting(kelvtest::CountingLibrary::Writes::Confirmed);
+    if (!kelvtest::startProgram("kelvPageBench", counting, *bench))
         return 1;
-    }
-    int known = 0;
-    for (int attempt = 0; attempt < 100 && known < int(switches.size()); ++attempt) {
-        packetConstructorHello(target->key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        switchDatabaseGetTotalNumber(&known);
-    }
-    if (known == 0) {
-        std::fprintf(stderr, "kelvPageBench: no switch discovered\n");
-        return 1;
-    }
-
-    CountingLibrary counting;
-    setSwitchLibrary(&counting);
-    MacAddress mac;
-    std::copy(target->mac.begin(), target->mac.end(), mac.bytes.begin());
-    activeSwitch().setIdentity(mac, target->key);
-    DiscoveredSwitchCount = known;
-    if (!ReadPortMapVariant()) {
-        std::fprintf(stderr, "kelvPageBench: the switch does not answer\n");
-        return 1;
-    }
+    const SwitchIdentity identity = kelvtest::identityOf(*target);
+    const MacAddress &mac = identity.mac;
     QTemporaryDir workingDirectory;
     AppPaths::setWorkingDirectory(workingDirectory.path());
-    const auto registers = activeSwitchRegisters();
+    const auto registers = counting.registers(identity);
     const PortLayout layout = activeSwitch().layout();
     const int ports = layout.portCount;
     const int variant = layout.variant;
 
     // The single read: the floor of every page operation.
-    std::vector<double> single;
-    int singleFailures = 0;
-    for (int i = 0; i < kSingleReads; ++i) {
-        const auto start = Steady::now();
-        if (registers->read(PortLayout::Register))
-            single.push_back(msSince(start));
-        else
-            ++singleFailures;
-    }
-    const double p50 = median(single);
+    const kelvtest::Samples single =
+        kelvtest::timeEach(kSingleReads, [&](int) { return registers->read(PortLayout::Register).ok(); });
+    const double p50 = single.median();
+    const int singleFailures = single.failures;
 
     const std::function<bool()> portConfigRefresh = [&] {
         PortRates rates;
         return !readPortConfigRows(*registers, ports, variant, rates).error;
     };
     const std::function<bool()> portStatusRefresh = [&] { return readPortStatusRows(*registers, ports, variant).ok(); };
-    const std::function<bool()> saveConfig = [] { return ConfigFiles::saveActiveSwitchConfig().problem.isEmpty(); };
+    const QString configPath = ConfigFiles::activeSwitchConfigPath();
+    const std::function<bool()> saveConfig = [&] {
+        return ConfigFiles::saveSwitchConfig(*counting.registers(identity), configPath).problem.isEmpty();
+    };
+    const auto timeRuns = [&](const std::function<bool()> &run, int runs = kRuns) {
+        return kelvtest::timeRuns(run, runs, counting);
+    };
     const Timing portConfig = timeRuns(portConfigRefresh);
     const Timing portStatus = timeRuns(portStatusRefresh);
     const Timing save = timeRuns(saveConfig);

@@ -14,9 +14,11 @@
 #include "widgets/EnterEdit.h"
 #include "widgets/FileDialog.h"
 
-#include "BenchAdapter.h"
-#include "SimControl.h"
-#include "kelvLib.h"
+#include "BenchStart.h"
+#include "BenchTiming.h"
+#include "program/ProgramOnBench.h"
+
+#include "core/switch/KelvLibrary.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -41,29 +44,14 @@ constexpr int kRuns = 5;
 constexpr int kTickMs = 5;
 constexpr int kScratchRegister = 0x030B;
 
-double msSince(Steady::time_point start) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kelvtest::median;
+using kelvtest::msSince;
 
 // p50 of one operation, in ms; failures counted.
-template <typename Op>
-double singleP50(Op op, int &failures) {
-    std::vector<double> times;
-    for (int i = 0; i < kSingleOps; ++i) {
-        const auto start = Steady::now();
-        if (op(i))
-            times.push_back(msSince(start));
-        else
-            ++failures;
-    }
-    return median(std::move(times));
+double singleP50(const std::function<bool(int)> &op, int &failures) {
+    const kelvtest::Samples samples = kelvtest::timeEach(kSingleOps, op);
+    failures += samples.failures;
+    return samples.median();
 }
 
 QByteArray scriptText() {
@@ -114,46 +102,20 @@ Run runOnce(Cpage_ScriptDiag &page, QListWidget &output) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvScriptBench");
-    if (index < 0)
-        return 2;
-    std::vector<kelvsim::SimSwitchInfo> switches;
-    try {
-        switches = kelvsim::SimControl::fromEnvironment().switches();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kelvScriptBench: simulator not reachable: %s\n", e.what());
-        return 2;
-    }
-    if (switches.empty()) {
-        std::fprintf(stderr, "kelvScriptBench: the profile has no switch\n");
-        return 2;
-    }
-    const kelvsim::SimSwitchInfo &target = switches.front();
-
-    helloGeneratorSetHelloInterval(100);
-    if (setAdapter(index) != 0) {
-        std::fprintf(stderr, "kelvScriptBench: setAdapter failed\n");
+    const auto bench = kelvtest::findBench("kelvScriptBench");
+    if (!bench)
+        return kelvtest::BenchNotUsable;
+    // kelvLib's, as the page's own registers.
+    KelvLibrary library;
+    if (!kelvtest::startProgram("kelvScriptBench", library, *bench))
         return 1;
-    }
-    int known = 0;
-    for (int attempt = 0; attempt < 100 && known < int(switches.size()); ++attempt) {
-        packetConstructorHello(target.key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        switchDatabaseGetTotalNumber(&known);
-    }
-    MacAddress mac;
-    std::copy(target.mac.begin(), target.mac.end(), mac.bytes.begin());
-    activeSwitch().setIdentity(mac, target.key);
-    DiscoveredSwitchCount = known;
-    if (known == 0 || !ReadPortMapVariant()) {
-        std::fprintf(stderr, "kelvScriptBench: the switch does not answer\n");
-        return 1;
-    }
+    const SwitchIdentity identity = kelvtest::identityOf(bench->target);
+    const MacAddress &mac = identity.mac;
     QTemporaryDir workingDirectory;
     AppPaths::setWorkingDirectory(workingDirectory.path());
 
     // The floor: each line's operation alone.
-    const auto registers = activeSwitchRegisters();
+    const auto registers = library.registers(identity);
     int singleFailures = 0;
     const double getP50 = singleP50([&](int) { return registers->read(kScratchRegister).ok(); }, singleFailures);
     const double setP50 =
@@ -189,7 +151,8 @@ int main(int argc, char **argv) {
     const double ms = median(times);
 
     std::printf("kelvScriptBench on %s: switch %s, a script of %d lines (%d get, %d set), %d runs\n\n",
-                getAdapterName(index), mac.text().toLocal8Bit().constData(), kLines, kLines / 2, kLines / 2, kRuns);
+                bench->adapterName.c_str(), mac.text().toLocal8Bit().constData(), kLines, kLines / 2, kLines / 2,
+                kRuns);
     std::printf("single get p50 %.3f ms, single set p50 %.3f ms over %d each, failures %d\n\n", getP50, setP50,
                 kSingleOps, singleFailures);
     std::printf("%-34s %8.2f ms   lines x p50 = %8.2f ms   ratio %5.2f (target <= 1.50)\n", "Script of 1000 lines", ms,

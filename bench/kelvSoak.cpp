@@ -42,6 +42,7 @@
 #include "core/vlan/VlanTable.h"
 
 #include "BenchAdapter.h"
+#include "LibraryDatabases.h"
 #include "SimControl.h"
 #include "kelvLib.h"
 
@@ -579,21 +580,6 @@ MemorySample memoryNow() {
     return sample;
 }
 
-bool discoverAll(size_t count) {
-    const auto end = Steady::now() + std::chrono::seconds(30);
-    while (Steady::now() < end) {
-        packetConstructorHello(kKey);
-        for (int i = 0; i < 25; ++i) {
-            int known = 0;
-            switchDatabaseGetTotalNumber(&known);
-            if (known >= int(count))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    return false;
-}
-
 double percentOf(long part, long whole) { return whole > 0 ? 100.0 * double(part) / double(whole) : 0.0; }
 
 // The run's figures: what share of the refreshes showed true values, and
@@ -642,9 +628,9 @@ int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = parse(argc, argv);
     QCoreApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvSoak");
+    const int index = kelvtest::benchAdapterIndex("kelvSoak");
     if (index < 0)
-        return 2;
+        return kelvtest::BenchNotUsable;
 
     try {
         for (const kelvsim::SimSwitchInfo &s : sim().switches()) {
@@ -672,7 +658,8 @@ int main(int argc, char **argv) {
     CheckedLibrary library;
     setSwitchLibrary(&library);
     helloGeneratorSetHelloInterval(5); // the library's own hellos go on beside the passes'
-    if (library.openAdapter(index) != AdapterOpenError::None || !discoverAll(g_switches.size())) {
+    if (library.openAdapter(index) != AdapterOpenError::None ||
+        !kelvtest::helloUntilKnown(int(g_switches.size()), kKey, std::chrono::seconds(30))) {
         std::fprintf(stderr, "kelvSoak: the %zu simulated switches were not discovered\n", g_switches.size());
         return 2;
     }

@@ -11,9 +11,10 @@
 #include "core/vlan/SaveVlan.h"
 #include "core/vlan/VlanTable.h"
 
-#include "BenchAdapter.h"
-#include "SimControl.h"
-#include "kelvLib.h"
+#include "BenchStart.h"
+#include "BenchTiming.h"
+#include "program/CountingLibrary.h"
+#include "program/ProgramOnBench.h"
 
 #include <QCoreApplication>
 
@@ -34,77 +35,12 @@ constexpr int kSingleOperations = 1000;
 constexpr int kRuns = 30;
 constexpr int kScratchRegister = 0x030B; // the VLAN control register: no run reads it
 
-std::atomic<long> g_reads{0};
-std::atomic<long> g_writes{0};
-
-// The library's registers, counting what goes out.
-class CountingRegisters : public LibraryRegisters {
-public:
-    using LibraryRegisters::LibraryRegisters;
-    RegisterValue read(int reg) override {
-        ++g_reads;
-        return LibraryRegisters::read(reg);
-    }
-    RegisterStatus write(int reg, int value) override {
-        ++g_writes;
-        return LibraryRegisters::write(reg, value);
-    }
-};
-
-class CountingLibrary : public KelvLibrary {
-public:
-    std::unique_ptr<SwitchRegisters> registers(const SwitchIdentity &identity) override {
-        return std::make_unique<CountingRegisters>(identity);
-    }
-};
-
-double msSince(Steady::time_point start) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-struct Timing {
-    double ms = 0;
-    long reads = 0;
-    long writes = 0;
-    int failures = 0;
-};
-
-// Median time of `run`, with the reads and writes of its last run.
-Timing timeRuns(const std::function<bool()> &run) {
-    std::vector<double> times;
-    Timing timing;
-    for (int i = 0; i < kRuns; ++i) {
-        const long reads = g_reads.load();
-        const long writes = g_writes.load();
-        const auto start = Steady::now();
-        const bool ok = run();
-        times.push_back(msSince(start));
-        timing.reads = g_reads.load() - reads;
-        timing.writes = g_writes.load() - writes;
-        if (!ok)
-            ++timing.failures;
-    }
-    timing.ms = median(std::move(times));
-    return timing;
-}
+using Timing = kelvtest::RunTiming;
 
 // Median time of one operation over kSingleOperations, and its failures.
 std::pair<double, int> singleP50(const std::function<bool()> &operation) {
-    std::vector<double> times;
-    int failures = 0;
-    for (int i = 0; i < kSingleOperations; ++i) {
-        const auto start = Steady::now();
-        if (operation())
-            times.push_back(msSince(start));
-        else
-            ++failures;
-    }
-    return {median(std::move(times)), failures};
+    const kelvtest::Samples samples = kelvtest::timeEach(kSingleOperations, [&](int) { return operation(); });
+    return {samples.median(), samples.failures};
 }
 
 void print(const char *what, const Timing &timing, double readP50, double writeP50) {
@@ -119,41 +55,20 @@ void print(const char *what, const Timing &timing, double readP50, double writeP
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int index = benchAdapterIndex("kelvVlanBench");
-    if (index < 0)
-        return 2;
-    const char *adapter = getAdapterName(index);
+    // A 26-port switch with its own controller: its table is never set up by a refresh.
+    const auto bench = kelvtest::findBench(
+        "kelvVlanBench", [](const kelvsim::SimSwitchInfo &s) { return s.ports == 26 && s.controller; },
+        "26-port switch with a controller");
+    if (!bench)
+        return kelvtest::BenchNotUsable;
+    const char *adapter = bench->adapterName.c_str();
+    const kelvsim::SimSwitchInfo *target = &bench->target;
     std::optional<kelvsim::SimControl> sim;
-    std::vector<kelvsim::SimSwitchInfo> switches;
     try {
         sim.emplace(kelvsim::SimControl::fromEnvironment());
-        switches = sim->switches();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kelvVlanBench: simulator not reachable: %s\n", e.what());
-        return 2;
-    }
-    // A 26-port switch with its own controller: its table is never set up by a refresh.
-    const auto target =
-        std::find_if(switches.begin(), switches.end(), [](const auto &s) { return s.ports == 26 && s.controller; });
-    if (target == switches.end()) {
-        std::fprintf(stderr, "kelvVlanBench: the profile has no 26-port switch with a controller\n");
-        return 2;
-    }
-
-    helloGeneratorSetHelloInterval(100);
-    if (setAdapter(index) != 0) {
-        std::fprintf(stderr, "kelvVlanBench: setAdapter failed\n");
-        return 1;
-    }
-    int known = 0;
-    for (int attempt = 0; attempt < 100 && known < int(switches.size()); ++attempt) {
-        packetConstructorHello(target->key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        switchDatabaseGetTotalNumber(&known);
-    }
-    if (known == 0) {
-        std::fprintf(stderr, "kelvVlanBench: no switch discovered\n");
-        return 1;
+        return kelvtest::BenchNotUsable;
     }
 
     // The table: entry 1 = ports 1-12, entry 2 = ports 12-24, no boundary.
@@ -163,21 +78,18 @@ int main(int argc, char **argv) {
     sim->pokeRegister(target->mac, 0x031D + 6, 0xF800);
     sim->pokeRegister(target->mac, 0x031E + 6, 0x00FF);
 
-    CountingLibrary counting;
-    setSwitchLibrary(&counting);
-    MacAddress mac;
-    std::copy(target->mac.begin(), target->mac.end(), mac.bytes.begin());
-    activeSwitch().setIdentity(mac, target->key);
-    DiscoveredSwitchCount = known;
-    if (!ReadPortMapVariant()) {
-        std::fprintf(stderr, "kelvVlanBench: the switch does not answer\n");
+    // Each write one frame: the writes counted are Save Vlan's own.
+    kelvtest::CountingLibrary counting(kelvtest::CountingLibrary::Writes::Sent);
+    if (!kelvtest::startProgram("kelvVlanBench", counting, *bench))
         return 1;
-    }
-    const auto registers = activeSwitchRegisters();
+    const SwitchIdentity identity = kelvtest::identityOf(*target);
+    const MacAddress &mac = identity.mac;
+    const auto registers = counting.registers(identity);
 
     const auto [readP50, readFailures] = singleP50([&] { return registers->read(PortLayout::Register).ok(); });
     const auto [writeP50, writeFailures] = singleP50([&] { return registers->write(kScratchRegister, 0).ok(); });
     // Save Vlan first: the refresh then lists the entries up to the boundary it set.
+    const auto timeRuns = [&](const std::function<bool()> &run) { return kelvtest::timeRuns(run, kRuns, counting); };
     const Timing save = timeRuns([&] {
         const RegisterResult<SaveVlanPlan> saved = saveVlan(*registers);
         return saved.ok() && !saved->refused();

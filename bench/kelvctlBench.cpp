@@ -11,6 +11,7 @@
 #include "core/switch/SwitchLibrary.h"
 
 #include "BenchAdapter.h"
+#include "BenchTiming.h"
 #include "SimControl.h"
 
 #include <QBuffer>
@@ -29,21 +30,15 @@ using Steady = std::chrono::steady_clock;
 constexpr int kSwitches = 128;
 constexpr int kRepeats = 5;
 
-double msSince(Steady::time_point start) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kelvtest::median;
+using kelvtest::msSince;
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (benchAdapterIndex("kelvctlBench") < 0)
-        return 1;
+    if (kelvtest::benchAdapterIndex("kelvctlBench") < 0)
+        return kelvtest::BenchNotUsable;
     QTemporaryDir work;
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
@@ -53,7 +48,7 @@ int main(int argc, char **argv) {
     Invocation invocation;
     invocation.command = Command::ConfigSave;
     invocation.all = true;
-    invocation.interfaceName = qEnvironmentVariable("KELV_BENCH_ADAPTER");
+    invocation.interfaceName = QString::fromStdString(*kelvtest::benchAdapterName());
     invocation.settingsPath = work.filePath("kelv.ini");
     invocation.waitSeconds = 1;
     try {
@@ -93,7 +88,7 @@ int main(int argc, char **argv) {
                 }
             reads = 0;
             for (const auto &request : sim.requestLog())
-                reads += request.opcode == 0x01;
+                reads += request.opcode == kelvsim::opcode::Get;
         }
         const double sequential = double(reads) * p50 / 1000.0;
         std::printf("single register read p50: %.1f us\n", p50);

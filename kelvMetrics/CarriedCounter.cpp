@@ -5,10 +5,11 @@
 using kelvmetrics::CounterKind;
 
 std::optional<CounterPass> readCounterPass(PollingState &state, const SwitchIdentity &identity,
-                                           const PortLayout &layout, Clock &clock) {
+                                           const PortLayout &layout, Clock &clock, SwitchLibrary &library) {
     CounterPollingSetup setup{state.advanceToken(), identity, layout.portCount, layout.variant, false};
     setup.onePass = true;
     setup.fixedSwitch = true;
+    setup.library = &library;
     std::optional<CounterPass> pass;
     CounterPollingHooks hooks;
     hooks.showPass = [&](const CounterPass &shown) { pass = shown; };

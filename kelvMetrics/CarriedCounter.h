@@ -14,9 +14,11 @@
 #include <optional>
 
 // One pass of the MIB counter polling over every port of a switch, with the
-// switch's own key, accumulated into `state`; none when the pass did not end.
+// switch's own key through `library`, accumulated into `state`; none when
+// the pass did not end.
 std::optional<CounterPass> readCounterPass(PollingState &state, const SwitchIdentity &identity,
-                                           const PortLayout &layout, Clock &clock);
+                                           const PortLayout &layout, Clock &clock,
+                                           SwitchLibrary &library = switchLibrary());
 
 // The family of a counter of `slot` whose control register reads `kind`;
 // none for a kind the chip does not name.

@@ -4,6 +4,8 @@
 #include "Kelvctl.h"
 #include "Output.h"
 
+#include "core/switch/SwitchLibrary.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -42,7 +44,7 @@ int main(int argc, char **argv) {
     {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("kelvctl"));
-        code = runKelvctl(QCoreApplication::arguments(), Output::console(resultFd));
+        code = runKelvctl(QCoreApplication::arguments(), Output::console(resultFd), switchLibrary());
     }
     // What the library's threads say when the process ends goes nowhere.
     routeLibraryLines(false);

@@ -1,6 +1,5 @@
 #include "dialogs/PortTagCtrlDlg.h"
 
-#include "core/base/ProgramState.h"
 #include "core/switch/PortMap.h"
 #include "core/vlan/PortTagging.h"
 #include "dialogs/TagDlg.h"
@@ -39,7 +38,7 @@ CPortTagCtrlDlg::CPortTagCtrlDlg(std::optional<SwitchContext> sw, QWidget *paren
 }
 
 void CPortTagCtrlDlg::fillList() {
-    if (!switchContext() || DiscoveredSwitchCount.load() == 0)
+    if (!switchContext() || !switchContext()->environment().switchesDiscovered())
         return;
     list_->deleteAllRows();
     const SwitchContext &sw = *switchContext();
@@ -58,7 +57,7 @@ void CPortTagCtrlDlg::editSelectedPort() {
     for (const QModelIndex &row : rows)
         userPort = std::min(userPort, row.row());
     const SwitchContext &sw = *switchContext();
-    CTagDlg dialog(userPort, SwitchContext(switchRegisters(sw.identity()), sw.layout()), this);
+    CTagDlg dialog(userPort, sw.again(), this);
     dialog.exec();
     refreshRow(userPort);
 }

@@ -1,8 +1,5 @@
 #include "dialogs/SaveToHardware.h"
 
-#include "core/base/Clock.h"
-#include "core/switch/RegisterSeam.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/base/UiThread.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
@@ -12,7 +9,7 @@
 
 namespace {
 
-SaveToHardwareResult waitWithProgress(SwitchRegisters &registers, QWidget *parent) {
+SaveToHardwareResult waitWithProgress(SwitchRegisters &registers, Clock &clock, QWidget *parent) {
     QProgressDialog progress(QStringLiteral("Waiting for the switch to store its configuration..."),
                              QStringLiteral("Cancel"), 0, 0, parent);
     progress.setObjectName(QStringLiteral("saveToHardwareProgress"));
@@ -27,8 +24,7 @@ SaveToHardwareResult waitWithProgress(SwitchRegisters &registers, QWidget *paren
     QEventLoop loop;
     QObject::connect(&poller, &WorkerTask::finished, &loop, &QEventLoop::quit);
     QObject::connect(&progress, &QProgressDialog::canceled, &poller, &WorkerTask::requestStop);
-    poller.start(
-        [&](const std::atomic<bool> &stop) { result = waitForControllerSave(registers, programClock(), stop); });
+    poller.start([&](const std::atomic<bool> &stop) { result = waitForControllerSave(registers, clock, stop); });
     progress.show();
     loop.exec();
     return result;
@@ -40,12 +36,11 @@ void say(const QString &text, const QString &caption, QMessageBox::Icon icon, QW
 
 } // namespace
 
-SaveToHardwareResult runSaveToHardware(QWidget *parent) {
-    const auto registers = activeSwitchRegisters();
-    SaveToHardwareResult result = requestSaveToHardware(*registers);
+SaveToHardwareResult runSaveToHardware(const SwitchContext &sw, QWidget *parent) {
+    SaveToHardwareResult result = requestSaveToHardware(sw.registers());
     if (result == SaveToHardwareResult::Requested) {
         WaitCursor wait;
-        result = waitWithProgress(*registers, parent);
+        result = waitWithProgress(sw.registers(), sw.clock(), parent);
     }
     switch (result) {
     case SaveToHardwareResult::FirstReadFailed:

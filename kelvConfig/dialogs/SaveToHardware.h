@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/program/SaveToHardwareSteps.h"
+#include "core/switch/SwitchContext.h"
 
 class QWidget;
 
-SaveToHardwareResult runSaveToHardware(QWidget *parent);
+// On the switch `sw`, waiting by its clock.
+SaveToHardwareResult runSaveToHardware(const SwitchContext &sw, QWidget *parent);

@@ -3,12 +3,13 @@
 #include "core/files/Settings.h"
 #include "core/switch/SwitchLibrary.h"
 
-CSetHelloInterval::CSetHelloInterval(QWidget *parent)
+CSetHelloInterval::CSetHelloInterval(SwitchLibrary &library, QWidget *parent)
     : IntervalDialog({QStringLiteral("Set Hello Polling Interval"), QStringLiteral("Hello Polling Interval:"),
                       QStringLiteral("The hello interval must bigger than 2")},
-                     Minimum, switchLibrary().helloInterval(), parent) {}
+                     Minimum, library.helloInterval(), parent),
+      library_(library) {}
 
 void CSetHelloInterval::apply(int value, const QString &typedText) {
-    switchLibrary().setHelloInterval(value);
+    library_.setHelloInterval(value);
     settingsFile().writeString(Ini::Interval, Ini::HelloKey, typedText);
 }

@@ -1,7 +1,5 @@
 #include "dialogs/SwitchDialog.h"
 
-#include "core/base/ProgramState.h"
-
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
 #include "widgets/WriteReport.h"
@@ -10,7 +8,7 @@ SwitchDialog::SwitchDialog(std::optional<SwitchContext> sw, QWidget *parent)
     : QDialog(parent), switch_(std::move(sw)) {}
 
 void SwitchDialog::acceptWith(const std::function<RegisterStatus(const SwitchContext &sw)> &apply) {
-    if (!switch_ || DiscoveredSwitchCount.load() == 0) // a pass may have found none since
+    if (!switch_ || !switch_->environment().switchesDiscovered()) // a pass may have found none since
         return;
     std::optional<RegisterStatus> applied;
     {

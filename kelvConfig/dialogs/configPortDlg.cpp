@@ -1,6 +1,5 @@
 #include "dialogs/configPortDlg.h"
 
-#include "core/base/Clock.h"
 #include "core/switch/PortMap.h"
 #include "widgets/AccessibleNames.h"
 #include "widgets/PortCheckGrid.h"
@@ -169,5 +168,5 @@ PortConfigChange CConfigPortDlg::change() const {
 
 void CConfigPortDlg::accept() {
     const PortConfigChange chosen = change();
-    acceptWith([&](const SwitchContext &sw) { return applyPortConfig(sw.registers(), chosen, programClock()); });
+    acceptWith([&](const SwitchContext &sw) { return applyPortConfig(sw.registers(), chosen, sw.clock()); });
 }

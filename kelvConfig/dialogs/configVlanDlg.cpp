@@ -1,6 +1,5 @@
 #include "dialogs/configVlanDlg.h"
 
-#include "core/base/ProgramState.h"
 #include "widgets/AccessibleNames.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PortCheckGrid.h"
@@ -71,7 +70,7 @@ CConfigVlanDlg::CConfigVlanDlg(int entry, std::optional<SwitchContext> sw, QWidg
     layout->addWidget(ports_);
     layout->addWidget(buttons);
 
-    if (switchContext() && DiscoveredSwitchCount.load() != 0)
+    if (switchContext() && switchContext()->environment().switchesDiscovered())
         showEntry();
 }
 
@@ -94,7 +93,7 @@ void CConfigVlanDlg::showEntry() {
 }
 
 void CConfigVlanDlg::accept() {
-    if (!switchContext() || DiscoveredSwitchCount.load() == 0)
+    if (!switchContext() || !switchContext()->environment().switchesDiscovered())
         return;
     const PortSet members = ports_->ports() & firstPorts(portCount_);
     if (members.isEmpty())

@@ -42,8 +42,9 @@ QString adapterOpenFailureText(const QString &name, AdapterOpenError error) {
     return {};
 }
 
-CSelectAdapter::CSelectAdapter(QWidget *parent, ReadAdapterInfo readInfo)
-    : QDialog(parent), adapters_(sortedAdapters(switchLibrary().adapterNames())), list_(new QComboBox(this)) {
+CSelectAdapter::CSelectAdapter(SwitchLibrary &library, QWidget *parent, ReadAdapterInfo readInfo)
+    : QDialog(parent), library_(library), adapters_(sortedAdapters(library.adapterNames())),
+      list_(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Select an adapter"));
     list_->setObjectName(QStringLiteral("adapterList"));
     if (!readInfo)
@@ -72,7 +73,7 @@ void CSelectAdapter::accept() {
         AdapterOpenError error = AdapterOpenError::None;
         {
             WaitCursor wait; // opening pauses a second for the adapter to settle
-            error = switchLibrary().openAdapter(adapter.libraryIndex);
+            error = library_.openAdapter(adapter.libraryIndex);
         }
         if (error == AdapterOpenError::None) {
             openedIndex_ = adapter.libraryIndex;

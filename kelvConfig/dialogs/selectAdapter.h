@@ -31,14 +31,15 @@ class CSelectAdapter : public QDialog {
 public:
     using ReadAdapterInfo = std::function<AdapterInfo(const QString &name)>;
 
-    // The adapters switchLibrary() offers; readInfo null: from /sys/class/net.
-    explicit CSelectAdapter(QWidget *parent = nullptr, ReadAdapterInfo readInfo = nullptr);
+    // The adapters `library` offers; readInfo null: from /sys/class/net.
+    explicit CSelectAdapter(SwitchLibrary &library, QWidget *parent = nullptr, ReadAdapterInfo readInfo = nullptr);
     void accept() override;
     // The library index opened by OK, or -1; the name of that adapter.
     int openedIndex() const { return openedIndex_; }
     QString openedName() const { return openedName_; }
 
 private:
+    SwitchLibrary &library_;
     QList<AdapterChoice> adapters_;
     QComboBox *list_;
     int openedIndex_ = -1;

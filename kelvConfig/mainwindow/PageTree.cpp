@@ -1,5 +1,7 @@
 #include "mainwindow/PageTree.h"
 
+#include "core/base/ProgramState.h"
+
 #include "pages/EditMac.h"
 #include "pages/page_ScriptDiag.h"
 #include "pages/propConfig_DeviceConfig.h"
@@ -25,7 +27,11 @@ const QStringList &outerTabCaptions() {
 const std::vector<PageSpec> &pageTree() {
     using G = PageSpec::Group;
     static const std::vector<PageSpec> tree{
-        {G::Status, QStringLiteral("Overview"), [] { return new CpropStatus_Overview1; }},
+        {G::Status, QStringLiteral("Overview"),
+         [] {
+             DiscoveredSwitchCount = 0; // the new Overview has run no pass yet
+             return new CpropStatus_Overview1;
+         }},
         {G::Status, QStringLiteral("Topology Map"), [] { return new CpropStatus_TopologyMap; }},
         {G::Status, QStringLiteral("Port Status"), [] { return new CpropStatus_PortStatus; }},
         {G::Status, QStringLiteral("MIB Counter"), [] { return new CpropStatus_PortCounter; }},

@@ -2,6 +2,7 @@
 
 #include "core/program/ProgramStart.h"
 #include "mainwindow/tabulaDlg.h"
+#include "widgets/ProgramPictures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,25 +1,20 @@
 #include "mainwindow/tabulaDlg.h"
 
+#include "dialogs/AboutDlg.h"
+#include "widgets/ProgramPictures.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/AdapterInfo.h"
-#include "core/program/ConfigFiles.h"
-#include "core/program/SavedPortLayout.h"
 #include "core/switch/SwitchAccess.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
 #include "pages/propSecurity_Device.h"
-#include "widgets/RegisterErrorBox.h"
-#include "widgets/WaitProgress.h"
 #include "dialogs/EXITHNTDLG.h"
-#include "widgets/FileDialog.h"
-#include "widgets/WaitCursor.h"
 #include "widgets/MessageBox.h"
 #include "core/base/ProgramState.h"
 #include "dialogs/ResetEventDlg.h"
 #include "dialogs/SaveToHardware.h"
 #include "dialogs/SetCounterIR.h"
 #include "dialogs/SetHelloInterval.h"
-#include "dialogs/SetSwitchDlg.h"
 #include "core/files/Settings.h"
 #include "core/program/SwitchSelector.h"
 #include "core/base/UiThread.h"
@@ -29,15 +24,12 @@
 #include "widgets/WriteReport.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,109 +47,24 @@
 
 namespace {
 
-LoadTargetChooser g_loadTargetChooser;
-
-std::optional<MacAddress> chooseTarget(QWidget *parent, const std::optional<MacAddress> &preselected) {
-    return g_loadTargetChooser ? g_loadTargetChooser(parent, preselected) : chooseLoadTarget(parent, preselected);
-}
-
 // The smallest first size wanted; a larger screen gives three quarters of
 // itself, so that the MIB Counter page's plot has room.
 constexpr QSize PreferredWindowSize(820, 620);
 
 QSize wantedWindowSize(const QSize &available) { return PreferredWindowSize.expandedTo(available * 3 / 4); }
 
-QString clockTime() { return QTime::currentTime().toString(QStringLiteral("HH:mm")); }
-
-// Announced as a window, not as a dialog: it is the program's main window.
-QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object) {
-    if (className == QLatin1String("CTabulaDlg") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
-
-QLabel *logoLabel(QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("logo"));
-    label->setPixmap(loadLogo());
-    return label;
-}
-
 } // namespace
-
-// The pictures are compiled into the static core library, whose resource
-// object no code refers to; registering them here pulls it in.
-static void initResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(kelvConfig);
-        return true;
-    }();
-    (void)done;
-}
-
-QIcon applicationIcon() {
-    initResources();
-    return QIcon(QStringLiteral(":/kelvConfig/kelvConfig.bmp"));
-}
-
-QPixmap loadLogo() {
-    initResources();
-    QPixmap logo(AppPaths::inWorkingDirectory(QStringLiteral("logo.bmp")));
-    return logo.isNull() ? QPixmap(QStringLiteral(":/kelvConfig/logo.bmp")) : logo;
-}
 
 QSize firstWindowSize(const QSize &wanted, const QSize &available) {
     const QSize frameAllowance(16, 48); // title bar and borders of most window managers
     return wanted.boundedTo((available - frameAllowance).expandedTo(QSize(1, 1)));
 }
 
-void setLoadTargetChooser(LoadTargetChooser chooser) { g_loadTargetChooser = std::move(chooser); }
-
-CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
-    const IniFile settings = settingsFile();
-    const QString title = settings.readString(Ini::Application, Ini::TitleKey, Ini::DefaultTitle);
-    setWindowTitle(title);
-
-    auto *titleLine = new QLabel(title, this);
-    auto *version = new QLabel(QStringLiteral("Version: 1.6"), this);
-    auto *copyright = new QLabel(settings.readString(Ini::Application, Ini::CopyrightKey, Ini::DefaultCopyright), this);
-    titleLine->setObjectName(QStringLiteral("aboutTitle"));
-    version->setObjectName(QStringLiteral("aboutVersion"));
-    copyright->setObjectName(QStringLiteral("aboutCopyright"));
-
-    auto *texts = new QVBoxLayout;
-    for (QLabel *line : {titleLine, version, copyright})
-        texts->addWidget(line);
-    auto *row = new QHBoxLayout;
-    row->addWidget(logoLabel(this), 0, Qt::AlignTop);
-    row->addSpacing(16);
-    row->addLayout(texts, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 50, 24, 16); // the logo sits at (40, 50)
-    layout->addLayout(row);
-    layout->addWidget(buttons);
-}
-
 CTabulaDlg::CTabulaDlg(QWidget *parent)
     : QDialog(parent), menuBar_(new QMenuBar(this)), selector_(new QComboBox(this)), find_(new QLineEdit(this)),
-      statusBar_(new StatusBar(this)), logo_(logoLabel(this)), outerSheet_(new PropertySheet(this)) {
-    setMessageBoxOwner(this);
-    installWaitProgress();
-    // The first failed write of a run is told; later ones only logged.
-    setIniWriteFailureReporter([](const QString &path, const QString &reason) {
-        showMessageBox(QStringLiteral("Settings are not being saved: %1 cannot be written (%2).").arg(path, reason),
-                       QStringLiteral("warning"));
-    });
-    installSectionErrorReport();
-    setWriteReportSink(
-        [this](const WriteReport &report) { statusBar_->showSwitchActivity(writeReportText(report), report.mac); });
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(mainWindowAccessible);
-        return true;
-    }();
-    (void)accessibleInstalled;
+      statusBar_(new StatusBar(this)), hooks_(this, statusBar_),
+      configFiles_(this, statusBar_, [this] { return settleUnappliedChanges(); }), logo_(logoLabel(this)),
+      outerSheet_(new PropertySheet(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(applicationIcon());
     // A main window to the window manager, not a dialog: it has its own
@@ -268,9 +175,6 @@ CTabulaDlg::~CTabulaDlg() {
             delete page; // a page that was left out of the tree
     for (CPropertyPageWithPropertySheet *container : containers_)
         delete container;
-    setMessageBoxOwner(nullptr);
-    setIniWriteFailureReporter(nullptr);
-    setWriteReportSink(nullptr);
 }
 
 void CTabulaDlg::buildMenus() {
@@ -309,7 +213,7 @@ void CTabulaDlg::buildMenus() {
 void CTabulaDlg::OnInitDialog() {
     setWindowTitle(settingsFile().readString(Ini::Application, Ini::TitleKey, Ini::DefaultTitle));
 
-    CSelectAdapter adapters(this);
+    CSelectAdapter adapters(switchLibrary(), this);
     adapters.exec(); // the program goes on with or without an adapter
     if (adapters.openedIndex() >= 0)
         statusBar_->showAdapter(adapters.openedName());
@@ -468,99 +372,14 @@ void CTabulaDlg::refreshVisiblePage() {
         visible->refreshByKey();
 }
 
-void CTabulaDlg::OnSaveConfiguration() {
-    const QString name = switchLabel(activeSwitch().mac());
-    const bool discovered = DiscoveredSwitchCount.load() != 0;
-    if (discovered)
-        statusBar_->showActivity(QStringLiteral("Saving configuration of %1").arg(name));
-    ConfigFiles::SaveResult saved;
-    {
-        WaitCursor wait;
-        saved = ConfigFiles::saveActiveSwitchConfig();
-    }
-    const QString path = QDir::toNativeSeparators(saved.path);
-    if (!saved.problem.isEmpty()) {
-        // Told every time: the user asked for this file and must not take it for saved.
-        statusBar_->showActivity(QStringLiteral("Saving configuration of %1 failed").arg(name));
-        showMessageBox(QStringLiteral("The configuration of %1 was not saved: %2 cannot be written (%3).")
-                           .arg(name, path, saved.problem),
-                       QStringLiteral("error"), QMessageBox::Warning, QMessageBox::Ok, this);
-        return;
-    }
-    if (discovered)
-        statusBar_->showSwitchActivity(
-            QStringLiteral("Configuration of %1 saved to %2 at %3").arg(name, path, clockTime()), activeSwitch().mac());
-    else
-        statusBar_->showActivity(QStringLiteral("No switch is discovered: nothing was saved to %1").arg(path));
-}
+void CTabulaDlg::OnSaveConfiguration() { configFiles_.save(); }
 
-namespace {
+void CTabulaDlg::OnLoadConfiguration() { configFiles_.load(); }
 
-// Whether a file saved from a switch of another port layout is to be
-// loaded into `target` all the same; the user is asked. A layout that
-// cannot be read is reported and loads nothing.
-bool loadDespiteLayout(const MacAddress &target, const QString &path, QWidget *parent) {
-    const auto registers = switchRegisters(loadTargetIdentity(target));
-    const RegisterResult<std::optional<PortLayoutMismatch>> mismatch =
-        findPortLayoutMismatch(*registers, IniFile(path));
-    if (!mismatch) {
-        showRegisterError(mismatch.error(), standardRegisterMessages(), parent);
-        return false;
-    }
-    if (!*mismatch)
-        return true;
-    const QString name = switchLabel(target);
-    const QString named = name == target.text() ? name : QStringLiteral("%1 (%2)").arg(name, target.text());
-    MessageBoxRequest question;
-    question.text = portLayoutMismatchText(**mismatch, named) + QStringLiteral(" Load it anyway?");
-    question.caption = QStringLiteral("warning");
-    question.icon = QMessageBox::Warning;
-    question.buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    question.defaultButton = QMessageBox::Cancel;
-    question.informativeText = QStringLiteral("File: %1").arg(QDir::toNativeSeparators(path));
-    return showMessageBox(question, parent) == QMessageBox::Ok;
-}
-
-} // namespace
-
-void CTabulaDlg::OnLoadConfiguration() {
-    const QString path =
-        chooseOpenFileName(this, QStringLiteral("Load configuration"), AppPaths::openDialogStart(lastLoadedFile_),
-                           QStringLiteral("Osprel(*.kcf);;ALL(*.*)"));
-    if (path.isEmpty())
-        return;
-    lastLoadedFile_ = path;
-    // Never opened here: a FIFO would block the window for ever.
-    if (!IniFile(path).readProblem().isEmpty()) {
-        showMessageBox(QStringLiteral("file %1 not exist!!").arg(path), QStringLiteral("warning"), QMessageBox::Warning,
-                       QMessageBox::Ok, this);
-        return;
-    }
-    const std::optional<MacAddress> loadTarget = chooseTarget(this, macOfConfigFileName(path));
-    if (!loadTarget)
-        return;
-    if (*loadTarget == activeSwitch().mac() && !settleUnappliedChanges())
-        return;
-    if (!loadDespiteLayout(*loadTarget, path, this))
-        return;
-    const QString name = switchLabel(*loadTarget);
-    statusBar_->showActivity(QStringLiteral("Loading configuration into %1").arg(name));
-    bool loaded = false;
-    {
-        WaitCursor wait;
-        loaded = ConfigFiles::loadInto(loadTargetIdentity(*loadTarget), path, true);
-    }
-    // A section that failed told its message; the line must not say loaded.
-    statusBar_->showSwitchActivity((loaded ? QStringLiteral("Configuration %1 loaded into %2 at %3")
-                                           : QStringLiteral("Loading configuration %1 into %2 failed at %3"))
-                                       .arg(QDir::toNativeSeparators(path), name, clockTime()),
-                                   *loadTarget);
-}
-
-void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(this); }
+void CTabulaDlg::OnSaveToHardware() { runSaveToHardware(activeSwitchContext(), this); }
 
 void CTabulaDlg::OnHelloPolling() {
-    CSetHelloInterval dialog(this);
+    CSetHelloInterval dialog(switchLibrary(), this);
     nameInputsByTheirLabels(&dialog);
     dialog.exec();
 }
@@ -587,7 +406,8 @@ void CTabulaDlg::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(this); }}, this);
+    CExitHntDlg ask({[this] { OnSaveConfiguration(); }, [this] { runSaveToHardware(activeSwitchContext(), this); }},
+                    this);
     if (ask.exec() != QDialog::Accepted) {
         event->ignore();
         return;

@@ -11,12 +11,12 @@
 #pragma once
 
 #include "core/base/MacAddress.h"
+#include "mainwindow/ConfigFileMenuCommands.h"
+#include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/PageTree.h"
 #include "pages/PropertyPageWithPropertySheet.h"
 
 #include <QDialog>
-#include <QIcon>
-#include <QPixmap>
 
 #include <array>
 #include <functional>
@@ -31,26 +31,9 @@ class StatusBar;
 class CpropStatus_Overview1;
 class CpropStatus_TopologyMap;
 
-QIcon applicationIcon();
-// "logo.bmp" from the working directory when it decodes, else the built-in logo.
-QPixmap loadLogo();
-
 // The window's first size: the size it would like, within the screen's
 // available area (a margin left for the window manager's frame).
 QSize firstWindowSize(const QSize &wanted, const QSize &available);
-
-// Chooses the switch a configuration file is loaded into, offering
-// `preselected` first when it is listed; nothing when the user cancels. Tests replace the "Setting Active Switch"
-// dialog with it; an empty chooser restores the dialog.
-using LoadTargetChooser =
-    std::function<std::optional<MacAddress>(QWidget *parent, const std::optional<MacAddress> &preselected)>;
-void setLoadTargetChooser(LoadTargetChooser chooser);
-
-class CAboutDlg : public QDialog {
-    Q_OBJECT
-public:
-    explicit CAboutDlg(QWidget *parent = nullptr);
-};
 
 class CTabulaDlg : public QDialog {
     Q_OBJECT
@@ -116,11 +99,12 @@ private:
     QComboBox *selector_;
     QLineEdit *find_;
     StatusBar *statusBar_;
+    MainWindowHooks hooks_; // after the status bar it reports to
+    ConfigFileMenuCommands configFiles_;
     QLabel *logo_;
     PropertySheet *outerSheet_;
     std::array<CPropertyPageWithPropertySheet *, 4> containers_{};
     std::vector<std::pair<const PageSpec *, PropertyPage *>> pages_;
-    QString lastLoadedFile_;
     CpropStatus_Overview1 *overview_ = nullptr;
     CpropStatus_TopologyMap *topologyMap_ = nullptr;
 };

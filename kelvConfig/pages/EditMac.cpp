@@ -1,6 +1,5 @@
 #include "pages/EditMac.h"
 
-#include "core/base/Clock.h"
 #include "core/diag/MacLog.h"
 #include "core/files/Settings.h"
 #include "widgets/MessageBox.h"
@@ -121,9 +120,9 @@ void CEditMac::setMac() {
     // The active switch as it is, discovered or not: a board on the line may
     // answer before any discovery pass listed it.
     const bool started = startOnWorker(
-        activeSwitchContext(),
+        switchAsItIs(),
         [bytes](const SwitchContext &sw, const std::atomic<bool> &) {
-            return programMacAddress(sw.registers(), programClock(), bytes);
+            return programMacAddress(sw.registers(), sw.clock(), bytes);
         },
         [this, bytes, offset, increment](const MacProgramResult &result) {
             group_->setEnabled(true);

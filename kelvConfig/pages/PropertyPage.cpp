@@ -1,11 +1,17 @@
 #include "pages/PropertyPage.h"
 
+#include "core/switch/SwitchAccess.h"
+
 #include <QShowEvent>
 #include <QTabBar>
 
 PropertyPage::PropertyPage(const QString &caption, QWidget *parent) : QWidget(parent), caption_(caption) {}
 
 bool PropertyPage::updateData(Direction) { return true; }
+
+SwitchEnvironment PropertyPage::environment() { return programEnvironment(); }
+
+ActiveSwitchState PropertyPage::activeSwitchState() { return activeSwitch().state(); }
 
 void PropertyPage::activateAgain() {
     if (initialised_)

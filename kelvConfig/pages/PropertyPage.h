@@ -6,7 +6,15 @@
 // Restoring a minimised window is not an activation. updateData() is the
 // page's data transfer: save = controls to data with validation (false
 // stops the main window's OK), load = data to controls.
+//
+// The program-wide state a page works with (the library, the clock, the rate
+// table, the switch count, the active switch) is read here, when the page
+// asks, and handed to the page: pages and the dialogs they open never reach
+// for it themselves.
 #pragma once
+
+#include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchContext.h"
 
 #include <QString>
 #include <QTabWidget>
@@ -45,6 +53,14 @@ signals:
     void unappliedChangesChanged(bool changed);
 
 protected:
+    // The program's library, clock, rate table and switch count, now.
+    static SwitchEnvironment environment();
+    static SwitchLibrary &library() { return environment().library(); }
+    static bool switchesDiscovered() { return environment().switchesDiscovered(); }
+    // The active switch, its identity and port layout as one unit, now.
+    static ActiveSwitchState activeSwitchState();
+    static MacAddress activeSwitchMac() { return activeSwitchState().identity.mac; }
+
     virtual void onInitPage() {}
     virtual void onSetActive() {}
     void showEvent(QShowEvent *event) override;

@@ -1,8 +1,6 @@
 #include "pages/SwitchPage.h"
 
-#include "core/base/ProgramState.h"
 #include "core/program/ConfigFiles.h"
-#include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchAccess.h"
 #include "widgets/RegisterErrorBox.h"
 #include "widgets/WaitCursor.h"
@@ -24,7 +22,7 @@ SwitchPage::~SwitchPage() {
 void SwitchPage::refresh() {
     if (!isInitialised())
         return;
-    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    std::optional<SwitchContext> sw = switchForOperation();
     if (!sw)
         return;
     const MacAddress mac = sw->mac();
@@ -40,6 +38,10 @@ void SwitchPage::refresh() {
     if (!*read)
         reportRegisterError(read->error());
 }
+
+std::optional<SwitchContext> SwitchPage::switchForOperation() { return activeSwitchForOperation(); }
+
+SwitchContext SwitchPage::switchAsItIs() { return activeSwitchContext(); }
 
 RegisterStatus SwitchPage::readSwitch(const SwitchContext &) { return registerDone(); }
 
@@ -63,7 +65,7 @@ void SwitchPage::showsConfigSection(const QString &sectionName) {
 }
 
 void SwitchPage::onSetActive() {
-    if (policy_ == RefreshPolicy::EveryActivation || shownSwitch_ != activeSwitch().mac())
+    if (policy_ == RefreshPolicy::EveryActivation || shownSwitch_ != activeSwitchMac())
         refresh();
 }
 

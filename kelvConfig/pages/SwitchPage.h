@@ -5,7 +5,8 @@
 // discovered), the wait cursor, the policy, and takes the active switch once
 // per operation: every read and write of one refresh or one Update gets the
 // same SwitchContext (registers of one identity, with that switch's port
-// layout), handed in, never fetched from program-wide state by the page.
+// layout, the program's clock and rate table), handed in, never fetched from
+// program-wide state by the page.
 //
 // Two refresh modes:
 // - on the UI thread (the default): readSwitch() reads and fills the
@@ -26,7 +27,6 @@
 #include "core/base/MacAddress.h"
 #include "core/base/UiThread.h"
 #include "core/switch/RegisterMessages.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchContext.h"
 #include "pages/PropertyPage.h"
 #include "pages/SettingsSnapshot.h"
@@ -110,6 +110,13 @@ protected:
             });
     }
 
+    // The active switch for one operation: nothing while no switch is
+    // discovered. A page hands it on to the dialogs it opens.
+    static std::optional<SwitchContext> switchForOperation();
+    // The same whether a switch is discovered or not (a board on a production
+    // line may answer before any discovery pass listed it).
+    static SwitchContext switchAsItIs();
+
     // The page's texts for failed register operations (the standard ones by default).
     virtual const RegisterMessageTable &registerMessages() const;
     void reportRegisterError(const RegisterError &error);
@@ -121,7 +128,7 @@ protected:
     // no switch is discovered.
     template <typename Write, typename Done>
     void updateSwitch(Write write, Done done) {
-        std::optional<SwitchContext> sw = activeSwitchForOperation();
+        std::optional<SwitchContext> sw = switchForOperation();
         if (!sw)
             return;
         std::optional<std::invoke_result_t<Write &, const SwitchContext &>> result;

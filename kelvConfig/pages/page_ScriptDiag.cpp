@@ -1,7 +1,5 @@
 #include "pages/page_ScriptDiag.h"
 
-#include "core/base/Clock.h"
-#include "core/base/ProgramState.h"
 #include "core/diag/ScriptConsole.h"
 #include "core/diag/ScriptFile.h"
 #include "core/diag/ScriptRun.h"
@@ -108,7 +106,7 @@ void Cpage_ScriptDiag::updateButtons() {
 
 template <typename Work, typename Show>
 bool Cpage_ScriptDiag::start(Running what, Work work, Show show) {
-    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    std::optional<SwitchContext> sw = switchForOperation();
     if (!sw)
         return false;
     // The previous run has shown its result; its worker may still be ending.
@@ -145,7 +143,7 @@ void Cpage_ScriptDiag::runCommandLine() {
     const bool started = start(
         Running::Command,
         [bytes](const SwitchContext &sw, const std::atomic<bool> &) {
-            ScriptInterpreter interpreter(sw.registers(), programClock());
+            ScriptInterpreter interpreter(sw.registers(), sw.clock());
             return commandLineOutput(interpreter.run(bytes));
         },
         [this, line](const QString &output) {
@@ -185,7 +183,7 @@ bool Cpage_ScriptDiag::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Cpage_ScriptDiag::runScriptFile() {
-    if (!scriptConsole().isUnlocked() || running_ != Running::Nothing || DiscoveredSwitchCount.load() == 0)
+    if (!scriptConsole().isUnlocked() || running_ != Running::Nothing || !switchesDiscovered())
         return;
     const QString path =
         chooseOpenFileName(this, QStringLiteral("Run Script"),
@@ -213,9 +211,9 @@ void Cpage_ScriptDiag::runScriptFile() {
     const bool started = start(
         Running::Script,
         [this, lines = *lines, alive, stopAsked, pending](const SwitchContext &sw, const std::atomic<bool> &stop) {
-            ScriptInterpreter interpreter(sw.registers(), programClock());
+            ScriptInterpreter interpreter(sw.registers(), sw.clock());
             const ScriptRunEnd end = runScript(
-                interpreter, programClock(), lines,
+                interpreter, sw.clock(), lines,
                 [&](const ScriptLineDone &line) {
                     bool post = false;
                     {

@@ -1,9 +1,7 @@
 #include "pages/propConfig_Port.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/config/PortConfig.h"
 #include "core/switch/PortRegisterModel.h"
-#include "core/base/ProgramState.h"
 #include "dialogs/configPortDlg.h"
 #include "widgets/colorlistctrl.h"
 
@@ -39,7 +37,7 @@ void CpropConfig_Port::onInitPage() { list_->setupColumns(portConfigHeaders(), p
 
 RegisterStatus CpropConfig_Port::readSwitch(const SwitchContext &sw) {
     list_->deleteAllRows();
-    const PortConfigReading reading = readPortConfigRows(sw.registers(), sw.portCount(), sw.variant(), PortRateTable);
+    const PortConfigReading reading = readPortConfigRows(sw.registers(), sw.portCount(), sw.variant(), sw.rates());
     for (const PortConfigRow &row : reading.value) {
         const int index = list_->insertRow(row.texts, list_->rowCount());
         list_->setCellTextColor(row.enabledColor, index, PortConfigColumn::Enabled);
@@ -71,7 +69,7 @@ PortSet CpropConfig_Port::selectedPorts() const {
 }
 
 void CpropConfig_Port::configPorts() {
-    CConfigPortDlg dialog(activeSwitchForOperation(), selectedPorts(), this);
+    CConfigPortDlg dialog(switchForOperation(), selectedPorts(), this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }

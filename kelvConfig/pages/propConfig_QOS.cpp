@@ -1,6 +1,5 @@
 #include "pages/propConfig_QOS.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/config/QosConfig.h"
 #include "widgets/NamedButton.h"
 #include "widgets/PortCheckGrid.h"

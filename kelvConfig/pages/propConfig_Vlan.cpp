@@ -1,7 +1,5 @@
 #include "pages/propConfig_Vlan.h"
 
-#include "core/base/Clock.h"
-#include "core/base/ProgramState.h"
 #include "core/vlan/SaveVlan.h"
 #include "core/vlan/VlanConfigSection.h"
 #include "core/vlan/VlanTable.h"
@@ -31,9 +29,9 @@ const RegisterMessageTable &saveVlanMessages() {
 // A second handle on the same switch, for a dialog; nothing while no switch
 // is discovered (the dialog then only shows).
 std::optional<SwitchContext> dialogSwitch(const SwitchContext &sw) {
-    if (DiscoveredSwitchCount.load() == 0)
+    if (!sw.environment().switchesDiscovered())
         return std::nullopt;
-    return SwitchContext(switchRegisters(sw.identity()), sw.layout());
+    return sw.again();
 }
 
 } // namespace
@@ -111,11 +109,11 @@ int CpropConfig_Vlan::rowOfEntry(int entry) const {
 
 void CpropConfig_Vlan::addVlan() {
     // The search does not wait for a discovered switch; the dialog does.
-    const SwitchContext sw = activeSwitchContext();
+    const SwitchContext sw = switchAsItIs();
     std::optional<RegisterResult<std::optional<int>>> found;
     {
         WaitCursor wait;
-        found.emplace(findFreeVlanEntry(sw.registers(), programClock()));
+        found.emplace(findFreeVlanEntry(sw.registers(), sw.clock()));
     }
     if (!*found || !found->value()) // a failed search and a full table show nothing
         return;
@@ -130,7 +128,7 @@ void CpropConfig_Vlan::addVlan() {
 }
 
 void CpropConfig_Vlan::editVlan() {
-    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    std::optional<SwitchContext> sw = switchForOperation();
     const std::optional<std::pair<int, int>> selected = selectedEntry();
     if (!sw || !selected)
         return;
@@ -149,7 +147,7 @@ void CpropConfig_Vlan::editVlan() {
 }
 
 void CpropConfig_Vlan::deleteVlan() {
-    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    std::optional<SwitchContext> sw = switchForOperation();
     const std::optional<std::pair<int, int>> selected = selectedEntry();
     if (!sw || !selected)
         return;
@@ -171,14 +169,14 @@ void CpropConfig_Vlan::deleteVlan() {
 }
 
 void CpropConfig_Vlan::tagControl() {
-    CPortTagCtrlDlg dialog(activeSwitchForOperation(), this);
+    CPortTagCtrlDlg dialog(switchForOperation(), this);
     dialog.exec();
 }
 
 void CpropConfig_Vlan::saveVlan() {
     setSaving(true);
     waitUntilIdle(); // a list refresh ends first
-    std::optional<SwitchContext> sw = activeSwitchForOperation();
+    std::optional<SwitchContext> sw = switchForOperation();
     if (!sw) {
         setSaving(false);
         return showErrorBox(saveVlanFailedText(), this);

@@ -1,6 +1,5 @@
 #include "pages/propDiag_DeviceReset.h"
 
-#include "core/base/Clock.h"
 #include "core/diag/DeviceRestart.h"
 #include "dialogs/RestartSWSure.h"
 #include "dialogs/SaveToHardware.h"
@@ -27,9 +26,9 @@ CpropDiag_DeviceReset::CpropDiag_DeviceReset(QWidget *parent)
     layout->addStretch(2);
 }
 
-bool CpropDiag_DeviceReset::confirmRestart(bool hasController) {
+bool CpropDiag_DeviceReset::confirmRestart(const SwitchContext &sw, bool hasController) {
     if (hasController) {
-        CRestartSWSure ask([](QWidget *owner) { runSaveToHardware(owner); }, this);
+        CRestartSWSure ask([&sw](QWidget *owner) { runSaveToHardware(sw, owner); }, this);
         return ask.exec() == QDialog::Accepted;
     }
     CSureDlg ask(this);
@@ -39,7 +38,7 @@ bool CpropDiag_DeviceReset::confirmRestart(bool hasController) {
 const RegisterMessageTable &CpropDiag_DeviceReset::registerMessages() const { return restartMessages(); }
 
 void CpropDiag_DeviceReset::restartSwitch() {
-    const std::optional<SwitchContext> sw = activeSwitchForOperation();
+    const std::optional<SwitchContext> sw = switchForOperation();
     if (!sw)
         return;
     std::optional<RegisterResult<RestartPlan>> plan;
@@ -49,13 +48,13 @@ void CpropDiag_DeviceReset::restartSwitch() {
     }
     if (!*plan)
         return reportRegisterError(plan->error());
-    if (!confirmRestart((*plan)->hasController))
+    if (!confirmRestart(*sw, (*plan)->hasController))
         return; // nothing written
     std::optional<RegisterStatus> restarted;
     {
         // The clock keeps the window painted and shows what it waits for.
         WaitCursor wait;
-        restarted.emplace(::restartSwitch(sw->registers(), **plan, programClock()));
+        restarted.emplace(::restartSwitch(sw->registers(), **plan, sw->clock()));
     }
     if (!*restarted)
         return reportRegisterError(restarted->error());

@@ -21,5 +21,5 @@ protected:
 private:
     // The save-before-restart question for a switch with its controller,
     // else the factory-defaults one; true to go on.
-    bool confirmRestart(bool hasController);
+    bool confirmRestart(const SwitchContext &sw, bool hasController);
 };

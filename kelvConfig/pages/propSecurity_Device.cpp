@@ -1,7 +1,5 @@
 #include "pages/propSecurity_Device.h"
 
-#include "core/base/ProgramState.h"
-#include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
 #include "core/files/Settings.h"
 #include "widgets/MessageBox.h"
@@ -104,8 +102,8 @@ RegisterStatus CpropSecurity_Device::readSwitch(const SwitchContext &sw) {
 std::optional<int> CpropSecurity_Device::refusedWorkstationPort(const PortSet &authorised) const {
     if (!workstation_)
         return std::nullopt;
-    const ActiveSwitchState active = activeSwitch().state();
-    const PortSet refused = portsTowardWorkstation(switchLibrary().links(), active.identity.mac, *workstation_,
+    const ActiveSwitchState active = activeSwitchState();
+    const PortSet refused = portsTowardWorkstation(library().links(), active.identity.mac, *workstation_,
                                                    active.layout.variant, ports_->portCount()) -
                             authorised;
     for (int u = 0; u < PortSet::MaxPorts; ++u)
@@ -116,7 +114,7 @@ std::optional<int> CpropSecurity_Device::refusedWorkstationPort(const PortSet &a
 
 void CpropSecurity_Device::update() {
     // Not even a message while no switch is discovered.
-    if (DiscoveredSwitchCount.load() == 0)
+    if (!switchesDiscovered())
         return;
     std::optional<int> newKey;
     if (keyEditAllowed_) {

@@ -4,12 +4,9 @@
 #include "core/program/SwitchResets.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
-#include "core/switch/ActiveSwitch.h"
-#include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
 #include "core/program/DiscoveryHello.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/switch/SwitchLibrary.h"
 #include "widgets/WaitCursor.h"
 #include "widgets/WriteReport.h"
@@ -146,7 +143,6 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     // Text-only rows, all of one height: a changed row needs no measuring,
     // which is most of what refilling 500 links in place would cost.
     topology_->setUniformRowHeights(true);
-    DiscoveredSwitchCount = 0;
     lastSeenTimer_->setInterval(LastSeenUpdateMs);
     connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
 
@@ -232,7 +228,7 @@ QString CpropStatus_Overview1::lastSeenText(int ageSeconds) { return ::lastSeenT
 
 void CpropStatus_Overview1::updateLastSeen() {
     QHash<QString, int> ages;
-    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+    for (const DiscoveredSwitch &sw : library().switches())
         ages.insert(sw.mac.text(), sw.age);
     for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = devices_->topLevelItem(row);
@@ -256,7 +252,7 @@ void CpropStatus_Overview1::hideEvent(QHideEvent *event) {
 }
 
 void CpropStatus_Overview1::showActiveSwitch() {
-    const QString active = activeSwitch().mac().text();
+    const QString active = activeSwitchMac().text();
     for (int row = 0; row < devices_->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = devices_->topLevelItem(row);
         const bool bold = item->text(DeviceMac) == active;
@@ -356,7 +352,7 @@ void CpropStatus_Overview1::showRow(QTreeWidgetItem *item, const DeviceRow &row)
                       column == DeviceSystemInfo && showsResetMark(item) ? row[column] + resetMarkText() : row[column]);
     item->setText(LastSeenColumn, lastSeenText(row.age));
     setIfDiffers(item, LastSeenColumn, Qt::UserRole, row.age);
-    const bool answers = answersHellos(row, switchLibrary().helloInterval());
+    const bool answers = answersHellos(row, library().helloInterval());
     const QVariant greyed =
         answers ? QVariant() : QVariant(devices_->palette().brush(QPalette::Disabled, QPalette::Text));
     for (int column = 0; column < devices_->columnCount(); ++column)
@@ -414,7 +410,7 @@ void CpropStatus_Overview1::OnHandleReset() {
     bool pending = true;
     {
         WaitCursor wait;
-        const auto registers = switchRegisters({*mac, authKeyOf(mac->text())});
+        const auto registers = library().registers({*mac, authKeyOf(mac->text())});
         pending = answerReset(*registers, answer, hooks);
     }
     if (QTreeWidgetItem *still = deviceItem(*mac)) // the box let other events run

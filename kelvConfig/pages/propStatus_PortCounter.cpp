@@ -1,9 +1,10 @@
 #include "pages/propStatus_PortCounter.h"
 
+#include "core/status/CounterCsv.h"
 #include "core/status/CounterHeaders.h"
-#include "core/switch/ActiveSwitch.h"
 #include "core/files/Settings.h"
-#include "core/switch/SwitchAccess.h"
+#include "core/files/TextFile.h"
+#include "core/switch/PortRateFill.h"
 #include "dialogs/SetCounterIR.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
@@ -291,7 +292,8 @@ void CpropStatus_PortCounter::startPolling() {
 }
 
 void CpropStatus_PortCounter::launchRun(bool onePass) {
-    const ActiveSwitchState active = activeSwitch().state();
+    const SwitchEnvironment polling = environment();
+    const ActiveSwitchState active = activeSwitchState();
     CounterPollingSetup setup{
         state_.token(),        active.identity,  std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts),
         active.layout.variant, utilisationMode_, onePass};
@@ -301,10 +303,10 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
         lastPass_.reset();
     polledSwitch_ = active.identity.mac;
     onePassRun_ = onePass;
-    task_.start([this, setup](const std::atomic<bool> &stopRequested) {
+    task_.start([this, setup, polling](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
         hooks.showPass = [this](const CounterPass &pass) { showPass(pass); };
-        lastEnd_ = runCounterPolling(state_, setup, PortRateTable, programClock(), stopRequested, hooks);
+        lastEnd_ = runCounterPolling(state_, setup, polling.rates(), polling.clock(), stopRequested, hooks);
     });
     showPollingState();
 }
@@ -315,11 +317,11 @@ void CpropStatus_PortCounter::changeCountMode(int countKind, bool utilisation) {
     stopPolling();
     setPollingButtons(false, false, false);
     bool changed = false;
-    if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
+    if (const std::optional<SwitchContext> sw = switchForOperation()) {
         std::optional<CounterKindChange> change;
         {
             WaitCursor wait;
-            change.emplace(changeCounterKinds(*sw, countKind, thirdKind_, utilisation, programClock()));
+            change.emplace(changeCounterKinds(*sw, countKind, thirdKind_, utilisation, sw->clock()));
         }
         changed = change->written && change->list.ok();
         showKindChange(*sw, *change);
@@ -340,7 +342,7 @@ void CpropStatus_PortCounter::OnThirdCounter(int kind) {
     thirdKind_ = kind;
     titles_[ThirdCounterColumn] = thirdCounterTitle(kind);
     showHeaders();
-    const std::optional<SwitchContext> sw = activeSwitchForOperation();
+    const std::optional<SwitchContext> sw = switchForOperation();
     if (!sw)
         return;
     std::optional<CounterKindChange> change;
@@ -354,9 +356,9 @@ void CpropStatus_PortCounter::OnThirdCounter(int kind) {
 void CpropStatus_PortCounter::OnStart() {
     start_->setEnabled(false);
     state_.advanceToken();
-    if (const std::optional<SwitchContext> sw = activeSwitchForOperation()) {
+    if (const std::optional<SwitchContext> sw = switchForOperation()) {
         // A failed read ends the filling silently; such ports show no utilisation.
-        fillPortRateTable(sw->registers(), listPorts(*sw), sw->variant(), PortRateTable);
+        fillPortRateTable(sw->registers(), listPorts(*sw), sw->variant(), sw->rates());
     }
     startPolling();
 }
@@ -364,7 +366,7 @@ void CpropStatus_PortCounter::OnStart() {
 void CpropStatus_PortCounter::OnStop() { stopPolling(); }
 
 void CpropStatus_PortCounter::refreshByKey() {
-    if (!isInitialised() || DiscoveredSwitchCount.load() == 0 || isPollingRunning())
+    if (!isInitialised() || !switchesDiscovered() || isPollingRunning())
         return;
     launchRun(true); // Start, Stop and Clear Counter end it as they end any run
 }
@@ -439,7 +441,7 @@ QList<QStringList> CpropStatus_PortCounter::listRows() const {
 }
 
 void CpropStatus_PortCounter::OnExport() {
-    const MacAddress mac = activeSwitch().mac();
+    const MacAddress mac = activeSwitchMac();
     const QString startPath =
         QDir(AppPaths::dialogFolder()).filePath(exportFileName(switchLabel(mac), mac, QDateTime::currentDateTime()));
     const QString path = chooseSaveFileName(this, QStringLiteral("Export"), startPath,

@@ -6,6 +6,7 @@
 
 #include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
+#include "core/status/TrafficHistory.h"
 #include "core/base/UiThread.h"
 #include "pages/SwitchPage.h"
 

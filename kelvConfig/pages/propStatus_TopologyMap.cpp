@@ -2,7 +2,6 @@
 
 #include "core/files/Settings.h"
 #include "core/program/TopologyReading.h"
-#include "core/switch/ActiveSwitch.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NamedButton.h"
@@ -62,7 +61,7 @@ void CpropStatus_TopologyMap::setWorkstationMac(const std::optional<MacAddress> 
 
 void CpropStatus_TopologyMap::redraw() {
     if (isInitialised())
-        view_->showNetwork(readTopologyGraph(), activeSwitch().mac(), workstation_);
+        view_->showNetwork(readTopologyGraph(), activeSwitchMac(), workstation_);
 }
 
 void CpropStatus_TopologyMap::OnUpdate() {

@@ -1,6 +1,7 @@
 // The Port Configuration page and the config port dialog offscreen, on a
 // fake switch, driven through their object names.
 #include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/program/ConfigFiles.h"
 #include "core/base/ProgramState.h"
 #include "dialogs/configPortDlg.h"

@@ -3,11 +3,15 @@
 // utilisation, token and switch changes, the interval), the list rebuild,
 // the counter-control writes and the filling of the rate table.
 #include "core/switch/ActiveSwitch.h"
+#include "core/status/CounterCsv.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/status/CounterHeaders.h"
 #include "core/status/CounterKindChange.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
+#include "core/status/TrafficHistory.h"
 #include "core/switch/PortMap.h"
+#include "core/switch/PortRateFill.h"
 #include "core/base/ProgramState.h"
 #include "support/FakeSwitch.h"
 #include "support/ProgramStateGuard.h"
@@ -595,7 +599,7 @@ struct KindChange : CounterControl {
             sw.setReg(0x0700 + k, 0x0FFF); // every kind 3
     }
     static SwitchContext context(int ports, int variant) {
-        return SwitchContext(switchRegisters({kMac, kKey}), PortLayout{variant, ports});
+        return SwitchContext(programEnvironment(), {kMac, kKey}, PortLayout{variant, ports});
     }
     // The rebuild's reads of the pair registers as they are now, up to a failing one.
     QStringList rebuildLog(int ports, int variant, std::optional<int> failing = {}) const {

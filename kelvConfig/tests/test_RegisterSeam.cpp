@@ -1,7 +1,7 @@
 // The register seam and what is built directly on it: errors that name
 // operation, register and switch, the pages' message tables, the seams of the
-// active switch and the load target, the port-layout read, and Save to
-// Hardware's steps on a fake clock.
+// active switch and the load target, the environment a switch context hands
+// on, the port-layout read, and Save to Hardware's steps on a fake clock.
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/RegisterMessages.h"
@@ -98,6 +98,36 @@ TEST_F(RegisterSeamTest, ALayoutReadForASwitchNoLongerActiveIsDroppedAndAnOperat
     const SwitchContext next = activeSwitchContext();
     EXPECT_EQ(next.identity(), (SwitchIdentity{kTarget, 0x4321}));
     EXPECT_EQ(next.layout(), (PortLayout{3, 26}));
+}
+
+TEST(SwitchContextEnvironment, EveryHandleUsesTheLibraryClockAndRatesItWasHandedNotTheProgramsOwn) {
+    ProgramStateGuard state;
+    FakeNetwork handed;
+    handed.add(kActive).setReg(0x0001, 0x0005);
+    FakeClock handedClock(&handed);
+    PortRates rates;
+    std::atomic<int> discovered{1};
+    FakeNetwork program; // installed after: the program's own library and clock
+    program.add(kActive);
+    FakeClock programsClock(&program);
+
+    const SwitchContext operation(SwitchEnvironment(handed, handedClock, rates, discovered), {kActive, 0x1234},
+                                  {1, 24});
+    const SwitchContext dialog = operation.again(); // what a page hands the dialog it opens
+    EXPECT_EQ(dialog.identity(), (SwitchIdentity{kActive, 0x1234}));
+    EXPECT_EQ(dialog.layout(), (PortLayout{1, 24}));
+    EXPECT_EQ(&dialog.rates(), &rates);
+    operation.registers().read(0x0001);
+    dialog.registers().write(0x0001, 0x0007);
+    dialog.clock().wait(std::chrono::milliseconds(3000), QStringLiteral("the switch"));
+    EXPECT_EQ(handed.log(), (QStringList{QStringLiteral("read 0x0001 -> 0x0005"),
+                                         QStringLiteral("write 0x0001 = 0x0007"), QStringLiteral("wait 3000 ms")}));
+    EXPECT_EQ(program.log(), QStringList());
+
+    // A discovery pass that finds none while the dialog is open: its OK sees it.
+    EXPECT_TRUE(dialog.environment().switchesDiscovered());
+    discovered = 0;
+    EXPECT_FALSE(dialog.environment().switchesDiscovered());
 }
 
 TEST(ActiveSwitchLayout, AReaderNeverPairsOneLayoutsVariantWithAnothersPortCount) {

@@ -12,6 +12,8 @@
 #include "support/TestMac.h"
 #include "support/WaitUntil.h"
 
+#include "Gate.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,39 +25,6 @@ namespace {
 
 const MacAddress kFirst = testMac("02:00:00:00:30:01");
 const MacAddress kSecond = testMac("02:00:00:00:30:02");
-
-// Holds the worker inside a read until the test opens it.
-class Gate {
-public:
-    void close() {
-        std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void passThrough() {
-        std::unique_lock lock(mutex_);
-        waiting_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-        waiting_ = false;
-    }
-    bool someoneWaits() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = true;
-    bool waiting_ = false;
-};
 
 // Registers 0x0100.. of a switch, one row each, read on the worker.
 struct Rows {
@@ -102,7 +71,7 @@ protected:
     FakeNetwork network;
     FakeSwitch &first = network.add(kFirst);
     FakeSwitch &second = network.add(kSecond);
-    Gate gate;
+    kelvtest::Gate gate; // holds the worker inside a read until the test opens it
 
     SwitchPageBase() {
         for (int i = 0; i < 4; ++i) {

@@ -26,6 +26,8 @@
 #include "widgets/WriteReport.h"
 #include "widgets/colorlistctrl.h"
 
+#include "Gate.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -319,38 +321,10 @@ TEST(VlanPage, SaveVlanTellsItsOutcome) {
     }
 }
 
-// Holds the worker inside its first read until opened.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void passThrough() {
-        std::unique_lock lock(mutex_);
-        waiting_ = true;
-        changed_.wait(lock, [this] { return open_; });
-        waiting_ = false;
-    }
-    bool someoneWaits() {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    bool waiting_ = false;
-};
-
 TEST(VlanPage, SaveVlanWaitsForARunningRefreshToEnd) {
     VlanFixture f;
     f.setEntry(1, 0x0003, 0x0000, 0x0000);
-    Gate gate;
+    kelvtest::Gate gate(false); // holds the worker inside its first read until opened
     f.network.afterRead = [&](int) {
         if (!isUiThread())
             gate.passThrough();

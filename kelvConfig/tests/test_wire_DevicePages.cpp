@@ -1,7 +1,7 @@
 // The Device Features and Device Security pages over the wire, against the
 // simulated demo network: core (26 ports, IGMP snooping on, router port G1)
 // and access (24 ports, port-map variant 1).
-#include "support/Bench.h"
+#include "support/BenchTest.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "support/FakeSwitch.h"
@@ -22,25 +22,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");
-const QString kAccess = QStringLiteral("02:00:00:00:10:02");
 constexpr int kIgmpControl = 0x0308;
 constexpr int kAuthKey = 0x0209;
 
-class DevicePagesOnBench : public ::testing::Test {
+class DevicePagesOnBench : public BenchTest {
 protected:
-    void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        ASSERT_TRUE(discoverSwitches(3));
-    }
-
+    // With the key the settings file gives the switch.
     void activate(const QString &mac) {
         activeSwitch().setIdentity(testMac(mac), authKeyOf(mac));
         ASSERT_TRUE(ReadPortMapVariant());
@@ -63,11 +58,7 @@ protected:
         return -1;
     }
 
-    ProgramStateGuard state;
-    FakeClock clock; // the switch needs no settling time on the bench
-    ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    std::optional<kelvsim::SimControl> sim;
 };
 
 TEST_F(DevicePagesOnBench, DeviceFeaturesShowUpdateSaveAndLoadIntoAnotherSwitch) {
@@ -127,19 +118,19 @@ TEST_F(DevicePagesOnBench, DeviceSecurityChangesTheKeyEverywhereOnlyWhenTheSwitc
     switchLibrary().sendHello(LibraryDefaultAuthKey);
     EXPECT_TRUE(kelvtest::eventually([&] {
         for (const kelvsim::RequestRecord &record : sim->requestLog())
-            if (record.opcode == 0 && record.destination == simMac(kAccess))
-                return record.key == 0x4321 && record.result == "answered";
+            if (record.opcode == kelvsim::opcode::Hello && record.destination == simMac(kAccess))
+                return record.key == 0x4321 && record.result == kelvsim::result::Answered;
         return false;
     }));
 
     // A lost key write: the switch does not take it, the program keeps the
     // key that works. The switch comes back while the message is up, so the
     // refresh after it answers.
-    sim->setFault(simMac(kAccess), "silent", "1");
+    sim->setFault(simMac(kAccess), kelvsim::fault::Silent, "1");
     QStringList shown;
     const MessageBoxHandler recorder = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown.append(request.text);
-        sim->setFault(simMac(kAccess), "silent", "0");
+        sim->setFault(simMac(kAccess), kelvsim::fault::Silent, "0");
         return QMessageBox::Ok;
     });
     key->setText("0x5555");
@@ -149,6 +140,10 @@ TEST_F(DevicePagesOnBench, DeviceSecurityChangesTheKeyEverywhereOnlyWhenTheSwitc
     EXPECT_EQ(simKey(kAccess), 0x4321);
     EXPECT_EQ(activeSwitch().authKey(), 0x4321);
     EXPECT_EQ(settings.readString(Ini::Auth, kAccess, "<absent>"), "0x4321");
+    // The refresh right after the unanswered read-back may not ask yet (its
+    // late replies could still come); once they cannot, the key is shown.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4600));
+    click(page, "deviceSecurityRefresh");
     EXPECT_EQ(key->text(), "0x4321");
     EXPECT_TRUE(activeSwitchRegisters()->read(kAuthKey));
 

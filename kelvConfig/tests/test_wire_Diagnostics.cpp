@@ -4,7 +4,7 @@
 // commands on core; a board programmed through core's controller, which
 // takes each byte after a while; and the restart of core (saved first) and
 // of access (factory defaults).
-#include "support/Bench.h"
+#include "support/BenchTest.h"
 #include "support/FakeSwitch.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
@@ -35,9 +35,7 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");   // 26 ports, controller
-const QString kAccess = QStringLiteral("02:00:00:00:10:02"); // 24 ports, variant 1, no controller
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");   // variant 2, G2 PHY absent
+// Beside what Bench.h says: edge's G2 PHY is absent.
 
 QStringList lines(QListWidget *list) {
     QStringList texts;
@@ -46,29 +44,13 @@ QStringList lines(QListWidget *list) {
     return texts;
 }
 
-class DiagnosticsOnBench : public ::testing::Test {
+class DiagnosticsOnBench : public BenchTest {
 protected:
-    void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        ASSERT_TRUE(discoverSwitches(3));
-    }
-
-    void activate(const QString &mac) {
-        activeSwitch().setIdentity(testMac(mac), LibraryDefaultAuthKey);
-        ASSERT_TRUE(ReadPortMapVariant());
-    }
-    int reg(const QString &mac, int address) { return int(sim->readRegister(simMac(mac), quint16(address))); }
-
-    ProgramStateGuard state;
-    std::optional<FakeClock> clock{std::in_place}; // the switches need no settling time on the bench
-    ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    std::optional<kelvsim::SimControl> sim;
 };
 
 TEST_F(DiagnosticsOnBench, FaultInformationOfTwoSwitches) {
-    ASSERT_NO_FATAL_FAILURE(activate(kAccess));
+    ASSERT_NO_FATAL_FAILURE(makeActive(kAccess));
     CpropDiag_Fault page;
     page.show();
     const auto field = [&](const char *name) { return namedChild<QLineEdit>(&page, name)->text(); };
@@ -86,7 +68,7 @@ TEST_F(DiagnosticsOnBench, FaultInformationOfTwoSwitches) {
     EXPECT_EQ(ticked, QStringList{"port17"}); // chip port 17
     EXPECT_FALSE(namedChild<QCheckBox>(&page, "loopPort_G1")->isEnabled());
 
-    ASSERT_NO_FATAL_FAILURE(activate(kEdge));
+    ASSERT_NO_FATAL_FAILURE(makeActive(kEdge));
     page.activateAgain();
     EXPECT_EQ(field("networkLoopFaultTest"), "Pass");
     EXPECT_EQ(field("gigaPhy2"), "Not exist");
@@ -96,7 +78,7 @@ TEST_F(DiagnosticsOnBench, FaultInformationOfTwoSwitches) {
 }
 
 TEST_F(DiagnosticsOnBench, AScriptOfRegisterAndPhyCommands) {
-    ASSERT_NO_FATAL_FAILURE(activate(kCore));
+    ASSERT_NO_FATAL_FAILURE(makeActive(kCore));
     sim->pokeRegister(simMac(kCore), 0x030B, 0);
     Cpage_ScriptDiag page;
     page.show();
@@ -136,9 +118,9 @@ TEST_F(DiagnosticsOnBench, AScriptOfRegisterAndPhyCommands) {
 }
 
 TEST_F(DiagnosticsOnBench, ABoardGetsItsAddressThroughTheController) {
-    clock.reset(); // the program's real clock: the controller takes each byte after 150 ms
-    sim->setSetting("mac_ack_ms", "150");
-    ASSERT_NO_FATAL_FAILURE(activate(kCore));
+    setProgramClock(nullptr); // the program's real clock: the controller takes each byte after 150 ms
+    sim->setSetting(kelvsim::setting::MacAckMs, "150");
+    ASSERT_NO_FATAL_FAILURE(makeActive(kCore));
     CEditMac page;
     page.show();
     const QStringList typed{"02", "10", "2a", "30", "40", "01"};
@@ -146,7 +128,7 @@ TEST_F(DiagnosticsOnBench, ABoardGetsItsAddressThroughTheController) {
         namedChild<QLineEdit>(&page, QString("macByte%1").arg(i + 1))->setText(typed[i]);
     clickNamed(&page, "setMac");
     page.waitUntilIdle();
-    sim->setSetting("mac_ack_ms", "0");
+    sim->setSetting(kelvsim::setting::MacAckMs, "0");
 
     EXPECT_EQ(sim->programmedMac(simMac(kCore)), simMac(QStringLiteral("02:10:2A:30:40:01")));
     EXPECT_EQ(boxes.texts(), (QStringList{"set MAC success!!", "Please put the next board to set MAC address"}));
@@ -160,13 +142,13 @@ TEST_F(DiagnosticsOnBench, ABoardGetsItsAddressThroughTheController) {
 
 // Last: the restarted switches come back with their saved or factory registers.
 TEST_F(DiagnosticsOnBench, RestartsWithTheirQuestions) {
-    sim->setSetting("save_ms", "0");
-    sim->setSetting("restart_ms", "0");
+    sim->setSetting(kelvsim::setting::SaveMs, "0");
+    sim->setSetting(kelvsim::setting::RestartMs, "0");
     CpropDiag_DeviceReset page;
     page.show();
 
     // core has its controller: saved first, then restarted.
-    ASSERT_NO_FATAL_FAILURE(activate(kCore));
+    ASSERT_NO_FATAL_FAILURE(makeActive(kCore));
     QString asked;
     onNextModal([&](QWidget *dialog) {
         asked = dialog->objectName();
@@ -181,7 +163,7 @@ TEST_F(DiagnosticsOnBench, RestartsWithTheirQuestions) {
 
     // access has none: the factory-defaults question, and 0x0006 (0x0001) with the restart bit.
     boxes.clear();
-    ASSERT_NO_FATAL_FAILURE(activate(kAccess));
+    ASSERT_NO_FATAL_FAILURE(makeActive(kAccess));
     sim->clearRequestLog();
     onNextModal([&](QWidget *dialog) {
         asked = dialog->objectName();
@@ -196,8 +178,8 @@ TEST_F(DiagnosticsOnBench, RestartsWithTheirQuestions) {
         restartWritten |= request.reg == 0x0000 && request.value == 0x0003;
     EXPECT_TRUE(restartWritten);
 
-    sim->setSetting("save_ms", "2000");
-    sim->setSetting("restart_ms", "2000");
+    sim->setSetting(kelvsim::setting::SaveMs, "2000");
+    sim->setSetting(kelvsim::setting::RestartMs, "2000");
 }
 
 } // namespace

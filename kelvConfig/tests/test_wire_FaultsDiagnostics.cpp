@@ -60,7 +60,7 @@ TEST_F(DiagnosticsUnderFaults, FaultInformationAndPhyAccessShowTheSwitchsValuesO
         // checked only when no set was lost.
         const auto log = sim->requestLog();
         const bool setLost = std::any_of(log.begin(), log.end(), [](const kelvsim::RequestRecord &record) {
-            return record.opcode == 0x02 && record.result == kelvsim::result::RequestDropped;
+            return record.opcode == kelvsim::opcode::Set && record.result == kelvsim::result::RequestDropped;
         });
         if (written && !setLost)
             phyValue[phy] = value;

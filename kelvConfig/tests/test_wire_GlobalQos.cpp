@@ -1,7 +1,7 @@
 // The Global and QoS Configuration pages against the simulated demo network:
 // refresh, Update, and a configuration file saved from one switch and loaded
 // into another, over the real wire.
-#include "support/Bench.h"
+#include "support/BenchTest.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "support/FakeSwitch.h"
@@ -26,30 +26,9 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");   // 26 ports, identity port map
-const QString kAccess = QStringLiteral("02:00:00:00:10:02"); // 24 ports, neighbours swapped
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");   // 26 ports, even chip ports first
-
-class GlobalQosOnBench : public ::testing::Test {
+class GlobalQosOnBench : public BenchTest {
 protected:
-    void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        ASSERT_TRUE(discoverSwitches(3));
-    }
-
-    void makeActive(const QString &mac) {
-        activeSwitch().setIdentity(testMac(mac), LibraryDefaultAuthKey);
-        ASSERT_TRUE(ReadPortMapVariant());
-    }
-    int reg(const QString &mac, int address) { return int(sim->readRegister(simMac(mac), quint16(address))); }
-    void poke(const QString &mac, int address, int value) { sim->pokeRegister(simMac(mac), quint16(address), value); }
-
-    ProgramStateGuard state;
-    FakeClock clock; // the switch needs no settling time on the bench
-    ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    std::optional<kelvsim::SimControl> sim;
 };
 
 TEST_F(GlobalQosOnBench, PagesReadAndUpdateAndTheirSectionsCarryToAnotherSwitch) {

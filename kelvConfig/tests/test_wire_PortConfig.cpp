@@ -2,7 +2,7 @@
 // the real wire against the simulated demo network: the page lists the core
 // switch's ports, the dialog changes a bandwidth limit and the trunk groups,
 // and a saved configuration loads into the edge switch.
-#include "support/Bench.h"
+#include "support/BenchTest.h"
 
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
@@ -26,9 +26,6 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");
-
 QStringList rowOf(CColorListCtrl *list, int row) {
     QStringList texts;
     for (int column = 0; column < list->columnCount(); ++column)
@@ -36,16 +33,13 @@ QStringList rowOf(CColorListCtrl *list, int row) {
     return texts;
 }
 
-TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
-    ProgramStateGuard guard;
-    FakeClock clock; // the switch needs no settling time on the bench
-    ScopedWorkingDirectory dir;
+class PortConfigOnBench : public BenchTest {
+protected:
     MessageBoxRecorder boxes;
-    kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-    sim.setFaultAll("silent", "0");
-    ASSERT_TRUE(discoverSwitches(3));
-    activeSwitch().setIdentity(testMac(kCore), LibraryDefaultAuthKey);
-    ASSERT_TRUE(ReadPortMapVariant());
+};
+
+TEST_F(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
+    ASSERT_NO_FATAL_FAILURE(makeActive(kCore));
     ASSERT_EQ(activeSwitch().layout().portCount, 26);
 
     // The core switch as the demo profile has it: trunk group 1 on.
@@ -69,8 +63,8 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
         dialog->findChild<QPushButton *>("okButton")->click();
     });
     page.findChild<QPushButton *>("portConfigButton")->click();
-    EXPECT_EQ(sim.readRegister(simMac(kCore), 0x020B) & 0x0070, 0x0040u);
-    EXPECT_EQ(sim.readRegister(simMac(kCore), 0x0307) & 0xFF, 0x02u);
+    EXPECT_EQ(sim->readRegister(simMac(kCore), 0x020B) & 0x0070, 0x0040u);
+    EXPECT_EQ(sim->readRegister(simMac(kCore), 0x0307) & 0xFF, 0x02u);
     EXPECT_EQ(rowOf(list, 2), QStringList({"3", "enable", "1M bps", "no", "100M Full", "Symmetric", "trunk2"}));
     EXPECT_EQ(rowOf(list, 0)[6], "None");
     EXPECT_EQ(PortRateTable.TxRate[2], 4);
@@ -79,13 +73,13 @@ TEST(PortConfigOnBench, PageDialogAndSectionOnTheSimulator) {
     const QString path = ConfigFiles::saveActiveSwitchConfig().path;
     const IniFile file(path);
     EXPECT_EQ(file.readString("Port Config", "BandWidth_2", "<absent>"),
-              QString::asprintf("0x%x", sim.readRegister(simMac(kCore), 0x020B)));
+              QString::asprintf("0x%x", sim->readRegister(simMac(kCore), 0x020B)));
     EXPECT_EQ(file.readString("Port Config", "Trunk", "<absent>"),
-              QString::asprintf("0x%x", sim.readRegister(simMac(kCore), 0x0307)));
+              QString::asprintf("0x%x", sim->readRegister(simMac(kCore), 0x0307)));
     ConfigFiles::loadInto(loadTargetIdentity(testMac(kEdge)), path, true);
     for (int reg : {0x0608, 0x0609, 0x020A, 0x020B, 0x0216, 0x060A, 0x0616, 0x0307})
-        EXPECT_EQ(sim.readRegister(simMac(kEdge), std::uint16_t(reg)),
-                  sim.readRegister(simMac(kCore), std::uint16_t(reg)))
+        EXPECT_EQ(sim->readRegister(simMac(kEdge), std::uint16_t(reg)),
+                  sim->readRegister(simMac(kCore), std::uint16_t(reg)))
             << std::hex << reg;
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

@@ -23,7 +23,6 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");
 // 64 KiB below the wrap: a second at the demo's 60000 bytes/s, so the first
 // pass takes its baseline before the wrap even on a busy machine.
 constexpr int kNearWrap = int(0xFFFF0000u);
@@ -32,7 +31,7 @@ TEST(PortCounterOnBench, PollingSumsTheRunningCountersOfTheCoreSwitch) {
     ProgramStateGuard guard;
     MessageBoxRecorder boxes;
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-    sim.setFaultAll("silent", "0");
+    kelvtest::demo::clearFaults(sim);
     switchLibrary().sendHello(LibraryDefaultAuthKey);
     ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3; }));
     activeSwitch().setIdentity(testMac(kCore), LibraryDefaultAuthKey);

@@ -38,9 +38,6 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");
-const QString kAccess = QStringLiteral("02:00:00:00:10:02");
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");
 constexpr int kSystemRegister = 0x0006;
 
 ::MacAddress programMac(const QString &text) { return testMac(text); }
@@ -64,17 +61,14 @@ QStringList rowOf(CColorListCtrl *list, int row) {
     return texts;
 }
 
-class StatusPagesOnBench : public ::testing::Test {
+class StatusPagesOnBench : public kelvtest::DemoTest {
 protected:
     void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        sim->setSetting("restart_ms", "100");
+        DemoTest::SetUp();
+        sim->setSetting(kelvsim::setting::RestartMs, "100");
         // Known system registers: core and edge have their controller, access
         // has had its reset acknowledged.
-        sim->pokeRegister(simMac(kCore), kSystemRegister, 0x2);
-        sim->pokeRegister(simMac(kEdge), kSystemRegister, 0x2);
-        sim->pokeRegister(simMac(kAccess), kSystemRegister, 0x1);
+        kelvtest::demo::settleResets(*sim);
         switchLibrary().sendHello(LibraryDefaultAuthKey);
         ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3 && kelvtest::linkCount() == 3; }));
 
@@ -108,7 +102,6 @@ protected:
 
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    std::optional<kelvsim::SimControl> sim;
     std::unique_ptr<CTabulaDlg> mainWindow;
     std::unique_ptr<CpropStatus_Overview1> overview;
 };

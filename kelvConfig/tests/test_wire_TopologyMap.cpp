@@ -34,22 +34,18 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const MacAddress kCore = testMac("02:00:00:00:10:01");
-const MacAddress kAccess = testMac("02:00:00:00:10:02");
-const MacAddress kEdge = testMac("02:00:00:00:10:03");
-const MacAddress kUnmanaged = testMac("02:00:5E:00:00:FE");
-constexpr int kSystemRegister = 0x0006;
+const MacAddress kCoreMac = testMac(kCore);
+const MacAddress kAccessMac = testMac(kAccess);
+const MacAddress kEdgeMac = testMac(kEdge);
+const MacAddress kUnmanaged = testMac(QLatin1String(kelvtest::demo::UnmanagedText));
 
 TEST(TopologyMapOnBench, TheDemoNetworkIsDrawnAClickSelectsASwitchAndThePictureSaves) {
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     kelvsim::SimControl sim = kelvsim::SimControl::fromEnvironment();
-    sim.setFaultAll("silent", "0");
-    // No reset to report: core and edge have their controller, access's reset was handled.
-    sim.pokeRegister(simMac(kCore), kSystemRegister, 0x2);
-    sim.pokeRegister(simMac(kEdge), kSystemRegister, 0x2);
-    sim.pokeRegister(simMac(kAccess), kSystemRegister, 0x1);
+    kelvtest::demo::clearFaults(sim);
+    kelvtest::demo::settleResets(sim); // no reset to report
     switchLibrary().sendHello(LibraryDefaultAuthKey);
     ASSERT_TRUE(kelvtest::eventually([] { return kelvtest::switchCount() == 3 && kelvtest::linkCount() == 3; }));
 
@@ -63,7 +59,7 @@ TEST(TopologyMapOnBench, TheDemoNetworkIsDrawnAClickSelectsASwitchAndThePictureS
     window.container(PageSpec::Status)->innerSheet()->setCurrentWidget(map);
     TopologyView *view = map->view();
 
-    for (const MacAddress &mac : {kCore, kAccess, kEdge}) {
+    for (const MacAddress &mac : {kCoreMac, kAccessMac, kEdgeMac}) {
         auto *box = dynamic_cast<QGraphicsRectItem *>(view->deviceItem(mac));
         ASSERT_TRUE(box) << mac.text().toStdString();
         EXPECT_TRUE(box->toolTip().startsWith(switchName(mac.text()) + "\n" + mac.text()));
@@ -73,15 +69,15 @@ TEST(TopologyMapOnBench, TheDemoNetworkIsDrawnAClickSelectsASwitchAndThePictureS
     // access 12 - edge 1 (edge: even chip ports first), unmanaged 4 - core 25 (G1).
     EXPECT_EQ(view->portTexts(), (QStringList{"6", "23", "12", "1", "4", "G1"}));
     EXPECT_LT(view->deviceItem(kUnmanaged)->sceneBoundingRect().bottom(),
-              view->deviceItem(kCore)->sceneBoundingRect().top());
+              view->deviceItem(kCoreMac)->sceneBoundingRect().top());
 
     // A click on edge selects it: the main window reads its port map from the switch.
-    QGraphicsItem *edge = view->deviceItem(kEdge);
+    QGraphicsItem *edge = view->deviceItem(kEdgeMac);
     view->ensureVisible(edge);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(edge->sceneBoundingRect().center()));
-    EXPECT_EQ(activeSwitch().mac(), kEdge);
+    EXPECT_EQ(activeSwitch().mac(), kEdgeMac);
     EXPECT_EQ(activeSwitch().layout().variant, 2);
-    EXPECT_TRUE(window.switchSelector()->currentText().startsWith(kEdge.text()));
+    EXPECT_TRUE(window.switchSelector()->currentText().startsWith(kEdgeMac.text()));
 
     for (const QString &name : {QStringLiteral("map.png"), QStringLiteral("map.svg")}) {
         setSaveFileHandler([&](const QString &, const QString &) { return dir.file(name); });

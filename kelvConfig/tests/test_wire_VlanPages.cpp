@@ -5,7 +5,7 @@
 // a configuration file of all six sections carries every register it covers
 // to another switch; and the automatic reload after a reset restores the
 // whole configuration before the reset is acknowledged.
-#include "support/Bench.h"
+#include "support/BenchTest.h"
 
 #include "core/base/ProgramState.h"
 #include "core/program/ConfigFiles.h"
@@ -36,10 +36,6 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");   // 26 ports, identity port map, controller
-const QString kAccess = QStringLiteral("02:00:00:00:10:02"); // 24 ports, neighbours swapped, no controller
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");   // 26 ports, even chip ports first, controller
-
 // A register a configuration section carries, and the bits of it that it
 // carries (the Global and Device sections apply only their option bits).
 struct Covered {
@@ -67,21 +63,8 @@ QList<Covered> coveredRegisters() {
     return regs;
 }
 
-class VlanOnBench : public ::testing::Test {
+class VlanOnBench : public BenchTest {
 protected:
-    void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        ASSERT_TRUE(discoverSwitches(3));
-    }
-
-    void makeActive(const QString &mac) {
-        activeSwitch().setIdentity(testMac(mac), LibraryDefaultAuthKey);
-        ASSERT_TRUE(ReadPortMapVariant());
-    }
-    int reg(const QString &mac, int address) { return int(sim->readRegister(simMac(mac), quint16(address))); }
-    void poke(const QString &mac, int address, int value) { sim->pokeRegister(simMac(mac), quint16(address), value); }
-
     // Every covered register of `mac` set to its own value, `flip` giving
     // another switch other values in every bit.
     void fillCovered(const QString &mac, bool flip) {
@@ -114,11 +97,7 @@ protected:
         return out;
     }
 
-    ProgramStateGuard state;
-    FakeClock clock; // the port settings need no settling time on the bench
-    ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    std::optional<kelvsim::SimControl> sim;
 };
 
 QStringList rowTexts(CColorListCtrl *list) {

@@ -14,7 +14,9 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDriver.h"
 #include "dialogs/selectAdapter.h"
+#include "dialogs/AboutDlg.h"
 #include "mainwindow/tabulaDlg.h"
+#include "widgets/ProgramPictures.h"
 #include "dialogs/SetSwitchDlg.h"
 #include "pages/propStatus_Overview1.h"
 #include "widgets/StatusBar.h"
@@ -193,7 +195,7 @@ void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
     const auto info = [](const QString &name) {
         return name == "eth0" ? AdapterInfo{"52:54:00:12:34:56", "link up"} : AdapterInfo{};
     };
-    CSelectAdapter dialog(nullptr, info);
+    CSelectAdapter dialog(switchLibrary(), nullptr, info);
     auto *list = dialog.findChild<QComboBox *>("adapterList");
     QCOMPARE(list->itemText(0), QStringLiteral("eth0 (52:54:00:12:34:56, link up)"));
     QCOMPARE(list->itemText(1), QStringLiteral("wlan0"));
@@ -206,11 +208,11 @@ void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
     QCOMPARE(dialog.openedName(), QStringLiteral("eth0"));
 
     network.offerAdapters({"eth0"});
-    CSelectAdapter closed(nullptr);
+    CSelectAdapter closed(switchLibrary(), nullptr);
     closed.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click(); // as Esc and the close box
     QCOMPARE(closed.result(), int(QDialog::Rejected));
     network.offerAdapters({});
-    CSelectAdapter empty(nullptr);
+    CSelectAdapter empty(switchLibrary(), nullptr);
     empty.accept(); // no adapter: OK opens nothing
     QCOMPARE(empty.openedIndex(), -1);
     QCOMPARE(network.adapterOpens(), QList<int>{1});
@@ -242,7 +244,7 @@ void MainWindowTest::adapterFailureIsReportedWithItsReason() {
     network.offerAdapters({"kn-bench"});
     network.failAdapterOpens(AdapterOpenError(error));
     MessageBoxRecorder boxes;
-    CSelectAdapter dialog(nullptr);
+    CSelectAdapter dialog(switchLibrary(), nullptr);
     dialog.accept();
     QCOMPARE(network.adapterOpens(), QList<int>{0});
     QCOMPARE(dialog.result(), int(QDialog::Accepted)); // the program goes on
@@ -457,7 +459,7 @@ void MainWindowTest::inputsAreNamedByTheirLabels() {
     QCOMPARE(window.switchFind()->accessibleName(), QStringLiteral("Find switch"));
     QCOMPARE(window.findChild<QTreeWidget *>("deviceList")->accessibleName(),
              QStringLiteral("Discovered device information"));
-    CSelectAdapter adapters(nullptr, [](const QString &) { return AdapterInfo{}; });
+    CSelectAdapter adapters(switchLibrary(), nullptr, [](const QString &) { return AdapterInfo{}; });
     QCOMPARE(adapters.findChild<QComboBox *>("adapterList")->accessibleName(), QStringLiteral("Adapter"));
     // The interval dialogs are named when the main window opens them.
     for (QAction *item : window.findChild<QMenu *>("optionMenu")->actions()) {

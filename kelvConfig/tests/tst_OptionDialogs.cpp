@@ -2,6 +2,7 @@
 #include "dialogs/EXITHNTDLG.h"
 #include "dialogs/IntervalDialog.h"
 #include "core/base/ProgramState.h"
+#include "core/switch/SwitchLibrary.h"
 #include "dialogs/ResetEventDlg.h"
 #include "dialogs/SetCounterIR.h"
 #include "dialogs/SetHelloInterval.h"
@@ -74,7 +75,7 @@ void OptionDialogsTest::helloInterval() {
     network.setHelloInterval(37);
     network.clearLog();
 
-    CSetHelloInterval dialog;
+    CSetHelloInterval dialog(switchLibrary());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Set Hello Polling Interval"));
     QCOMPARE(dialog.edit()->text(), QStringLiteral("37")); // the library's, not the settings file's
     dialog.edit()->setText(typed);
@@ -133,7 +134,7 @@ void OptionDialogsTest::refusedValueCanBeAcceptedOnSecondOk() {
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
     FakeNetwork network;
-    CSetHelloInterval dialog;
+    CSetHelloInterval dialog(switchLibrary());
     dialog.edit()->setText("1");
     bool openAfterRefusal = false;
     QTimer::singleShot(0, &dialog, [&] {

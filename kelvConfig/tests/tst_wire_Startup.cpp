@@ -8,6 +8,8 @@
 #include "core/program/ProgramStart.h"
 #include "mainwindow/tabulaDlg.h"
 
+#include "BenchAdapter.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -21,8 +23,9 @@ private slots:
 };
 
 void StartupWireTest::chooseTheAdapterAndSeeTheSwitches() {
-    const QString bench = qEnvironmentVariable("KELV_BENCH_ADAPTER");
-    QVERIFY2(!bench.isEmpty(), "runs on the test bench only");
+    if (!kelvtest::benchAdapterName())
+        QSKIP(kelvtest::OffBenchNote);
+    const QString bench = QString::fromStdString(*kelvtest::benchAdapterName());
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes; // the demo's switch without controller reports a reset
     applyStartupSettings(readStartupSettings(settingsFile()));

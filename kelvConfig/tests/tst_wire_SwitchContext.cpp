@@ -1,6 +1,7 @@
 // Against the simulated demo network: the switch selector, switch selection
 // with its port layout, and Save to Hardware with and without a controller.
 #include "core/switch/ActiveSwitch.h"
+#include "core/switch/SwitchAccess.h"
 #include "core/base/ProgramState.h"
 #include "dialogs/SaveToHardware.h"
 #include "core/files/Settings.h"
@@ -23,10 +24,10 @@
 
 namespace {
 
-const MacAddress kCore = *MacAddress::fromText("02:00:00:00:10:01");   // 26 ports, variant 0, controller
-const MacAddress kAccess = *MacAddress::fromText("02:00:00:00:10:02"); // 24 ports, variant 1, no controller
-const MacAddress kEdge = *MacAddress::fromText("02:00:00:00:10:03");   // 26 ports, variant 2, controller
-constexpr int kDemoKey = 0x1234;
+const MacAddress kCoreMac = testMac(kCore);
+const MacAddress kAccessMac = testMac(kAccess);
+const MacAddress kEdgeMac = testMac(kEdge);
+constexpr int kDemoKey = kelvtest::demo::Key;
 
 QStringList selectorTexts(const CTabulaDlg &window) {
     QStringList texts;
@@ -74,6 +75,8 @@ private:
 };
 
 void SwitchContextWireTest::initTestCase() {
+    if (!kelvtest::benchAdapterName())
+        QSKIP(kelvtest::OffBenchNote);
     QVERIFY2(openBenchAdapter(), "the bench adapter $KELV_BENCH_ADAPTER could not be opened");
     QVERIFY2(discoverSwitches(3), "the three demo switches did not answer");
     sim_.emplace(kelvsim::SimControl::fromEnvironment());
@@ -82,12 +85,12 @@ void SwitchContextWireTest::initTestCase() {
 void SwitchContextWireTest::init() {
     dir_.emplace(); // a fresh settings file for every test
     activeSwitch().reset(kDemoKey);
-    sim_->setSetting("save_ms", "1500");
+    sim_->setSetting(kelvsim::setting::SaveMs, "1500");
 }
 
 void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
     settingsFile().writeString(Ini::System, "02:00:00:00:10:03", "edge of hall 2");
-    activeSwitch().setIdentity(kAccess, kDemoKey);
+    activeSwitch().setIdentity(kAccessMac, kDemoKey);
     CTabulaDlg window;
     DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.RefillSwitchSelector();
@@ -105,27 +108,27 @@ void SwitchContextWireTest::selectorListsSwitchesWithGeneratedNames() {
 }
 
 void SwitchContextWireTest::selectingASwitchReadsItsKeyAndLayout() {
-    activeSwitch().setIdentity(kAccess, kDemoKey);
+    activeSwitch().setIdentity(kAccessMac, kDemoKey);
     CTabulaDlg window;
     DiscoveredSwitchCount = 3; // creating the Overview page resets it
     window.RefillSwitchSelector();
 
     window.OnSwitchSelected(2); // edge: no AUTH key in the file, the default key is used
-    QCOMPARE(activeSwitch().mac(), kEdge);
+    QCOMPARE(activeSwitch().mac(), kEdgeMac);
     QCOMPARE(activeSwitch().authKey(), defaultAuthKey());
     QCOMPARE(activeSwitch().layout().variant, 2);
     QCOMPARE(activeSwitch().layout().portCount, 26);
 
     settingsFile().writeString(Ini::Auth, "02:00:00:00:10:02", "0x0001"); // a wrong key: the read fails
     window.OnSwitchSelected(1);
-    QCOMPARE(activeSwitch().mac(), kAccess);
+    QCOMPARE(activeSwitch().mac(), kAccessMac);
     QCOMPARE(activeSwitch().authKey(), 1);
     QCOMPARE(activeSwitch().layout().variant, 2); // the previous switch's layout is kept
     QCOMPARE(activeSwitch().layout().portCount, 26);
 }
 
 void SwitchContextWireTest::refillFromAWorkerThread() {
-    activeSwitch().setIdentity(kCore, kDemoKey);
+    activeSwitch().setIdentity(kCoreMac, kDemoKey);
     CTabulaDlg window;
     DiscoveredSwitchCount = 3; // creating the Overview page resets it
     WorkerTask pass;
@@ -138,48 +141,48 @@ void SwitchContextWireTest::refillFromAWorkerThread() {
 }
 
 void SwitchContextWireTest::saveToHardwareWaitsForTheController() {
-    activeSwitch().setIdentity(kCore, kDemoKey);
+    activeSwitch().setIdentity(kCoreMac, kDemoKey);
     MessageBoxRecorder boxes;
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Saved);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::Saved);
     QCOMPARE(boxes.texts(), QStringList{"Save to hardware success"});
     QCOMPARE(boxes.shown()[0].caption, QString());
     QCOMPARE(boxes.shown()[0].icon, QMessageBox::NoIcon);
-    QVERIFY(sim_->restartState(simMac(kCore)).saved);
-    QCOMPARE(sim_->readRegister(simMac(kCore), 0x0006) & 4u, 0u);
+    QVERIFY(sim_->restartState(simMac(kCoreMac)).saved);
+    QCOMPARE(sim_->readRegister(simMac(kCoreMac), 0x0006) & 4u, 0u);
 }
 
 void SwitchContextWireTest::saveToHardwareWithoutController() {
-    activeSwitch().setIdentity(kAccess, kDemoKey);
+    activeSwitch().setIdentity(kAccessMac, kDemoKey);
     MessageBoxRecorder boxes;
     sim_->clearRequestLog();
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::NoController);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::NoController);
     QCOMPARE(boxes.texts(), QStringList{"8051 does'nt exist!!"});
     QCOMPARE(boxes.shown()[0].icon, QMessageBox::Warning);
     for (const kelvsim::RequestRecord &r : sim_->requestLog())
-        QVERIFY2(!(r.reg == 0x0006 && r.result == "applied"), "nothing is written");
+        QVERIFY2(!(r.reg == 0x0006 && r.result == kelvsim::result::Applied), "nothing is written");
 }
 
 void SwitchContextWireTest::saveToHardwareCancelledWhenTheControllerNeverAnswers() {
-    activeSwitch().setIdentity(kEdge, kDemoKey);
-    sim_->setSetting("save_ms", "never");
+    activeSwitch().setIdentity(kEdgeMac, kDemoKey);
+    sim_->setSetting(kelvsim::setting::SaveMs, kelvsim::setting::Never);
     MessageBoxRecorder boxes;
     cancelProgressWhenShown();
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::Cancelled);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::Cancelled);
     QCOMPARE(boxes.texts(), QStringList{"The switch did not confirm that it stored its configuration."});
     QCOMPARE(boxes.shown()[0].caption, QStringLiteral("warning"));
-    QVERIFY(sim_->readRegister(simMac(kEdge), 0x0006) & 4u); // still waiting on the switch
-    sim_->pokeRegister(simMac(kEdge), 0x0006, sim_->readRegister(simMac(kEdge), 0x0006) & ~4u);
+    QVERIFY(sim_->readRegister(simMac(kEdgeMac), 0x0006) & 4u); // still waiting on the switch
+    sim_->pokeRegister(simMac(kEdgeMac), 0x0006, sim_->readRegister(simMac(kEdgeMac), 0x0006) & ~4u);
 }
 
 void SwitchContextWireTest::saveToHardwareFirstReadFails() {
     activeSwitch().setIdentity(*MacAddress::fromText("02:00:00:00:99:99"), kDemoKey);
     MessageBoxRecorder boxes;
-    QCOMPARE(runSaveToHardware(nullptr), SaveToHardwareResult::FirstReadFailed);
+    QCOMPARE(runSaveToHardware(activeSwitchContext(), nullptr), SaveToHardwareResult::FirstReadFailed);
     QCOMPARE(boxes.texts(), QStringList{"Save to hardware error"});
 }
 
 void SwitchContextWireTest::exitDialogHardwareWithoutControllerStillCloses() {
-    activeSwitch().setIdentity(kAccess, kDemoKey);
+    activeSwitch().setIdentity(kAccessMac, kDemoKey);
     MessageBoxRecorder boxes;
     CTabulaDlg window;
     DiscoveredSwitchCount = 3; // creating the Overview page resets it

@@ -2,7 +2,7 @@
 // lines of a Qt Charts chart. It only draws what it is given.
 #pragma once
 
-#include "core/status/PortCounterTable.h"
+#include "core/status/TrafficHistory.h"
 
 #include <QtCharts/QChartView>
 

@@ -2,6 +2,7 @@
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -89,6 +90,8 @@ std::unique_ptr<CaptureChannel> CaptureChannel::open(const std::string &name, Ca
     pcap_set_timeout(handle, kReadTimeoutMs);
     pcap_set_buffer_size(handle, kKernelBufferBytes);
     pcap_set_immediate_mode(handle, 1);
+    // The kernel's time of arrival, to the nanosecond where it can.
+    pcap_set_tstamp_precision(handle, PCAP_TSTAMP_PRECISION_NANO);
     if (int status = pcap_activate(handle); status < 0)
         return fail(handle, status, "cannot activate");
     if (pcap_datalink(handle) != DLT_EN10MB)
@@ -108,12 +111,38 @@ bool CaptureChannel::send(const std::uint8_t *frame, std::size_t length) {
     return pcap_sendpacket(handle_, frame, static_cast<int>(length)) == 0;
 }
 
+namespace {
+// The capture stamps frames with the wall clock; callers time on the steady
+// one. A frame's age on the wall clock, taken once before the frames are
+// read, is its age on the steady clock: bounded, so a step of the wall
+// clock makes an arrival at most a second early or now, never wild.
+struct ArrivalClock {
+    std::chrono::system_clock::time_point wallNow = std::chrono::system_clock::now();
+    CaptureChannel::Arrival steadyNow = std::chrono::steady_clock::now();
+    bool nanoseconds = false;
+    const CaptureChannel::FrameHandler *onFrame = nullptr;
+
+    CaptureChannel::Arrival arrival(const timeval &stamp) const {
+        const auto sub = nanoseconds ? std::chrono::nanoseconds(stamp.tv_usec)
+                                     : std::chrono::nanoseconds(std::chrono::microseconds(stamp.tv_usec));
+        const auto wall = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(stamp.tv_sec) + sub));
+        const auto age =
+            std::clamp<std::chrono::nanoseconds>(wallNow - wall, std::chrono::nanoseconds(0), std::chrono::seconds(1));
+        return steadyNow - age;
+    }
+};
+} // namespace
+
 int CaptureChannel::readWaiting(const FrameHandler &onFrame) {
+    ArrivalClock clock;
+    clock.nanoseconds = pcap_get_tstamp_precision(handle_) == PCAP_TSTAMP_PRECISION_NANO;
+    clock.onFrame = &onFrame;
     auto callback = [](u_char *user, const pcap_pkthdr *header, const u_char *bytes) {
-        (*reinterpret_cast<const FrameHandler *>(user))(bytes, header->caplen);
+        const auto &c = *reinterpret_cast<const ArrivalClock *>(user);
+        (*c.onFrame)(bytes, header->caplen, c.arrival(header->ts));
     };
-    const int n =
-        pcap_dispatch(handle_, -1, callback, reinterpret_cast<u_char *>(const_cast<FrameHandler *>(&onFrame)));
+    const int n = pcap_dispatch(handle_, -1, callback, reinterpret_cast<u_char *>(&clock));
     return n < 0 ? -1 : n;
 }
 

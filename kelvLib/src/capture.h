@@ -4,6 +4,7 @@
 
 #include "wire.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,9 +43,11 @@ public:
     // A descriptor that becomes readable when frames wait; -1 if none.
     int selectableFd() const;
     bool send(const std::uint8_t *frame, std::size_t length);
-    // Hands every frame already waiting to `onFrame` without blocking.
-    // Returns the number of frames, or -1 when the read failed.
-    using FrameHandler = std::function<void(const std::uint8_t *, std::size_t)>;
+    // Hands every frame already waiting to `onFrame` without blocking, with
+    // the time the adapter received it on the steady clock. Returns the
+    // number of frames, or -1 when the read failed.
+    using Arrival = std::chrono::steady_clock::time_point;
+    using FrameHandler = std::function<void(const std::uint8_t *, std::size_t, Arrival)>;
     int readWaiting(const FrameHandler &onFrame);
 
 private:

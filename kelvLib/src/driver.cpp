@@ -9,7 +9,7 @@
 
 namespace kelv {
 
-void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks) {
+void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks, CaptureChannel::Arrival arrival) {
     std::visit(
         [&](const auto &reply) {
             using T = std::decay_t<decltype(reply)>;
@@ -17,7 +17,7 @@ void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks)
                 sinks.switches.insert(reply.mac, reply.chipId, static_cast<int>(reply.vendorId));
                 sinks.links.insert(reply.mac, reply.downlinkPort, reply.uplinkMac, reply.uplinkPort);
             } else if constexpr (std::is_same_v<T, GetReply>) {
-                sinks.pendingReads.deliver(reply.mac, reply.reg, reply.value);
+                sinks.pendingReads.deliver(reply.mac, reply.reg, reply.value, arrival);
             }
         },
         acceptFrame(data, length));
@@ -71,41 +71,71 @@ bool Driver::open(int index) {
     return true;
 }
 
-bool Driver::send(const Frame &frame, const std::function<void()> &whileLocked) {
+bool Driver::send(const Frame &frame, const std::function<void(SentAt)> &whileLocked) {
     if (!open_)
         return false;
     std::lock_guard lock(driverLock_);
     if (!channel_)
         return false;
+    const SentAt sentAt = std::chrono::steady_clock::now();
     channel_->send(frame.data(), frame.size()); // an unconfirmed send, as on the wire
     if (whileLocked)
-        whileLocked();
+        whileLocked(sentAt);
     return true;
 }
 
+Driver::Driver(ReplySinks sinks)
+    : sinks_(sinks), onFrame_([this](const std::uint8_t *data, std::size_t length, CaptureChannel::Arrival arrival) {
+          routeFrame(data, length, sinks_, arrival);
+      }) {
+    sinks_.pendingReads.setReceiver(
+        [this](std::chrono::steady_clock::time_point until) { return receiveUntil(until); });
+}
+
+bool Driver::receiveUntil(std::chrono::steady_clock::time_point until) {
+    int fd = -1;
+    {
+        std::lock_guard lock(driverLock_);
+        if (!channel_)
+            return false;
+        fd = channel_->selectableFd();
+    }
+    // Wait for traffic without the lock, so senders never wait for an idle
+    // read; then read what is there under the lock.
+    const auto wait =
+        std::clamp<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now(), std::chrono::nanoseconds(0),
+                                             std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
+    const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
+                           static_cast<long>(wait.count() % 1'000'000'000)};
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = ::ppoll(&waiting, 1, &timeout, nullptr);
+    if (ready <= 0)
+        return ready == 0 || errno == EINTR;
+    int read = 0;
+    {
+        std::lock_guard lock(driverLock_);
+        if (!channel_)
+            return false;
+        read = channel_->readWaiting(onFrame_);
+    }
+    return read >= 0 && !(waiting.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
 void Driver::receiveLoop() {
-    const int fd = channel_->selectableFd();
-    const CaptureChannel::FrameHandler onFrame = [this](const std::uint8_t *data, std::size_t length) {
-        routeFrame(data, length, sinks_);
-    };
+    // Receives whenever no read does it itself.
     while (receiving_) {
-        // Wait for traffic without the lock, so senders never wait for an
-        // idle read; then read what is there under the lock.
-        pollfd waiting{fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, CaptureChannel::kReadTimeoutMs);
-        if (ready == 0 || !receiving_)
+        PendingReads::TimePoint retryAt{};
+        switch (sinks_.pendingReads.receiveWhenIdle(kBackgroundIdle, &retryAt)) {
+        case PendingReads::Idle::Received: continue;
+        case PendingReads::Idle::Busy:
+            std::this_thread::sleep_until(std::min(retryAt, std::chrono::steady_clock::now() + kBackgroundIdle));
             continue;
-        int read = 0;
-        {
-            std::lock_guard lock(driverLock_);
-            read = channel_->readWaiting(onFrame);
+        case PendingReads::Idle::Failed: break;
         }
-        if (read < 0 || (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            std::printf("Error: PacketReceivePacket failed\n");
-            std::fflush(stdout);
-            // An adapter that went away keeps failing: do not spin on it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
-        }
+        std::printf("Error: PacketReceivePacket failed\n");
+        std::fflush(stdout);
+        // An adapter that went away keeps failing: do not spin on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
     }
     {
         std::lock_guard lock(driverLock_);

@@ -9,6 +9,7 @@
 #include "wire.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,15 +26,21 @@ struct ReplySinks {
     PendingReads &pendingReads;
 };
 
-// Applies the acceptance rules to one captured frame and routes the reply.
-void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks);
+// Applies the acceptance rules to one captured frame, which arrived at
+// `arrival`, and routes the reply.
+void routeFrame(const std::uint8_t *data, std::size_t length, ReplySinks &sinks,
+                CaptureChannel::Arrival arrival = std::chrono::steady_clock::now());
 
 class Driver {
 public:
     static constexpr int kMaxAdapters = 10;
     static constexpr std::size_t kNameSlot = 4096;
 
-    explicit Driver(ReplySinks sinks) : sinks_(sinks) {}
+    // How long after the last read waited the receive thread takes over
+    // receiving; until then the reads receive for themselves.
+    static constexpr std::chrono::milliseconds kBackgroundIdle{20};
+
+    explicit Driver(ReplySinks sinks);
     ~Driver() { stop(); }
 
     // Fills the adapter table: the first 10 names that fit a slot.
@@ -48,8 +55,15 @@ public:
     const Mac &station() const { return station_; }
 
     // Sends one frame under the driver lock; `whileLocked` runs right after
-    // the send, before any reply can be processed. False if nothing was sent.
-    bool send(const Frame &frame, const std::function<void()> &whileLocked = {});
+    // the send, before any reply can be processed, and is given a time taken
+    // just before the frame went out. False if nothing was sent.
+    using SentAt = std::chrono::steady_clock::time_point;
+    bool send(const Frame &frame, const std::function<void(SentAt)> &whileLocked = {});
+
+    // Waits for frames until `until` (at most the read timeout) and routes
+    // those that came. False when the adapter failed or is closed. Any thread
+    // may receive; the pending reads decide which one does (see there).
+    bool receiveUntil(std::chrono::steady_clock::time_point until);
 
     // Stops the receive thread and closes the adapter.
     void stop();
@@ -58,6 +72,7 @@ private:
     void receiveLoop();
 
     ReplySinks sinks_;
+    const CaptureChannel::FrameHandler onFrame_;
     char names_[kMaxAdapters][kNameSlot] = {};
     int adapterCount_ = 0;
 

@@ -1,8 +1,9 @@
 // Register reads waiting for their reply. A reply completes only the reads
-// that wait for the same switch and register and whose request was already
-// on the wire when the reply was processed; anything else is dropped. So a
-// read never takes another caller's reply, and a late reply to a read that
-// timed out never passes as the answer to a later one.
+// that wait for the same switch and register and whose request went out
+// before the reply arrived (the capture's own time of arrival, not when the
+// receive path got to it); anything else is dropped. So a read never takes
+// another caller's reply, and a reply that was already on its way, or
+// waiting to be read, when a request went out never passes as its answer.
 //
 // The protocol carries no request number, so a reply to an earlier get of the
 // same register cannot be told from the reply to the current one. Such replies
@@ -10,7 +11,9 @@
 // plus the late window) after its request is taken as lost.
 // - After a read timed out its register stays quiet until the replies to its
 //   requests can no longer come: its replies are dropped, and a read of it
-//   waits until it is quiet no longer before its request goes out.
+//   waits until it is quiet no longer before its request goes out; a read
+//   that cannot send within its own time-out fails at its end, so each read
+//   costs at most one time-out.
 // - A read may send its request more than once (a frame was lost); a reply to
 //   any of them answers it, as each went out while it waited. Those left
 //   unanswered when it completes are its echoes: they may still be answered,
@@ -18,12 +21,15 @@
 //   the next read of the register waits before it sends, as after a time-out.
 //   A write of the register ends that wait: from then on the echoes are
 //   fenced by their value, as copies are (below).
-// - A register written while a reply may still be repeated (a copy of a reply
-//   within a few milliseconds, or an echo) is fenced until then: the repeat,
-//   now perhaps an old value, may follow. A reply with another value cannot
-//   be that repeat and is taken at once; one with the same value is not
-//   taken, and the read asks again. When more rounds of asking got that value
-//   than there can be repeats, or the fence ended, the value is the switch's.
+// - A reply may come twice: its copy follows within the copy window. Until
+//   the copy came or the window ended, a reply with the same value may be
+//   that copy, whatever changed on the switch meanwhile; so may the echoes
+//   of a written register. Such a reply is fenced: one with another value
+//   cannot be the repeat and is taken at once; one with the same value is
+//   not taken, and the read asks again. When more rounds of asking got that
+//   value than there can be repeats, or the fence ended, the value is the
+//   switch's. A copy is asked about again at once; a written register's
+//   echoes once a copy of the last reply can no longer be on its way.
 #pragma once
 
 #include "wire.h"
@@ -31,14 +37,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelv {
 
 constexpr std::chrono::milliseconds kLateReplyWindow{3000};
-constexpr std::chrono::milliseconds kReplyCopyWindow{5};
+constexpr std::chrono::milliseconds kReplyCopyWindow{20};
+// How long past its end a quiet time or an echo is kept for frames handed
+// over late.
+constexpr std::chrono::milliseconds kPruneSlack{1000};
 // How long a read waits for its reply.
 constexpr std::chrono::milliseconds kGetTimeout{3000};
 
@@ -53,7 +65,12 @@ public:
 
     // Blocks while replies for the switch and register are not trusted: its
     // quiet time, or echoes of an earlier read that a write did not fence.
-    void waitUntilTrusted(const Mac &mac, int reg);
+    // Returns the read's deadline: `timeout` from now, less the time it
+    // waited for a quiet time; nothing when the quiet time outlasts it (the
+    // late replies that end it early did not all come): a read that cannot
+    // ask within its time-out fails at its end.
+    std::optional<TimePoint> waitUntilTrusted(const Mac &mac, int reg,
+                                              std::chrono::milliseconds timeout = std::chrono::hours(24));
     // A set of the register is being sent.
     void noteWrite(const Mac &mac, int reg);
 
@@ -61,11 +78,12 @@ public:
     // `timeout` is the read's own; its replies are expected within it plus
     // the late window.
     Read *enlist(const Mac &mac, int reg, std::chrono::milliseconds timeout = kGetTimeout);
-    // Marks a request of `read` as sent. Called by the sender while it
-    // still holds the driver lock, so no reply can be processed in between.
-    void arm(Read *read);
-    // Hands a get reply to the reads waiting for it. Returns how many took it.
-    int deliver(const Mac &mac, int reg, std::uint32_t value);
+    // Marks a request of `read` as sent at `sentAt`, a time taken before it
+    // went out.
+    void arm(Read *read, TimePoint sentAt = std::chrono::steady_clock::now());
+    // Hands a get reply that arrived at `arrival` to the reads waiting for
+    // it. Returns how many took it.
+    int deliver(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival = std::chrono::steady_clock::now());
 
     enum class Wake {
         Replied,   // *value holds the answer; the read is forgotten
@@ -86,29 +104,58 @@ public:
 
     std::size_t size() const;
 
+    // Who takes frames off the wire. A read that waits receives them itself
+    // when no other thread does, so its reply wakes it once, with no hand-over
+    // between threads; the others wait to be handed theirs, and one of them
+    // receives next when it ends. `receive` waits for frames until the time
+    // given, at most a short while, and routes them to deliver(); it returns
+    // false when the wire failed.
+    using Receiver = std::function<bool(TimePoint until)>;
+    void setReceiver(Receiver receive);
+    // For the receive thread: receives once, as a read does, when no read has
+    // waited for `idle`, so that a read that comes meanwhile is seldom kept
+    // from receiving itself. Busy: returns at once, with the time to come back.
+    enum class Idle { Received, Failed, Busy };
+    Idle receiveWhenIdle(std::chrono::milliseconds idle, TimePoint *retryAt);
+
     class Read {
         friend class PendingReads;
         Mac mac{};
         int reg = 0;
         std::chrono::milliseconds lifetime{0};
-        bool armed = false;
         int sends = 0;
         int answered = 0; // requests a reply came for: taken, or doubted and asked again
         TimePoint lastSent{};
+        TimePoint firstSent = TimePoint::max();
+        // Replies it got since its first request, by value: any of them may
+        // be the answer, none a copy of a reply from before it asked.
+        std::vector<std::pair<std::uint32_t, int>> gotAfterSend;
+        // Replies that arrived before this are not this round's; max while a
+        // new round's request has not gone out.
+        TimePoint roundFrom = TimePoint::max();
         std::optional<std::uint32_t> value;
-        // This round of asking got only a reply that may be a repeat: since when,
-        // and until when its fence lasts.
-        std::optional<TimePoint> doubtfulSince;
-        TimePoint doubtfulUntil{};
-        int doubtfulRounds = 0;  // rounds that got only such a reply
+        // This round of asking got only a reply that may be a repeat; the
+        // next round is due at nextRound.
+        bool doubtful = false;
+        bool echoRound = false;     // doubtful for fenced echoes
+        bool askedOverCopy = false; // asked again because a reply may have been a copy
+        TimePoint nextRound{};
+        std::uint32_t doubtfulValue = 0;
+        int doubtfulRounds = 0;  // rounds in a row that got only such a reply, with doubtfulValue
         int repeatsPossible = 0; // how many of them may be repeats
+        bool waiting = false;    // its thread waits on `woken`
+        std::condition_variable woken;
     };
 
 private:
+    // A read that timed out: its requests may still be answered until
+    // `until`, each once; when all were, nothing more can come.
     struct Quiet {
         Mac mac{};
         int reg = 0;
         TimePoint until;
+        int unanswered = 0;
+        TimePoint lastCounted{};
     };
     // What a completed read may still bring: a copy of the reply it took
     // until copyUntil, and the replies to its unanswered requests until
@@ -120,28 +167,61 @@ private:
         TimePoint copyUntil;
         TimePoint until;
         int unanswered = 0;
+        int echoes = 0; // unanswered when it completed
+        int seen = 0;   // replies nobody waited for since
         TimePoint lastCounted{};
-        bool written = false; // the register was written since
+        // Its echoes are fenced by their value instead of holding the next
+        // read back: the register was written since, or the read asked again
+        // over a possible copy.
+        bool fenced = false;
+    };
+    // Fenced echoes that may repeat a value.
+    struct Fence {
+        TimePoint until;
+        int repeats = 0; // how many replies may repeat the value
+    };
+    // A reply as it arrived, whoever took it: its copy may still follow.
+    struct Arrived {
+        Mac mac{};
+        int reg = 0;
+        std::uint32_t value = 0;
+        TimePoint at;
     };
 
-    // When replies for the register are trusted again; now or earlier if they are.
-    TimePoint trustedFrom(const Mac &mac, int reg, TimePoint now);
+    // When replies for the register are trusted again; `now` if they are.
+    // The quiet time after a time-out alone, in *quietUntil if given.
+    TimePoint trustedFrom(const Mac &mac, int reg, TimePoint now, TimePoint *quietUntil = nullptr);
+    // A late reply during the quiet time: counts it when that is sure.
+    void countLate(const Mac &mac, int reg, TimePoint arrival);
     void prune(TimePoint now);
-    // The fence that makes `value` doubtful, if any.
-    const Echo *fenceFor(const Mac &mac, int reg, std::uint32_t value) const;
+    // The fence of echoes that makes `value`, arrived at
+    // `arrival`, doubtful, if any.
+    std::optional<Fence> fenceFor(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival) const;
+    // Replies with `value` that arrived before `sentAt` and whose copies may
+    // still arrive at `arrival`.
+    int copiesPossible(const Mac &mac, int reg, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const;
+    // Counts the reply with `value` a read got since its first request.
+    static int countAfterSend(Read &read, std::uint32_t value);
     // A reply nobody waited for: counts it as an echo when that is sure.
-    void countEcho(const Mac &mac, int reg, TimePoint now);
-    void take(Read &read, std::uint32_t value, TimePoint now);
+    void noteUnwanted(const Mac &mac, int reg, TimePoint arrival);
+    void take(Read &read, std::uint32_t value, TimePoint arrival);
     // waitFor; without newRounds a read that got only doubtful replies waits on.
     Wake waitUntil(Read *read, TimePoint deadline, TimePoint resendAt, bool newRounds, std::uint32_t *value);
     void forget(Read *read);
+    // Runs the receiver with the lock released; the receiving role is taken.
+    bool receiveAsLeader(std::unique_lock<std::mutex> &lock, TimePoint until);
+    void wakeOneWaiting();
 
     const std::chrono::milliseconds lateWindow_;
     const std::chrono::milliseconds copyWindow_;
     mutable std::mutex mutex_;
-    std::condition_variable replied_;
+    std::condition_variable replied_; // echoes counted: reads waiting for trust
     std::list<Read> reads_;
+    Receiver receive_;
+    bool receiving_ = false; // a thread runs receive_
+    TimePoint lastWaited_{};
     std::list<Quiet> quiet_;
+    std::list<Arrived> arrived_; // the last copy window's replies
     std::list<Echo> echoes_;
 };
 

@@ -19,13 +19,16 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
                 std::chrono::milliseconds timeout) {
     if (!driver.isOpen())
         return -1;
-    pending.waitUntilTrusted(mac, reg);
+    // Waiting for the quiet time after a time-out counts against the
+    // time-out, so reading a switch that does not answer costs one each time.
+    const std::optional<PendingReads::TimePoint> trusted = pending.waitUntilTrusted(mac, reg, timeout);
+    if (!trusted)
+        return -1;
     PendingReads::Read *read = pending.enlist(mac, reg, timeout);
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + timeout;
-    const auto sendGet = [&] {
-        return driver.send(buildGet(mac, driver.station(), authKey, reg), [&] { pending.arm(read); });
-    };
+    const auto deadline = *trusted;
+    const Frame get = buildGet(mac, driver.station(), authKey, reg);
+    const auto sendGet = [&] { return driver.send(get, [&](Driver::SentAt sentAt) { pending.arm(read, sentAt); }); };
     std::size_t resends = 0;
     const auto nextResend = [&] {
         const auto now = std::chrono::steady_clock::now();

@@ -146,11 +146,6 @@ TEST(PendingReads, ACopyOfAReplyDoesNotAnswerAReadAfterAWriteOfTheRegister) {
     EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1);
     EXPECT_EQ(pending.wait(first, 0ms), 4u);
 
-    auto *unchanged = pending.enlist(kA, 0x0100);
-    pending.arm(unchanged);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1) << "a copy of a value the switch still holds";
-    EXPECT_EQ(pending.wait(unchanged, 0ms), 4u);
-
     pending.noteWrite(kA, 0x0101);
     auto *other = pending.enlist(kA, 0x0101);
     pending.arm(other);
@@ -330,4 +325,111 @@ TEST(PendingReadsEchoes, ARoundThatWasAnsweredLeavesNoEcho) {
     const auto before = std::chrono::steady_clock::now();
     pending.waitUntilTrusted(kA, 0x0006);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "no echo holds the register back";
+}
+
+// Copies of replies, whatever changed on the switch: a reply may come twice,
+// the copy within the copy window of its original.
+class ReplyCopies : public ::testing::Test {
+protected:
+    using Clock = std::chrono::steady_clock;
+    PendingReads pending{0ms, 10s};
+    // Completes a read of 0x0100 with `value`.
+    void readOnce(std::uint32_t value) {
+        auto *read = pending.enlist(kA, 0x0100);
+        pending.arm(read);
+        ASSERT_EQ(pending.deliver(kA, 0x0100, value), 1);
+        ASSERT_EQ(pending.wait(read, 0ms), value);
+    }
+    // The next read asks again at once when told to; the answer it then takes.
+    std::optional<std::uint32_t> askAgainWith(PendingReads::Read *read, std::uint32_t value) {
+        bool askAgain = false;
+        EXPECT_EQ(pending.wait(read, 1s, &askAgain), std::nullopt);
+        EXPECT_TRUE(askAgain) << "a new request settles a possible copy at once";
+        pending.arm(read);
+        EXPECT_EQ(pending.deliver(kA, 0x0100, value), 1);
+        return pending.wait(read, 0ms);
+    }
+};
+
+TEST_F(ReplyCopies, TheSameValueAgainMayBeTheCopyAndIsAskedAboutOnce) {
+    readOnce(4);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of 4, or the switch kept 4";
+    const auto start = Clock::now();
+    EXPECT_EQ(askAgainWith(next, 4), 4u) << "two rounds got 4: at most one was the copy";
+    EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST_F(ReplyCopies, AnotherValueIsTakenAtOnce) {
+    readOnce(4);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1) << "cannot be a copy of 4";
+    EXPECT_EQ(pending.wait(next, 0ms), 5u);
+}
+
+TEST_F(ReplyCopies, EveryReplyFromBeforeTheRequestMayHaveACopyOnItsWay) {
+    readOnce(4);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "its copy, or a reply nobody waited for: no read waits";
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "two replies from before may each be copied";
+    EXPECT_EQ(askAgainWith(next, 4), 4u) << "the third 4 since the request";
+}
+
+TEST_F(ReplyCopies, AReplyThatArrivedBeforeTheRequestWentOutIsNotItsAnswer) {
+    readOnce(4);
+    const auto copyArrived = Clock::now() - 1ms;
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 3, copyArrived), 0) << "handed over after the request, arrived before";
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1);
+    EXPECT_EQ(pending.wait(next, 0ms), 5u);
+}
+
+TEST_F(ReplyCopies, CopiesOfDifferentRepliesDoNotAddUp) {
+    readOnce(1);
+    readOnce(2);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 1), 0) << "the copy of 1";
+    bool askAgain = false;
+    EXPECT_EQ(pending.wait(next, 1s, &askAgain), std::nullopt);
+    ASSERT_TRUE(askAgain);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 2), 0) << "the copy of 2: one round of 2 is not enough";
+    EXPECT_EQ(askAgainWith(next, 2), 2u);
+}
+
+// After a time-out: a read that cannot ask within its own time-out fails at
+// once, and the quiet time ends when every request was answered late.
+TEST(PendingReadsTimeOut, AReadFailsWhenTheQuietTimeOutlastsItsTimeOut) {
+    PendingReads pending(10s, 5ms);
+    auto *first = pending.enlist(kA, 0x0100, 1ms);
+    pending.arm(first);
+    ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pending.waitUntilTrusted(kA, 0x0100, 50ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "not until the quiet time ends";
+    EXPECT_TRUE(pending.waitUntilTrusted(kA, 0x0101, 50ms)) << "other registers are not held back";
+}
+
+TEST(PendingReadsTimeOut, TheQuietTimeEndsWhenEveryRequestWasAnsweredLate) {
+    PendingReads pending(10s, 5ms);
+    auto *first = pending.enlist(kA, 0x0100, 1ms);
+    pending.arm(first);
+    pending.arm(first); // asked twice
+    ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "late";
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "its copy counts for nothing";
+    EXPECT_FALSE(pending.waitUntilTrusted(kA, 0x0100, 0ms));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the second request's late reply";
+    EXPECT_TRUE(pending.waitUntilTrusted(kA, 0x0100, 3s));
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 8), 1);
+    EXPECT_EQ(pending.wait(next, 0ms), 8u);
 }

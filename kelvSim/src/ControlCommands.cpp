@@ -185,7 +185,8 @@ private:
                 "read MAC REG",
                 "write MAC REG VALUE      (as a set frame does)",
                 "poke MAC REG VALUE       (plain storage, no side effects)",
-                "fault MAC|all [NAME VALUE]   names: drop duplicate late malformed drop_request (percent) delay (ms)",
+                "fault MAC|all [NAME VALUE]   names: drop duplicate late malformed drop_request (percent) delay "
+                "copy_delay (ms)",
                 "                         silent (0/1) drop_next_reply drop_next_request (count)",
                 "setting [NAME VALUE]     names: restart_ms save_ms mac_ack_ms late_ms (ms or never)",
                 "seed N                   restart the fault dice from seed N",

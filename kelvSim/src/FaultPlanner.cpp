@@ -29,8 +29,10 @@ ReplyPlan FaultPlanner::plan(FaultSettings &faults, Operation op, Millis lateMs)
         plan.drop = true;
         return plan;
     }
-    if (chance(faults.duplicatePercent))
+    if (chance(faults.duplicatePercent)) {
         plan.copies = 2;
+        plan.copyDelayMs = faults.copyDelayMs;
+    }
     plan.delayMs = faults.delayMs;
     if (op == Operation::Get && chance(faults.latePercent)) {
         plan.late = true;

@@ -18,6 +18,7 @@ struct ReplyPlan {
     bool drop = false;
     int copies = 1;
     Millis delayMs = 0;
+    Millis copyDelayMs = 0;            // between the reply and its copy
     bool late = false;                 // held back past the caller's time-out
     std::optional<Malformation> decoy; // sent just before the good reply(s)
 };

@@ -1,18 +1,14 @@
 #include "Profile.h"
 
+#include "RegisterEncoding.h"
+#include "Registers.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
 
 namespace kelvsim {
 namespace {
-
-struct PortState {
-    bool up = false;
-    int speedCode = -1; // -1: the port's natural speed (100M, or 1000M for G1/G2)
-    bool fullDuplex = true;
-    bool flowControl = true;
-};
 
 // Everything a [switch] section can say, before it is turned into registers.
 struct SwitchSpec {
@@ -21,14 +17,10 @@ struct SwitchSpec {
     bool hasMac = false;
     std::vector<std::pair<std::string, int>> uplinkLines; // text, line
     bool uplinksFromDefaults = true;
-    std::array<PortState, kChipPorts> ports{};
+    SwitchHardware hardware;
     std::map<int, std::vector<IniEntry>> portOverrides; // applied over the general port keys
     std::map<int, PortTraffic> trafficOverrides;
     PortTraffic traffic;
-    std::array<bool, 2> gigabitFibre{};
-    std::uint32_t faultBits = 0;
-    std::uint32_t loopPorts = 0;
-    std::uint32_t routerPorts = 0;
     std::map<std::uint16_t, std::uint32_t> registerOverrides;
 };
 
@@ -181,18 +173,18 @@ public:
         } else if (k == "link_up") {
             const auto bits = portSet(e);
             for (int c = 0; c < kChipPorts; ++c)
-                spec.ports[c].up = bits >> c & 1;
+                spec.hardware.ports[c].up = bits >> c & 1;
         } else if (k == "speed") {
             PortState s = portState({k, "up " + e.value, e.line}, {});
-            for (auto &port : spec.ports)
+            for (auto &port : spec.hardware.ports)
                 port.speedCode = s.speedCode;
         } else if (k == "duplex") {
             const bool full = portState({k, "up " + e.value, e.line}, {}).fullDuplex;
-            for (auto &port : spec.ports)
+            for (auto &port : spec.hardware.ports)
                 port.fullDuplex = full;
         } else if (k == "flow_control") {
             const bool on = yesNo(e);
-            for (auto &port : spec.ports)
+            for (auto &port : spec.hardware.ports)
                 port.flowControl = on;
         } else if (k.rfind("port.", 0) == 0) {
             portState(e, {}); // checked now, applied once the general keys are known
@@ -204,19 +196,19 @@ public:
             for (int g = 0; g < 2; ++g) {
                 if (w[g] != "copper" && w[g] != "fibre")
                     fail(e.line, "'gigabit': '" + w[g] + "' is not copper or fibre");
-                spec.gigabitFibre[g] = w[g] == "fibre";
+                spec.hardware.gigabitFibre[g] = w[g] == "fibre";
             }
         } else if (k == "faults") {
-            spec.faultBits = 0;
+            spec.hardware.faultBits = 0;
             for (const auto &word : words(e.value)) {
                 if (word == "trunk")
-                    spec.faultBits |= 1u << 1;
+                    spec.hardware.faultBits |= bits::TrunkFault;
                 else if (word == "loop")
-                    spec.faultBits |= 1u << 2;
+                    spec.hardware.faultBits |= bits::LoopFault;
                 else if (word == "gphy1_absent")
-                    spec.faultBits |= 1u << 3;
+                    spec.hardware.faultBits |= bits::GigaPhy1Absent;
                 else if (word == "gphy2_absent")
-                    spec.faultBits |= 1u << 4;
+                    spec.hardware.faultBits |= bits::GigaPhy2Absent;
                 else if (word != "none")
                     fail(e.line, "'faults': unknown fault '" + word + "' (trunk loop gphy1_absent gphy2_absent)");
             }
@@ -224,11 +216,12 @@ public:
             const auto groups = portSet({k, e.value, e.line}, 9);
             if (groups & 1)
                 fail(e.line, "'trunk_warnings': trunk groups are 1-8");
-            spec.faultBits = (spec.faultBits & 0x1F) | (groups >> 1) << 5;
+            spec.hardware.faultBits = (spec.hardware.faultBits & bits::FaultKinds) | (groups >> 1)
+                                                                                         << bits::TrunkWarningShift;
         } else if (k == "loop_ports")
-            spec.loopPorts = portSet(e);
+            spec.hardware.loopPorts = portSet(e);
         else if (k == "router_ports")
-            spec.routerPorts = portSet(e);
+            spec.hardware.routerPorts = portSet(e);
         else if (k == "traffic")
             spec.traffic = traffic(e);
         else if (k.rfind("traffic.", 0) == 0)
@@ -255,51 +248,22 @@ public:
             fail(e.line, "unknown key '" + k + "'");
     }
 
-    static std::uint32_t portStatusHalf(const PortState &s, int chipPort) {
-        const int speed = s.speedCode >= 0 ? s.speedCode : (chipPort >= 24 ? 2 : 1);
-        if (!s.up)
-            return static_cast<std::uint32_t>(speed);
-        return static_cast<std::uint32_t>(speed) | (s.fullDuplex ? 1u << 2 : 0) | 1u << 4 |
-               (s.flowControl ? 1u << 5 : 0);
-    }
-
     // Turns the high-level description into factory register values.
     void buildRegisters(SwitchSpec &spec) const {
         auto &p = spec.profile;
-        auto &r = p.registers;
-        r[0x0006] = p.controller ? 0x0002 : 0x0000;
-        r[0x0206] = static_cast<std::uint32_t>(p.portMapVariant << 2 | (p.portCount == 24 ? 1 : 0) << 5);
-        r[0x0209] = p.key;
-        r[0x0100] = (spec.gigabitFibre[0] ? 1u << 2 : 0) | (spec.gigabitFibre[1] ? 1u << 3 : 0);
-        const std::uint32_t portMask = (1u << p.portCount) - 1;
-        r[0x0101] = spec.loopPorts & portMask;
-        r[0x0102] = spec.faultBits;
-        r[0x0309] = spec.routerPorts;
         for (const auto &[c, entries] : spec.portOverrides)
             for (const auto &e : entries)
-                spec.ports[c] = portState(e, spec.ports[c]);
-        for (int k = 0; k < 13; ++k) {
-            std::uint32_t status = 0, ability = 0;
-            for (int half = 0; half < 2; ++half) {
-                const int c = 2 * k + half;
-                if (c >= p.portCount)
-                    continue;
-                status |= portStatusHalf(spec.ports[c], c) << (8 * half);
-                ability |= (c >= 24 ? 0x1Fu : 0x0Fu) << (8 * half) | 0x40u << (8 * half); // all speeds, symmetric pause
-            }
-            r[static_cast<std::uint16_t>(0x0619 + k)] = status;
-            r[static_cast<std::uint16_t>(0x060A + k)] = ability;
-            r[static_cast<std::uint16_t>(kCounterControlBase + k)] = 0x0410; // bytes, bytes, drops for both ports
-        }
+                spec.hardware.ports[c] = portState(e, spec.hardware.ports[c]);
+        p.registers = factoryRegisters(p, spec.hardware);
         for (int c = 0; c < kChipPorts; ++c) {
-            const bool up = c < p.portCount && spec.ports[c].up;
+            const bool up = c < p.portCount && spec.hardware.ports[c].up;
             const auto override = spec.trafficOverrides.find(c);
             p.traffic[c] = !up                                       ? PortTraffic{}
                            : override != spec.trafficOverrides.end() ? override->second
                                                                      : spec.traffic;
         }
         for (auto [reg, value] : spec.registerOverrides)
-            r[reg] = value;
+            p.registers[reg] = value;
     }
 
     Neighbour neighbour(const std::string &text, int line, const std::map<std::string, MacAddress> &byName) const {

@@ -21,7 +21,7 @@ Millis millis(std::string_view name, std::string_view value) {
 }
 
 std::optional<Millis> millisOrNever(std::string_view name, std::string_view value) {
-    if (value == "never")
+    if (value == setting::Never)
         return std::nullopt;
     return millis(name, value);
 }
@@ -48,7 +48,7 @@ bool flag(std::string_view name, std::string_view value) {
     fail("fault", name, value);
 }
 
-std::string neverOr(const std::optional<Millis> &ms) { return ms ? std::to_string(*ms) : std::string("never"); }
+std::string neverOr(const std::optional<Millis> &ms) { return ms ? std::to_string(*ms) : std::string(setting::Never); }
 
 } // namespace
 
@@ -68,13 +68,13 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
 }
 
 void applySetting(SimSettings &settings, std::string_view name, std::string_view value) {
-    if (name == "restart_ms")
+    if (name == setting::RestartMs)
         settings.restartMs = millis(name, value);
-    else if (name == "save_ms")
+    else if (name == setting::SaveMs)
         settings.saveMs = millisOrNever(name, value);
-    else if (name == "mac_ack_ms")
+    else if (name == setting::MacAckMs)
         settings.macAckMs = millisOrNever(name, value);
-    else if (name == "late_ms")
+    else if (name == setting::LateMs)
         settings.lateMs = millis(name, value);
     else
         throw std::invalid_argument("unknown setting '" + std::string(name) + "'");
@@ -91,6 +91,8 @@ void applyFault(FaultSettings &faults, std::string_view name, std::string_view v
         faults.malformedPercent = percent(name, value);
     else if (name == fault::Delay)
         faults.delayMs = millis(name, value);
+    else if (name == fault::CopyDelay)
+        faults.copyDelayMs = millis(name, value);
     else if (name == fault::Silent)
         faults.silent = flag(name, value);
     else if (name == fault::DropRequest)
@@ -112,8 +114,8 @@ std::string describe(const FaultSettings &faults) {
     auto field = [](const char *name, auto value) { return std::string(name) + "=" + std::to_string(value); };
     return field(fault::Drop, faults.dropPercent) + " " + field(fault::Duplicate, faults.duplicatePercent) + " " +
            field(fault::Late, faults.latePercent) + " " + field(fault::Malformed, faults.malformedPercent) + " " +
-           field(fault::Delay, faults.delayMs) + " " + field(fault::Silent, int(faults.silent)) + " " +
-           field(fault::DropRequest, faults.requestDropPercent) + " " +
+           field(fault::Delay, faults.delayMs) + " " + field(fault::CopyDelay, faults.copyDelayMs) + " " +
+           field(fault::Silent, int(faults.silent)) + " " + field(fault::DropRequest, faults.requestDropPercent) + " " +
            field(fault::DropNextReply, faults.dropNextReplies) + " " +
            field(fault::DropNextRequest, faults.dropNextRequests);
 }

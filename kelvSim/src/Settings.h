@@ -24,6 +24,7 @@ struct FaultSettings {
     unsigned latePercent = 0;        // get replies sent after SimSettings::lateMs
     unsigned malformedPercent = 0;   // a malformed frame goes out before the reply
     Millis delayMs = 0;              // every reply waits this long
+    Millis copyDelayMs = 0;          // the copy of a duplicated reply follows this long after it
     bool silent = false;             // answers nothing at all
     unsigned requestDropPercent = 0; // get and set requests lost before the switch sees them
     // One-shot faults, used up as they strike: a test loses exactly the frames it means to.

@@ -138,14 +138,13 @@ void SimSwitch::accessPhy(std::uint32_t control) {
 // absent (0x0102 bits 3 and 4), and the link is the port's link bit in its
 // status pair register (0x0619 + a / 2, bit 4 of the port's half).
 PhyPort SimSwitch::phyPort(unsigned address) const {
-    constexpr std::uint32_t kGigaPhy1Absent = 1u << 3, kGigaPhy2Absent = 1u << 4;
-    const std::uint32_t faultBits = peek(0x0102);
+    const std::uint32_t faultBits = peek(reg::Faults);
     PhyPort port;
     const bool gigabitAbsent =
-        (address == 24 && (faultBits & kGigaPhy1Absent)) || (address == 25 && (faultBits & kGigaPhy2Absent));
+        (address == 24 && (faultBits & bits::GigaPhy1Absent)) || (address == 25 && (faultBits & bits::GigaPhy2Absent));
     port.fitted = address < static_cast<unsigned>(profile_.portCount) && !gigabitAbsent;
-    const std::uint32_t status = peek(static_cast<std::uint16_t>(0x0619 + address / 2));
-    port.linkUp = port.fitted && (status >> (8 * (address % 2) + 4) & 1);
+    const std::uint32_t status = peek(static_cast<std::uint16_t>(reg::PortStatusBase + address / 2));
+    port.linkUp = port.fitted && ((status >> (8 * (address % 2))) & bits::StatusLinkUp);
     return port;
 }
 

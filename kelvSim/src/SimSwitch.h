@@ -6,29 +6,11 @@
 #include "CounterBank.h"
 #include "PhyBank.h"
 #include "Profile.h"
+#include "Registers.h"
 
 #include <unordered_map>
 
 namespace kelvsim {
-
-namespace reg {
-inline constexpr std::uint16_t ResetControl = 0x0000;
-inline constexpr std::uint16_t SystemInfo = 0x0006;
-inline constexpr std::uint16_t AuthKey = 0x0209;
-inline constexpr std::uint16_t MacMailbox = 0x0408;
-inline constexpr std::uint16_t PhyControl = 0x0500;
-inline constexpr std::uint16_t PhyWriteData = 0x0501;
-inline constexpr std::uint16_t PhyReadData = 0x0502;
-} // namespace reg
-
-namespace bits {
-inline constexpr std::uint32_t ResetAck = 1u << 0;       // 0x0006
-inline constexpr std::uint32_t Controller = 1u << 1;     // 0x0006
-inline constexpr std::uint32_t SaveRequest = 1u << 2;    // 0x0006
-inline constexpr std::uint32_t Restart = 1u << 1;        // 0x0000
-inline constexpr std::uint32_t MailboxPending = 1u << 3; // 0x0408
-inline constexpr std::uint32_t PhyWrite = 1u << 14;      // 0x0500
-} // namespace bits
 
 class SimSwitch {
 public:

@@ -97,7 +97,7 @@ void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {
     if (plan.decoy)
         send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
     for (int copy = 0; copy < plan.copies; ++copy)
-        send(frame, now + plan.delayMs, now);
+        send(frame, now + plan.delayMs + (copy > 0 ? plan.copyDelayMs : 0), now);
 }
 
 void Simulator::send(Frame frame, Millis due, Millis now) {

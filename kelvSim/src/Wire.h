@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MacAddress.h"
+#include "ProtocolNames.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@ inline constexpr std::uint16_t kEtherType = 0x8899;
 inline constexpr std::uint8_t kProtocol = 0x01;
 inline constexpr std::uint8_t kReplyFlag = 0x80;
 
-enum class Operation : std::uint8_t { Hello = 0, Get = 1, Set = 2 };
+enum class Operation : std::uint8_t { Hello = opcode::Hello, Get = opcode::Get, Set = opcode::Set };
 
 struct Request {
     MacAddress destination{};

@@ -64,7 +64,7 @@ TEST_F(ControlTest, FaultsAndSettingsChangeAtRunTime) {
     EXPECT_EQ(run("fault 02:00:00:00:10:01 drop_request 7"), "ok\n.\n");
     EXPECT_EQ(run("fault all drop_next_reply 2"), "ok\n.\n");
     EXPECT_EQ(run("fault all drop_request 101"), "error fault 'drop_request': bad value '101'\n.\n");
-    EXPECT_EQ(run("fault 02:00:00:00:10:01"), "ok drop=30 duplicate=0 late=0 malformed=0 delay=0 silent=1 "
+    EXPECT_EQ(run("fault 02:00:00:00:10:01"), "ok drop=30 duplicate=0 late=0 malformed=0 delay=0 copy_delay=0 silent=1 "
                                               "drop_request=7 drop_next_reply=2 drop_next_request=0\n.\n");
     EXPECT_EQ(run("setting mac_ack_ms never"), "ok\n.\n");
     EXPECT_FALSE(sim.settings().macAckMs);

@@ -1,33 +1,14 @@
 #include "CommandLine.h"
 
+#include "CommandRegistry.h"
 #include "ExitCode.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include <functional>
+#include <optional>
 
 namespace {
-
-enum class Option {
-    Interface,
-    Settings,
-    KeyFile,
-    TimeoutRetries,
-    Json,
-    Wait,
-    All,
-    Verify,
-    NoVerify,
-    Watch,
-    Passes,
-    Format,
-    Dot,
-    Verbose,
-    AnyLayout,
-    OnlyDiffering,
-};
-constexpr Option LastOption = Option::OnlyDiffering;
 
 QCommandLineOption optionOf(Option option) {
     switch (option) {
@@ -119,84 +100,6 @@ const QList<Option> &commonOptions() {
     return options;
 }
 
-struct Argument {
-    const char *name;
-    const char *description;
-};
-
-struct CommandSpec {
-    Command command;
-    QStringList words; // "config", "save"
-    const char *summary;
-    QList<Argument> arguments;    // without --all
-    QList<Argument> allArguments; // with --all (when it has that option)
-    QList<Option> options;
-};
-
-const Argument SwitchArgument{"SWITCH", "A MAC address (0A:1B:2C:3D:4E:5F) or a switch name from the settings file."};
-const Argument RegisterArgument{"REG", "A register address, 0..0xFFFF, decimal or 0x hex."};
-
-const QList<CommandSpec> &commandSpecs() {
-    static const QList<CommandSpec> specs{
-        {Command::Interfaces, {QStringLiteral("interfaces")}, "the adapters the library offers", {}, {}, {}},
-        {Command::Discover,
-         {QStringLiteral("discover")},
-         "the switches that answer a hello (MAC, name, chip, vendor, system info, reset, last seen) and the links "
-         "between them",
-         {},
-         {},
-         {Option::Wait, Option::All, Option::Dot}},
-        {Command::Get, {QStringLiteral("get")}, "reads a register", {SwitchArgument, RegisterArgument}, {}, {}},
-        {Command::Set,
-         {QStringLiteral("set")},
-         "writes a register",
-         {SwitchArgument, RegisterArgument, {"VALUE", "The value, 32 bits, decimal or 0x hex."}},
-         {},
-         {Option::Verify, Option::NoVerify}},
-        {Command::Ports, {QStringLiteral("ports")}, "the port status table", {SwitchArgument}, {}, {}},
-        {Command::Vlan,
-         {QStringLiteral("vlan")},
-         "the VLAN table (entries and members) and each port's tag mode and PVID; reads only",
-         {SwitchArgument},
-         {},
-         {}},
-        {Command::Counters,
-         {QStringLiteral("counters")},
-         "the port counters (the switch's running counters; with --watch the sums since the start)",
-         {SwitchArgument},
-         {{}},
-         {Option::All, Option::Wait, Option::Watch, Option::Passes}},
-        {Command::ConfigSave,
-         {QStringLiteral("config"), QStringLiteral("save")},
-         "saves a switch's configuration into a configuration file",
-         {SwitchArgument, {"FILE", "The configuration file; an existing one keeps the keys not saved."}},
-         {{"FOLDER", "With --all: one file per switch, named as the program names them (0A_1B_2C_3D_4E_5F.kcf)."}},
-         {Option::All, Option::Wait}},
-        {Command::ConfigLoad,
-         {QStringLiteral("config"), QStringLiteral("load")},
-         "loads a configuration file into a switch; a file saved from a switch of another port layout only "
-         "with --any-layout",
-         {{"FILE", "The configuration file."}, SwitchArgument},
-         {},
-         {Option::AnyLayout, Option::OnlyDiffering}},
-        {Command::ConfigDiff,
-         {QStringLiteral("config"), QStringLiteral("diff")},
-         "what loading the file would change, in the pages' terms (ports, VLAN members, trunk groups, options) "
-         "and by register, old and new, and whether the file comes from another port layout; writes nothing",
-         {{"FILE", "The configuration file."}, SwitchArgument},
-         {},
-         {}},
-    };
-    return specs;
-}
-
-const CommandSpec &specOf(Command command) {
-    for (const CommandSpec &spec : commandSpecs())
-        if (spec.command == command)
-            return spec;
-    return commandSpecs().constFirst();
-}
-
 bool takesValue(const QString &argument) {
     if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
         return false;
@@ -228,25 +131,11 @@ QStringList plainWords(const QStringList &arguments) {
     return words;
 }
 
-QString synopsis(const CommandSpec &spec, const QList<Argument> &arguments) {
-    QStringList parts = spec.words;
-    for (const Argument &argument : arguments)
-        if (argument.name)
-            parts.append(QString::fromLatin1(argument.name));
+QString synopsis(const Command &command, const QList<CommandArgument> &arguments) {
+    QStringList parts = command.words;
+    for (const CommandArgument &argument : arguments)
+        parts.append(argument.name);
     return parts.join(QLatin1Char(' '));
-}
-
-QString commandSynopsis(const CommandSpec &spec) {
-    QString text = synopsis(spec, spec.arguments);
-    if (!spec.options.contains(Option::All))
-        return text;
-    if (spec.arguments.isEmpty())
-        return text + QStringLiteral(" [--all]");
-    QStringList all{QStringLiteral("--all")};
-    for (const Argument &argument : spec.allArguments)
-        if (argument.name)
-            all.append(QString::fromLatin1(argument.name));
-    return text + QStringLiteral(" | ") + all.join(QLatin1Char(' '));
 }
 
 const QString ExitCodesText =
@@ -261,60 +150,6 @@ QString optionsHelp(const QList<Option> &options) {
     const QString text = parser.helpText();
     const qsizetype start = text.indexOf(QStringLiteral("Options:"));
     return start < 0 ? QString() : text.mid(start);
-}
-
-QString programHelp() {
-    QString text = QStringLiteral("Usage: kelvctl COMMAND [arguments] [options]\n\n"
-                                  "The switches from a shell and from scripts.\n\nCommands:\n");
-    for (const CommandSpec &spec : commandSpecs())
-        text += QStringLiteral("  %1\n      %2\n").arg(commandSynopsis(spec), QString::fromLatin1(spec.summary));
-    text += QStringLiteral("\nSWITCH is a MAC address or a name from the settings file; REG and VALUE are decimal\n"
-                           "or 0x hex. Keys come from the settings file's [AUTH] section (the default key\n"
-                           "otherwise) or from --key-file, never from the command line.\n\n");
-    text += optionsHelp(commonOptions());
-    text += QStringLiteral("\n") + ExitCodesText +
-            QStringLiteral("\"kelvctl COMMAND --help\" tells more about one command.\n");
-    return text;
-}
-
-// The sub-commands whose first word is `group` ("config").
-QList<const CommandSpec *> groupSpecs(const QString &group) {
-    QList<const CommandSpec *> specs;
-    for (const CommandSpec &spec : commandSpecs())
-        if (spec.words.size() > 1 && spec.words.constFirst() == group)
-            specs.append(&spec);
-    return specs;
-}
-
-QString groupHelp(const QString &group) {
-    QStringList names;
-    QString commands;
-    for (const CommandSpec *spec : groupSpecs(group)) {
-        names.append(spec->words.constLast());
-        commands += QStringLiteral("  %1\n      %2\n").arg(commandSynopsis(*spec), QString::fromLatin1(spec->summary));
-    }
-    return QStringLiteral("Usage: kelvctl %1 %2 [arguments] [options]\n\nCommands:\n%3\n\"kelvctl %1 COMMAND --help\" "
-                          "tells more about one of them.\n")
-        .arg(group, names.join(QLatin1Char('|')), commands);
-}
-
-QString commandHelp(const CommandSpec &spec) {
-    QString text = QStringLiteral("Usage: kelvctl %1 [options]\n\n").arg(commandSynopsis(spec));
-    QString summary = QString::fromLatin1(spec.summary);
-    summary[0] = summary[0].toUpper();
-    text += summary + QStringLiteral(".\n\nArguments:\n");
-    QList<Argument> arguments = spec.arguments;
-    for (const Argument &argument : spec.allArguments)
-        if (argument.name)
-            arguments.append(argument);
-    for (const Argument &argument : arguments)
-        text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromLatin1(argument.name), -7)
-                    .arg(QString::fromLatin1(argument.description));
-    if (arguments.isEmpty())
-        text += QStringLiteral("  none\n");
-    text += QStringLiteral("\n") + optionsHelp(spec.options + commonOptions()) + QStringLiteral("\n") + ExitCodesText;
-    return text;
 }
 
 [[noreturn]] void badUsage(const QString &message, const QString &command = {}) {
@@ -336,16 +171,84 @@ int numberOption(const QCommandLineParser &parser, Option option, int min, int m
     return value;
 }
 
-const CommandSpec *findSpec(const QStringList &words) {
-    for (const CommandSpec &spec : commandSpecs())
-        if (words.mid(0, spec.words.size()) == spec.words)
-            return &spec;
-    return nullptr;
+QString formatsText(const QList<Format> &formats) {
+    QStringList names;
+    for (Format format : formats)
+        names.append(format == Format::Json         ? QStringLiteral("json")
+                     : format == Format::Prometheus ? QStringLiteral("prometheus")
+                                                    : QStringLiteral("text"));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+std::optional<Format> formatNamed(const QString &name) {
+    if (name == QLatin1String("text"))
+        return Format::Text;
+    if (name == QLatin1String("json"))
+        return Format::Json;
+    if (name == QLatin1String("prometheus"))
+        return Format::Prometheus;
+    return std::nullopt;
+}
+
+QString commandLines(const QList<const Command *> &list) {
+    QString text;
+    for (const Command *command : list)
+        text += QStringLiteral("  %1\n      %2\n").arg(commandSynopsis(*command), command->summary);
+    return text;
 }
 
 } // namespace
 
-QString commandName(Command command) { return specOf(command).words.join(QLatin1Char(' ')); }
+QString commandSynopsis(const Command &command) {
+    QString text = synopsis(command, command.arguments);
+    if (!command.options.contains(Option::All))
+        return text;
+    if (command.arguments.isEmpty())
+        return text + QStringLiteral(" [--all]");
+    QStringList all{QStringLiteral("--all")};
+    for (const CommandArgument &argument : command.allArguments)
+        all.append(argument.name);
+    return text + QStringLiteral(" | ") + all.join(QLatin1Char(' '));
+}
+
+QString programHelp() {
+    QString text = QStringLiteral("Usage: kelvctl COMMAND [arguments] [options]\n\n"
+                                  "The switches from a shell and from scripts.\n\nCommands:\n");
+    text += commandLines(commands());
+    text += QStringLiteral("\nSWITCH is a MAC address or a name from the settings file; REG and VALUE are decimal\n"
+                           "or 0x hex. Keys come from the settings file's [AUTH] section (the default key\n"
+                           "otherwise) or from --key-file, never from the command line.\n\n");
+    text += optionsHelp(commonOptions());
+    text += QStringLiteral("\n") + ExitCodesText +
+            QStringLiteral("\"kelvctl COMMAND --help\" tells more about one command.\n");
+    return text;
+}
+
+QString groupHelp(const QString &group) {
+    const QList<const Command *> list = commandGroup(group);
+    QStringList names;
+    for (const Command *command : list)
+        names.append(command->words.constLast());
+    return QStringLiteral("Usage: kelvctl %1 %2 [arguments] [options]\n\nCommands:\n%3\n\"kelvctl %1 COMMAND --help\" "
+                          "tells more about one of them.\n")
+        .arg(group, names.join(QLatin1Char('|')), commandLines(list));
+}
+
+QString commandHelp(const Command &command) {
+    QString text = QStringLiteral("Usage: kelvctl %1 [options]\n\n").arg(commandSynopsis(command));
+    QString summary = command.summary;
+    summary[0] = summary[0].toUpper();
+    text += summary + QStringLiteral(".\n\nArguments:\n");
+    const QList<CommandArgument> arguments = command.arguments + command.allArguments;
+    for (const CommandArgument &argument : arguments)
+        text += QStringLiteral("  %1  %2\n").arg(argument.name, -7).arg(argument.description);
+    if (arguments.isEmpty())
+        text += QStringLiteral("  none\n");
+    text +=
+        QStringLiteral("\n") + optionsHelp(command.options + commonOptions()) + QStringLiteral("\n") + ExitCodesText;
+    return text;
+}
 
 bool asksForJson(const QStringList &arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -374,33 +277,32 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
             return HelpRequest{programHelp()};
         badUsage(QStringLiteral("no command given"));
     }
-    const CommandSpec *spec = findSpec(words);
-    if (!spec && wantsHelp && !groupSpecs(words.constFirst()).isEmpty())
+    const Command *command = findCommand(words);
+    if (!command && wantsHelp && !commandGroup(words.constFirst()).isEmpty())
         return HelpRequest{groupHelp(words.constFirst())};
-    if (!spec) {
+    if (!command) {
         if (words.constFirst() == QLatin1String("config"))
             badUsage(QStringLiteral("\"config\" needs save, load or diff"), QStringLiteral("config"));
         badUsage(QStringLiteral("unknown command \"%1\"").arg(words.constFirst()));
     }
-    const QString name = spec->words.join(QLatin1Char(' '));
+    const QString name = command->name();
     if (wantsHelp)
-        return HelpRequest{commandHelp(*spec)};
+        return HelpRequest{commandHelp(*command)};
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (Option option : spec->options + commonOptions())
+    const QList<Option> offered = command->options + commonOptions();
+    for (Option option : offered)
         parser.addOption(optionOf(option));
     if (!parser.parse(arguments))
         badUsage(parser.errorText(), name);
 
-    const QList<Option> offered = spec->options + commonOptions();
     const auto isSet = [&](Option option) { return offered.contains(option) && parser.isSet(optionName(option)); };
     Invocation invocation;
-    invocation.command = spec->command;
+    invocation.command = name;
     invocation.interfaceName = parser.value(optionName(Option::Interface));
     invocation.settingsPath = parser.value(optionName(Option::Settings));
     invocation.keyFile = parser.value(optionName(Option::KeyFile));
-    invocation.json = isSet(Option::Json);
     invocation.verbose = isSet(Option::Verbose);
     invocation.anyLayout = isSet(Option::AnyLayout);
     invocation.onlyDiffering = isSet(Option::OnlyDiffering);
@@ -416,14 +318,18 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
     if (isSet(Option::Verify) && isSet(Option::NoVerify))
         badUsage(QStringLiteral("--verify and --no-verify exclude each other"), name);
     invocation.dot = isSet(Option::Dot);
-    if (spec->command != Command::Counters) {
-        const QString format = parser.value(optionName(Option::Format));
-        if (format == QLatin1String("json"))
-            invocation.json = true;
-        else if (!format.isEmpty() && format != QLatin1String("text"))
-            badUsage(QStringLiteral("--format is text or json, not \"%1\"").arg(format), name);
+
+    const QString formatText = parser.value(optionName(Option::Format));
+    const std::optional<Format> format = formatText.isEmpty() ? Format::Text : formatNamed(formatText);
+    if (!format || !command->formats.contains(*format))
+        badUsage(QStringLiteral("--format is %1, not \"%2\"").arg(formatsText(command->formats), formatText), name);
+    invocation.format = *format;
+    if (isSet(Option::Json)) {
+        if (invocation.format == Format::Prometheus)
+            badUsage(QStringLiteral("--json and --format prometheus exclude each other"), name);
+        invocation.format = Format::Json;
     }
-    if (invocation.dot && invocation.json)
+    if (invocation.dot && invocation.format == Format::Json)
         badUsage(QStringLiteral("--dot and --json exclude each other"), name);
     if (isSet(Option::Watch))
         invocation.watchSeconds = numberOption(parser, Option::Watch, 1, 86400, name);
@@ -432,32 +338,16 @@ std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &argume
             badUsage(QStringLiteral("--count goes with --watch"), name);
         invocation.passes = numberOption(parser, Option::Passes, 1, 1000000, name);
     }
-    if (spec->command == Command::Counters) {
-        const QString format = parser.value(optionName(Option::Format));
-        if (format == QLatin1String("prometheus"))
-            invocation.format = CounterFormat::Prometheus;
-        else if (format == QLatin1String("json"))
-            invocation.format = CounterFormat::Json;
-        else if (!format.isEmpty() && format != QLatin1String("text"))
-            badUsage(QStringLiteral("--format is text, json or prometheus, not \"%1\"").arg(format), name);
-        if (invocation.json && invocation.format == CounterFormat::Prometheus)
-            badUsage(QStringLiteral("--json and --format prometheus exclude each other"), name);
-        if (invocation.json)
-            invocation.format = CounterFormat::Json;
-        invocation.json = invocation.format == CounterFormat::Json;
-        if (invocation.format == CounterFormat::Prometheus && invocation.watchSeconds)
-            badUsage(QStringLiteral("--format prometheus writes one reading; run it from cron instead of --watch"),
-                     name);
-    }
+    if (invocation.format == Format::Prometheus && invocation.watchSeconds)
+        badUsage(QStringLiteral("--format prometheus writes one reading; run it from cron instead of --watch"), name);
 
-    const QStringList given = parser.positionalArguments().mid(spec->words.size());
-    const QList<Argument> &expected = invocation.all ? spec->allArguments : spec->arguments;
+    const QStringList given = parser.positionalArguments().mid(command->words.size());
+    const QList<CommandArgument> &expected = invocation.all ? command->allArguments : command->arguments;
     QStringList names;
-    for (const Argument &argument : expected)
-        if (argument.name)
-            names.append(QString::fromLatin1(argument.name));
+    for (const CommandArgument &argument : expected)
+        names.append(argument.name);
     if (given.size() != names.size()) {
-        if (invocation.all && spec->arguments.size() > names.size() && given.size() > names.size())
+        if (invocation.all && command->arguments.size() > names.size() && given.size() > names.size())
             badUsage(QStringLiteral("give SWITCH or --all, not both"), name);
         badUsage(names.isEmpty() ? QStringLiteral("%1 takes no arguments").arg(name)
                                  : QStringLiteral("%1 needs %2").arg(name, names.join(QLatin1Char(' '))),

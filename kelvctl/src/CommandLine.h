@@ -1,8 +1,11 @@
-// The command line of kelvctl: the sub-commands, their arguments and
-// options, parsed into one Invocation. Only the shape is checked here
+// The command line of kelvctl: the commands of the registry
+// (CommandRegistry.h), their arguments and options, parsed into one
+// Invocation. Only the shape is checked here
 // (counts, option values that are numbers); what the texts name (a switch,
 // a register, a file) is checked by Inputs.h before anything is sent.
 #pragma once
+
+#include "Command.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,31 +13,16 @@
 #include <optional>
 #include <variant>
 
-enum class Command {
-    Interfaces,
-    Discover,
-    Get,
-    Set,
-    Ports,
-    Counters,
-    ConfigSave,
-    ConfigLoad,
-    ConfigDiff,
-    Vlan,
-};
-
-enum class CounterFormat { Text, Json, Prometheus };
-
 struct Invocation {
-    Command command = Command::Interfaces;
+    QString command; // the command's name, "config save"
 
     // Options of every sub-command.
     QString interfaceName; // -i/--interface; empty: the only adapter there is
     QString settingsPath;  // --settings; empty: kelv.ini of the current directory
     QString keyFile;       // --key-file; empty: keys from the settings file
     int timeoutRetries = 0;
-    bool json = false;    // --json or --format json
-    bool verbose = false; // the library's own lines on standard error
+    Format format = Format::Text; // --format, or --json
+    bool verbose = false;         // the library's own lines on standard error
 
     // Arguments and options of some.
     QString switchText; // SWITCH
@@ -49,7 +37,6 @@ struct Invocation {
     bool onlyDiffering = false; // config load: only the registers that differ
     std::optional<int> watchSeconds;
     int passes = 0; // with --watch: stop after this many (0: until interrupted)
-    CounterFormat format = CounterFormat::Text;
 };
 
 // --help of the program or of a sub-command: the text to print.
@@ -61,8 +48,13 @@ struct HelpRequest {
 // CommandFailure with ExitBadInput and a message that says what is wrong.
 std::variant<Invocation, HelpRequest> parseCommandLine(const QStringList &arguments);
 
-// The name of a sub-command as typed ("config save").
-QString commandName(Command command);
+// The --help text of the whole program, of a group of commands ("config")
+// and of one command.
+QString programHelp();
+QString groupHelp(const QString &group);
+QString commandHelp(const Command &command);
+// "counters SWITCH | --all": a command's words and arguments, as the help shows them.
+QString commandSynopsis(const Command &command);
 
 // Whether the arguments ask for JSON (--json, --format json), looked at
 // before they are parsed, so that even bad usage is told as JSON.

@@ -1,12 +1,14 @@
 // kelvctl config save, load and diff: configuration files through the
 // program's own sections (configSections()), so a file saved by either
 // is read by both, and a section the program gains joins these commands.
-#include "Commands.h"
+#include "Command.h"
+#include "CommandTexts.h"
 #include "ConfigCommands.h"
 #include "ConfigDiff.h"
 #include "ConfigView.h"
 #include "Concurrent.h"
 #include "ExitCode.h"
+#include "Result.h"
 #include "Session.h"
 
 #include "core/base/Clock.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <vector>
 
@@ -57,29 +58,25 @@ SavedConfiguration saveOne(Session &session, const SwitchTarget &target, const Q
     return result;
 }
 
-QJsonObject savedJson(const SavedConfiguration &saved) {
-    return {{QStringLiteral("switch"), switchJson(saved.target)},
-            {QStringLiteral("file"), saved.path},
-            {QStringLiteral("error"), saved.error.isEmpty() ? QJsonValue() : QJsonValue(saved.error)}};
-}
-
 int reportSaved(Session &session, const QList<SavedConfiguration> &saved) {
-    Output &output = session.output();
-    QJsonArray files;
-    QString text;
+    ResultTable files{QStringLiteral("files"),
+                      {{QStringLiteral("switch"), QString()},
+                       {QStringLiteral("file"), QString()},
+                       {QStringLiteral("error"), QString()}},
+                      {}};
+    Result result;
     for (const SavedConfiguration &one : saved) {
-        files.append(savedJson(one));
+        files.rows.append({{switchJson(one.target), QString()},
+                           one.path,
+                           {one.error.isEmpty() ? QJsonValue() : QJsonValue(one.error), QString()}});
         if (one.error.isEmpty())
-            text += QStringLiteral("saved %1 to %2\n").arg(one.target.describe(), one.path);
+            result.line(QStringLiteral("saved %1 to %2").arg(one.target.describe(), one.path));
     }
-    if (session.invocation().json)
-        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}));
-    else
-        output.write(text);
+    session.write(result.table(files));
     bool failed = false;
     for (const SavedConfiguration &one : saved)
         if (!one.error.isEmpty()) {
-            output.error(one.error);
+            session.output().error(one.error);
             failed = true;
         }
     return failed ? ExitSwitchFailed : ExitDone;
@@ -100,23 +97,46 @@ QList<SavedConfiguration> saveConfigurations(Session &session, const QList<Switc
     return {saved.begin(), saved.end()};
 }
 
-int runConfigSave(Session &session) {
-    const Invocation &invocation = session.invocation();
-    if (!invocation.all) {
-        const SwitchTarget target = session.namedSwitch();
-        const QString path = fileToSave(invocation.path);
-        session.openAdapter();
-        return reportSaved(session, {saveOne(session, target, path)});
+namespace {
+
+class ConfigSaveCommand : public Command {
+public:
+    ConfigSaveCommand() {
+        words = {QStringLiteral("config"), QStringLiteral("save")};
+        summary = QStringLiteral("saves a switch's configuration into a configuration file");
+        arguments = {SwitchArgument,
+                     {QStringLiteral("FILE"), QStringLiteral("The configuration file; an existing one keeps the keys "
+                                                             "not saved.")}};
+        allArguments = {{QStringLiteral("FOLDER"), QStringLiteral("With --all: one file per switch, named as the "
+                                                                  "program names them (0A_1B_2C_3D_4E_5F.kcf).")}};
+        options = {Option::All, Option::Wait};
     }
-    const QString folder = absolute(invocation.path);
-    if (!QDir().mkpath(folder))
-        failWith(ExitBadInput, QStringLiteral("cannot create the folder %1").arg(folder));
-    session.openAdapter();
-    const QList<SwitchTarget> found = session.discoverNetwork();
-    if (found.isEmpty())
-        failWith(ExitSwitchFailed,
-                 QStringLiteral("no switch answered a hello within %1 s").arg(invocation.waitSeconds));
-    return reportSaved(session, saveConfigurations(session, found, folder));
+
+    int run(Session &session) const override {
+        const Invocation &invocation = session.invocation();
+        if (!invocation.all) {
+            const SwitchTarget target = session.namedSwitch();
+            const QString path = fileToSave(invocation.path);
+            session.openAdapter();
+            return reportSaved(session, {saveOne(session, target, path)});
+        }
+        const QString folder = absolute(invocation.path);
+        if (!QDir().mkpath(folder))
+            failWith(ExitBadInput, QStringLiteral("cannot create the folder %1").arg(folder));
+        session.openAdapter();
+        const QList<SwitchTarget> found = session.discoverNetwork();
+        if (found.isEmpty())
+            failWith(ExitSwitchFailed,
+                     QStringLiteral("no switch answered a hello within %1 s").arg(invocation.waitSeconds));
+        return reportSaved(session, saveConfigurations(session, found, folder));
+    }
+};
+
+} // namespace
+
+const Command &configSaveCommand() {
+    static const ConfigSaveCommand command;
+    return command;
 }
 
 namespace {
@@ -191,102 +211,144 @@ QString mismatchText(const PortLayoutMismatch &mismatch, const SwitchTarget &tar
 
 } // namespace
 
-int runConfigLoad(Session &session) {
-    const Invocation &invocation = session.invocation();
-    const QString path = fileToLoad(invocation.path);
-    const SwitchTarget target = session.namedSwitch();
-    session.openAdapter();
-    const auto registers = session.registersOf(target.mac);
-    const IniFile file(path);
-    const RegisterResult<std::optional<PortLayoutMismatch>> mismatch = findPortLayoutMismatch(*registers, file);
-    session.requireNoFailure(target);
-    if (*mismatch && !invocation.anyLayout)
-        failOn(target, ExitBadInput,
-               QStringLiteral("%1: %2 Nothing was written; --any-layout loads it as it is.")
-                   .arg(path, mismatchText(**mismatch, target)));
-    ConfirmedLoadRegisters confirmed(*registers);
-    const QList<RecordingRegisters::Change> written =
-        loadConfigFile(confirmed, file, programClock(), invocation.onlyDiffering);
-    session.requireNoFailure(target);
+namespace {
 
-    QJsonArray unconfirmed;
-    for (const ConfirmedLoadRegisters::Unconfirmed &write : confirmed.unconfirmed) {
-        unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
-                                       {QStringLiteral("value"), double(std::uint32_t(write.value))},
-                                       {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
-        session.output().error(
-            unconfirmedWriteText(target, write.reg, std::uint32_t(write.readBack), std::uint32_t(write.value)));
+class ConfigLoadCommand : public Command {
+public:
+    ConfigLoadCommand() {
+        words = {QStringLiteral("config"), QStringLiteral("load")};
+        summary = QStringLiteral("loads a configuration file into a switch; a file saved from a switch of another "
+                                 "port layout only with --any-layout");
+        details = QStringLiteral("The file's [Port Layout] section names the port count and port map of the "
+                                 "switch it was saved from; a file of another layout is refused, with both layouts "
+                                 "named and nothing written (exit status 2), as its port settings, VLAN members and "
+                                 "trunk groups would land on other ports.");
+        arguments = {{QStringLiteral("FILE"), QStringLiteral("The configuration file.")}, SwitchArgument};
+        options = {Option::AnyLayout, Option::OnlyDiffering};
     }
-    QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
-    if (invocation.onlyDiffering)
-        text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
-    if (!confirmed.unconfirmed.isEmpty())
-        text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
-    if (invocation.json)
-        session.output().writeJson(
-            QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                                      {QStringLiteral("file"), path},
-                                      {QStringLiteral("onlyDiffering"), invocation.onlyDiffering},
-                                      {QStringLiteral("written"), changesJson(written)},
-                                      {QStringLiteral("unconfirmed"), unconfirmed}}));
-    else
-        session.output().write(text + QLatin1Char('\n'));
-    return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
+
+    int run(Session &session) const override {
+        const Invocation &invocation = session.invocation();
+        const QString path = fileToLoad(invocation.path);
+        const SwitchTarget target = session.namedSwitch();
+        session.openAdapter();
+        const auto registers = session.registersOf(target.mac);
+        const IniFile file(path);
+        const RegisterResult<std::optional<PortLayoutMismatch>> mismatch = findPortLayoutMismatch(*registers, file);
+        session.requireNoFailure(target);
+        if (*mismatch && !invocation.anyLayout)
+            failOn(target, ExitBadInput,
+                   QStringLiteral("%1: %2 Nothing was written; --any-layout loads it as it is.")
+                       .arg(path, mismatchText(**mismatch, target)));
+        ConfirmedLoadRegisters confirmed(*registers);
+        const QList<RecordingRegisters::Change> written =
+            loadConfigFile(confirmed, file, programClock(), invocation.onlyDiffering);
+        session.requireNoFailure(target);
+
+        QJsonArray unconfirmed;
+        for (const ConfirmedLoadRegisters::Unconfirmed &write : confirmed.unconfirmed) {
+            unconfirmed.append(QJsonObject{{QStringLiteral("register"), registerText(write.reg)},
+                                           {QStringLiteral("value"), double(std::uint32_t(write.value))},
+                                           {QStringLiteral("readBack"), double(std::uint32_t(write.readBack))}});
+            session.output().error(
+                unconfirmedWriteText(target, write.reg, std::uint32_t(write.readBack), std::uint32_t(write.value)));
+        }
+        QString text = QStringLiteral("loaded %1 into %2").arg(path, target.describe());
+        if (invocation.onlyDiffering)
+            text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
+        if (!confirmed.unconfirmed.isEmpty())
+            text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .field(QStringLiteral("file"), path)
+                          .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
+                          .field(QStringLiteral("written"), changesJson(written))
+                          .field(QStringLiteral("unconfirmed"), unconfirmed)
+                          .line(text));
+        return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
+    }
+};
+
+class ConfigDiffCommand : public Command {
+public:
+    ConfigDiffCommand() {
+        words = {QStringLiteral("config"), QStringLiteral("diff")};
+        summary = QStringLiteral("what loading the file would change, in the pages' terms (ports, VLAN members, "
+                                 "trunk groups, options) and by register, old and new, and whether the file comes "
+                                 "from another port layout; writes nothing");
+        details = QStringLiteral("A register that is only written (the reset control register 0x0000) is not "
+                                 "compared.");
+        arguments = {{QStringLiteral("FILE"), QStringLiteral("The configuration file.")}, SwitchArgument};
+    }
+
+    int run(Session &session) const override {
+        const QString path = fileToLoad(session.invocation().path);
+        const SwitchTarget target = session.namedSwitch();
+        session.openAdapter();
+        const auto registers = session.registersOf(target.mac);
+        // Each register is read once: the views before and after the load read
+        // what the diff read.
+        RecordingRegisters switchValues(*registers);
+        const RegisterResult<PortLayout> layout = readPortLayout(switchValues);
+        session.requireNoFailure(target);
+        const IniFile file(path);
+        const std::optional<PortLayout> fileLayout = SavedPortLayout::of(file);
+        const QList<ShownSetting> before = readShownSettings(switchValues, *layout);
+        QList<ShownSetting> after;
+        const ConfigDiff diff = diffConfigFile(
+            switchValues, file, [&](SwitchRegisters &loaded) { after = readShownSettings(loaded, *layout); });
+        session.requireNoFailure(target);
+        const QList<SettingChange> settings = settingChanges(before, after);
+        const bool otherLayout = fileLayout && *fileLayout != *layout;
+
+        Result result;
+        result.field(QStringLiteral("switch"), switchJson(target))
+            .field(QStringLiteral("file"), path)
+            .field(QStringLiteral("layout"), QJsonObject{{QStringLiteral("file"), layoutJson(fileLayout)},
+                                                         {QStringLiteral("switch"), layoutJson(*layout)},
+                                                         {QStringLiteral("differs"), otherLayout}})
+            .field(QStringLiteral("settings"), settingsJson(settings))
+            .field(QStringLiteral("changes"), changesJson(diff.changes));
+        if (otherLayout)
+            result.line(QStringLiteral("note: %1\n").arg(mismatchText({*fileLayout, *layout}, target)));
+        if (diff.changes.isEmpty()) {
+            session.write(
+                result.line(QStringLiteral("loading %1 would change no register of %2").arg(path, target.describe())));
+            return ExitDone;
+        }
+        ResultTable settingRows{QString(),
+                                {{QString(), QStringLiteral("Section")},
+                                 {QString(), QStringLiteral("Subject")},
+                                 {QString(), QStringLiteral("Setting")},
+                                 {QString(), QStringLiteral("Old")},
+                                 {QString(), QStringLiteral("New")}},
+                                {}};
+        for (const SettingChange &change : settings)
+            settingRows.rows.append({change.setting.section, change.setting.subject, change.setting.setting,
+                                     change.setting.text, change.newText});
+        if (!settingRows.rows.isEmpty())
+            result.table(settingRows).text(QStringLiteral("\n"));
+        ResultTable rows{QString(),
+                         {{QString(), QStringLiteral("Register")},
+                          {QString(), QStringLiteral("Old")},
+                          {QString(), QStringLiteral("New")}},
+                         {}};
+        for (const RecordingRegisters::Change &change : diff.changes)
+            rows.rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
+                              hexText(std::uint32_t(change.newValue))});
+        session.write(result.table(rows));
+        return ExitDone;
+    }
+};
+
+} // namespace
+
+const Command &configLoadCommand() {
+    static const ConfigLoadCommand command;
+    return command;
 }
 
-int runConfigDiff(Session &session) {
-    const QString path = fileToLoad(session.invocation().path);
-    const SwitchTarget target = session.namedSwitch();
-    session.openAdapter();
-    const auto registers = session.registersOf(target.mac);
-    // Each register is read once: the views before and after the load read
-    // what the diff read.
-    RecordingRegisters switchValues(*registers);
-    const RegisterResult<PortLayout> layout = readPortLayout(switchValues);
-    session.requireNoFailure(target);
-    const IniFile file(path);
-    const std::optional<PortLayout> fileLayout = SavedPortLayout::of(file);
-    const QList<ShownSetting> before = readShownSettings(switchValues, *layout);
-    QList<ShownSetting> after;
-    const ConfigDiff diff = diffConfigFile(
-        switchValues, file, [&](SwitchRegisters &loaded) { after = readShownSettings(loaded, *layout); });
-    session.requireNoFailure(target);
-    const QList<SettingChange> settings = settingChanges(before, after);
-    const bool otherLayout = fileLayout && *fileLayout != *layout;
-
-    Output &output = session.output();
-    if (session.invocation().json) {
-        output.writeJson(QJsonDocument(
-            QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                        {QStringLiteral("file"), path},
-                        {QStringLiteral("layout"), QJsonObject{{QStringLiteral("file"), layoutJson(fileLayout)},
-                                                               {QStringLiteral("switch"), layoutJson(*layout)},
-                                                               {QStringLiteral("differs"), otherLayout}}},
-                        {QStringLiteral("settings"), settingsJson(settings)},
-                        {QStringLiteral("changes"), changesJson(diff.changes)}}));
-        return ExitDone;
-    }
-    QString text;
-    if (otherLayout)
-        text += QStringLiteral("note: %1\n\n").arg(mismatchText({*fileLayout, *layout}, target));
-    if (diff.changes.isEmpty()) {
-        output.write(text + QStringLiteral("loading %1 would change no register of %2\n").arg(path, target.describe()));
-        return ExitDone;
-    }
-    QList<QStringList> settingRows;
-    for (const SettingChange &change : settings)
-        settingRows.append({change.setting.section, change.setting.subject, change.setting.setting, change.setting.text,
-                            change.newText});
-    if (!settingRows.isEmpty())
-        text += textTable({QStringLiteral("Section"), QStringLiteral("Subject"), QStringLiteral("Setting"),
-                           QStringLiteral("Old"), QStringLiteral("New")},
-                          settingRows, output) +
-                QLatin1Char('\n');
-    QList<QStringList> rows;
-    for (const RecordingRegisters::Change &change : diff.changes)
-        rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
-                     hexText(std::uint32_t(change.newValue))});
-    output.write(text +
-                 textTable({QStringLiteral("Register"), QStringLiteral("Old"), QStringLiteral("New")}, rows, output));
-    return ExitDone;
+const Command &configDiffCommand() {
+    static const ConfigDiffCommand command;
+    return command;
 }

@@ -1,6 +1,6 @@
 #include "CounterReport.h"
 
-#include "Commands.h"
+#include "CommandTexts.h"
 
 #include "CarriedCounter.h"
 #include "SwitchMetrics.h"
@@ -53,7 +53,7 @@ QJsonObject countersJson(const SwitchCounterValues &values) {
     return object;
 }
 
-QString prometheusText(const QList<SwitchCounterValues> &switches) {
+std::vector<prometheus::MetricFamily> counterFamilies(const QList<SwitchCounterValues> &switches) {
     std::vector<kelvmetrics::SwitchReadings> readings;
     for (const SwitchCounterValues &sw : switches) {
         kelvmetrics::SwitchReadings &entry = readings.emplace_back();
@@ -68,23 +68,25 @@ QString prometheusText(const QList<SwitchCounterValues> &switches) {
     kelvmetrics::FamilyChoice choice;
     choice.ports = choice.status = false;
     choice.switchLabel = true;
-    return QString::fromStdString(kelvmetrics::exposition(kelvmetrics::switchFamilies(readings, choice)));
+    return kelvmetrics::switchFamilies(readings, choice);
 }
 
-QString countersTable(const SwitchCounterValues &values, bool sums, const Output &output) {
+ResultTable countersTable(const SwitchCounterValues &values, bool sums) {
     QStringList headers = mibCounterHeaders();
     if (!values.ports.isEmpty())
         headers[ThirdCounterColumn] = thirdCounterTitle(values.ports.constFirst().counters[2].kind);
-    QList<QStringList> rows;
+    ResultTable table;
+    for (const QString &header : headers)
+        table.columns.append({QString(), header});
     for (const PortCounterValues &port : values.ports) {
-        QStringList row{port.port};
+        QList<ResultCell> row{port.port};
         for (const CounterValue &counter : port.counters) {
             row.append(sums              ? sumText(counter.sum)
                        : counter.reading ? QString::number(*counter.reading)
                                          : QStringLiteral("-"));
             row.append(counterUnitText(counter.kind));
         }
-        rows.append(row);
+        table.rows.append(row);
     }
-    return textTable(headers, rows, output);
+    return table;
 }

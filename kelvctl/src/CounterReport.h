@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Inputs.h"
-#include "Output.h"
+#include "Result.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct CounterValue {
     int kind = 0;                         // as the counter control register gives it
@@ -42,10 +43,9 @@ QString counterKindName(int slot, int kind);
 
 // One object per switch, as in the JSON document of "counters".
 QJsonObject countersJson(const SwitchCounterValues &values);
-// The text exposition format of the exporter's counter families
-// (kelvMetrics), labels switch (MAC) and port: the running counters carried
-// to 64 bits from the run's first reading.
-QString prometheusText(const QList<SwitchCounterValues> &switches);
-// The MIB counter page's columns; `sums` shows the sums instead of the
-// readings. A switch that could not be read shows nothing here.
-QString countersTable(const SwitchCounterValues &values, bool sums, const Output &output);
+// The exporter's counter families (kelvMetrics), labels switch (MAC) and
+// port: the running counters carried to 64 bits from the run's first reading.
+std::vector<prometheus::MetricFamily> counterFamilies(const QList<SwitchCounterValues> &switches);
+// The MIB counter page's columns, for the text; `sums` shows the sums
+// instead of the readings.
+ResultTable countersTable(const SwitchCounterValues &values, bool sums);

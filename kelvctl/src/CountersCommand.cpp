@@ -2,22 +2,23 @@
 // switch of the network (one polling run per switch, on several threads).
 // One reading shows the switch's running counters; --watch reads again and
 // again and shows the sums since the first reading, as the page does.
-#include "Commands.h"
+#include "Command.h"
 #include "Concurrent.h"
 #include "CarriedCounter.h"
 #include "CounterReport.h"
 #include "ExitCode.h"
+#include "Result.h"
 #include "Session.h"
 
 #include "core/base/Clock.h"
 #include "core/files/Settings.h"
+#include "core/status/CounterKinds.h"
 #include "core/status/PortCounterPolling.h"
 #include "core/status/PortCounterTable.h"
 #include "core/switch/PortRegisterModel.h"
 #include "core/switch/SwitchAccess.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <cmath>
 #include <csignal>
@@ -28,14 +29,6 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 void onInterrupt(int) { g_interrupted = true; }
-
-// The kind whose unit text the list shows.
-int kindOfUnit(const QString &unit) {
-    for (int kind = 0; kind < 4; ++kind)
-        if (counterUnitText(kind) == unit)
-            return kind;
-    return -1;
-}
 
 // One switch across the passes of a run: its layout and counter kinds, read
 // once, and the sums the polling runs keep.
@@ -48,8 +41,8 @@ public:
         SwitchCounterValues values{target_, {}, {}};
         if (!layout_ && !prepare())
             return failed(values);
-        const std::optional<CounterPass> pass =
-            readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())}, *layout_, programClock());
+        const std::optional<CounterPass> pass = readCounterPass(state_, {target_.mac, authKeyOf(target_.mac.text())},
+                                                                *layout_, programClock(), session_.library());
         if (session_.library().failureOf(target_.mac) || !pass)
             return failed(values);
         const double seconds = std::chrono::duration<double>(programClock().now().time_since_epoch()).count();
@@ -57,7 +50,7 @@ public:
             PortCounterValues port{portLabel(u), {}};
             for (int slot = 0; slot < CounterSlotCount; ++slot) {
                 CounterValue &counter = port.counters[size_t(slot)];
-                counter.kind = kinds_[u][size_t(slot)];
+                counter.kind = kinds_[u].of(CounterSlot(slot));
                 if (const auto &cell = pass->ports[u].cells[size_t(slot)]) {
                     counter.reading = state_.lastReading(u, CounterSlot(slot));
                     counter.sum = cell->sum;
@@ -78,13 +71,11 @@ private:
         const RegisterResult<PortLayout> layout = readPortLayout(*registers);
         if (!layout)
             return false;
-        const RegisterReading<CounterList> list =
-            readCounterList(*registers, layout->portCount, layout->variant, false);
-        if (list.error)
+        const RegisterReading<QList<PortCounterKinds>> kinds =
+            readCounterKinds(*registers, layout->portCount, layout->variant);
+        if (kinds.error)
             return false;
-        for (const QStringList &row : list.value.rows)
-            kinds_.append(
-                {kindOfUnit(row[RxUnitColumn]), kindOfUnit(row[TxUnitColumn]), kindOfUnit(row[ThirdUnitColumn])});
+        kinds_ = kinds.value;
         layout_ = *layout;
         return true;
     }
@@ -99,7 +90,7 @@ private:
     Session &session_;
     SwitchTarget target_;
     std::optional<PortLayout> layout_;
-    QList<std::array<int, 3>> kinds_;
+    QList<PortCounterKinds> kinds_;
     PollingState state_;
     std::array<std::array<CarriedCounter, CounterSlotCount>, MibCounter::MaxPorts> totals_{};
 };
@@ -118,45 +109,46 @@ QList<SwitchTarget> counterTargets(Session &session) {
     return found;
 }
 
-void writePass(Session &session, const QList<SwitchCounterValues> &values, int pass, double seconds) {
-    Output &output = session.output();
-    const Invocation &invocation = session.invocation();
+// One pass as a result: JSON one object per switch (and with --watch the
+// pass, on one line), the text one table per switch, Prometheus the
+// exporter's counter families.
+Result passResult(const Invocation &invocation, const QList<SwitchCounterValues> &values, int pass, double seconds) {
     const bool watching = invocation.watchSeconds.has_value();
-    switch (invocation.format) {
-    case CounterFormat::Prometheus: output.write(prometheusText(values)); return;
-    case CounterFormat::Json: {
-        QJsonArray switches;
-        for (const SwitchCounterValues &sw : values)
-            switches.append(countersJson(sw));
-        QJsonObject document{{QStringLiteral("switches"), switches}};
-        if (watching) {
-            document.insert(QStringLiteral("pass"), pass);
-            document.insert(QStringLiteral("seconds"), seconds);
-        }
-        output.writeJson(QJsonDocument(document), watching);
-        return;
+    Result result;
+    QJsonArray switches;
+    for (const SwitchCounterValues &sw : values)
+        switches.append(countersJson(sw));
+    result.field(QStringLiteral("switches"), switches);
+    if (watching) {
+        result.field(QStringLiteral("pass"), pass).field(QStringLiteral("seconds"), seconds).oneLine();
+        result.line(QStringLiteral("pass %1, %2 s: sums since the first pass").arg(pass).arg(seconds, 0, 'f', 1));
     }
-    case CounterFormat::Text: {
-        QString text;
-        if (watching)
-            text += QStringLiteral("pass %1, %2 s: sums since the first pass\n").arg(pass).arg(seconds, 0, 'f', 1);
-        for (const SwitchCounterValues &sw : values) {
-            if (invocation.all)
-                text += sw.target.describe() + QLatin1Char('\n');
-            if (sw.error.isEmpty())
-                text += countersTable(sw, watching, output);
-            if (invocation.all || watching)
-                text += QLatin1Char('\n');
-        }
-        output.write(text);
-        return;
+    for (const SwitchCounterValues &sw : values) {
+        if (invocation.all)
+            result.line(sw.target.describe());
+        if (sw.error.isEmpty())
+            result.table(countersTable(sw, watching));
+        if (invocation.all || watching)
+            result.text(QStringLiteral("\n"));
     }
-    }
+    return result.metrics(counterFamilies(values));
 }
 
-} // namespace
+class CountersCommand : public Command {
+public:
+    CountersCommand() {
+        words = {QStringLiteral("counters")};
+        summary = QStringLiteral("the port counters (the switch's running counters; with --watch the sums since the "
+                                 "start)");
+        arguments = {SwitchArgument};
+        options = {Option::All, Option::Wait, Option::Watch, Option::Passes};
+        formats = {Format::Text, Format::Json, Format::Prometheus};
+    }
 
-int runCounters(Session &session) {
+    int run(Session &session) const override;
+};
+
+int CountersCommand::run(Session &session) const {
     const QList<SwitchTarget> targets = counterTargets(session);
     std::vector<std::unique_ptr<SwitchCounterWatch>> watches;
     for (const SwitchTarget &target : targets)
@@ -175,7 +167,8 @@ int runCounters(Session &session) {
                 session.output().progress(QStringLiteral("reading counters"), done, int(targets.size()));
             });
         const QList<SwitchCounterValues> values(read.begin(), read.end());
-        writePass(session, values, pass, std::chrono::duration<double>(programClock().now() - start).count());
+        session.write(
+            passResult(invocation, values, pass, std::chrono::duration<double>(programClock().now() - start).count()));
         for (const SwitchCounterValues &sw : values)
             if (!sw.error.isEmpty() && !errors.contains(sw.error)) {
                 errors.append(sw.error);
@@ -188,4 +181,11 @@ int runCounters(Session &session) {
             break;
     }
     return errors.isEmpty() ? ExitDone : ExitSwitchFailed;
+}
+
+} // namespace
+
+const Command &countersCommand() {
+    static const CountersCommand command;
+    return command;
 }

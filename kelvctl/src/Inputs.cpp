@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 
+#include "core/base/NumberText.h"
 #include "core/files/Settings.h"
 #include "core/files/SwitchList.h"
 
@@ -13,16 +14,13 @@
 
 namespace {
 
+// Up to ten decimal or eight hexadecimal digits, nothing around them but
+// a final line break.
 std::optional<std::uint64_t> parseNumber(const QString &text) {
-    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
-    static const QRegularExpression hex(QStringLiteral("^0[xX][0-9A-Fa-f]{1,8}$"));
-    bool ok = false;
-    std::uint64_t value = 0;
-    if (decimal.match(text).hasMatch())
-        value = text.toULongLong(&ok, 10);
-    else if (hex.match(text).hasMatch())
-        value = text.mid(2).toULongLong(&ok, 16);
-    return ok ? std::optional(value) : std::nullopt;
+    static constexpr NumberForm form{
+        .blanksAround = false, .sign = false, .maxDecimalDigits = 10, .maxHexDigits = 8, .finalLineBreak = true};
+    const std::optional<qint64> value = wholeNumber(text, form);
+    return value ? std::optional(std::uint64_t(*value)) : std::nullopt;
 }
 
 } // namespace
@@ -90,13 +88,15 @@ KeyFile readKeyFile(const QString &path) {
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         failWith(ExitBadInput, QStringLiteral("cannot read the key file %1").arg(path));
     const QString line = QString::fromLatin1(file.readLine(256)).trimmed();
-    static const QRegularExpression key(QStringLiteral("^(0x[0-9A-Fa-f]{1,4}|[0-9]{1,5})$"));
-    const long value = parseKeyText(line);
-    if (!key.match(line).hasMatch() || !isValidAuthKey(value))
+    // Up to five decimal or four hexadecimal digits after a lower-case "0x".
+    static constexpr NumberForm keyForm{
+        .blanksAround = false, .sign = false, .upperCaseHexPrefix = false, .maxDecimalDigits = 5, .maxHexDigits = 4};
+    const std::optional<qint64> value = wholeNumber(line, keyForm);
+    if (!value || !isValidAuthKey(long(*value)))
         failWith(ExitBadInput, QStringLiteral("the first line of the key file %1 is no key (0..65535, decimal or "
                                               "0x hex)")
                                    .arg(path));
-    KeyFile read{int(value), {}};
+    KeyFile read{int(*value), {}};
     if (QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         read.warning = QStringLiteral("the key file %1 can be read by other users (chmod 600 it)").arg(path);
     return read;

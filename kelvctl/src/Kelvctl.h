@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
-// Parses the arguments (the program name first), runs the sub-command and
-// reports a failure; needs a QCoreApplication.
-int runKelvctl(const QStringList &arguments, Output &output);
+class SwitchLibrary;
+
+// Parses the arguments (the program name first), runs the command on
+// `library` and reports a failure; needs a QCoreApplication.
+int runKelvctl(const QStringList &arguments, Output &output, SwitchLibrary &library);

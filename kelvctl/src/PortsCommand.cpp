@@ -1,13 +1,11 @@
 // kelvctl ports: the Port Status page's table.
-#include "Commands.h"
+#include "Command.h"
+#include "CommandTexts.h"
+#include "Result.h"
 #include "Session.h"
 
 #include "core/base/ListColors.h"
 #include "core/status/PortStatusRows.h"
-#include "core/switch/SwitchAccess.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -28,40 +26,42 @@ const QStringList &portKeys() {
     return keys;
 }
 
-} // namespace
+class PortsCommand : public Command {
+public:
+    PortsCommand() {
+        words = {QStringLiteral("ports")};
+        summary = QStringLiteral("the port status table");
+        arguments = {SwitchArgument};
+    }
 
-int runPorts(Session &session) {
-    const SwitchTarget target = session.namedSwitch();
-    session.openAdapter();
-    const auto registers = session.registersOf(target.mac);
-    const RegisterResult<PortLayout> layout = readPortLayout(*registers);
-    session.requireNoFailure(target);
-    const auto rows = readPortStatusRows(*registers, layout->portCount, layout->variant);
-    session.requireNoFailure(target);
+    int run(Session &session) const override {
+        const auto [target, registers, layout] = session.openNamedSwitch();
+        const auto rows = readPortStatusRows(*registers, layout.portCount, layout.variant);
+        session.requireNoFailure(target);
 
-    Output &output = session.output();
-    if (session.invocation().json) {
-        QJsonArray ports;
+        ResultTable ports{QStringLiteral("ports"), resultColumns(portKeys(), portStatusHeaders()), {}};
         for (const PortStatusRow &row : *rows) {
-            QJsonObject port;
-            for (qsizetype c = 0; c < portKeys().size(); ++c)
-                port.insert(portKeys()[c], row.texts.value(c));
-            ports.append(port);
+            QList<ResultCell> cells;
+            for (qsizetype c = 0; c < portKeys().size(); ++c) {
+                const QString text = row.texts.value(c);
+                const Output::Colour colour = c == LinkedColumn  ? colourOf(row.linkedColor)
+                                              : c == TrunkColumn ? colourOf(row.trunkColor)
+                                                                 : Output::Colour::None;
+                cells.append({text, text, colour});
+            }
+            ports.rows.append(cells);
         }
-        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                                                   {QStringLiteral("portCount"), layout->portCount},
-                                                   {QStringLiteral("ports"), ports}}));
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .field(QStringLiteral("portCount"), layout.portCount)
+                          .table(ports));
         return 0;
     }
-    QList<QStringList> texts;
-    for (const PortStatusRow &row : *rows)
-        texts.append(row.texts);
-    output.write(textTable(portStatusHeaders(), texts, output, [&](int row, int column) {
-        if (column == LinkedColumn)
-            return colourOf(rows->at(row).linkedColor);
-        if (column == TrunkColumn)
-            return colourOf(rows->at(row).trunkColor);
-        return Output::Colour::None;
-    }));
-    return 0;
+};
+
+} // namespace
+
+const Command &portsCommand() {
+    static const PortsCommand command;
+    return command;
 }

@@ -1,11 +1,11 @@
 // kelvctl get and set: one register of one switch.
-#include "Commands.h"
+#include "Command.h"
+#include "CommandTexts.h"
 #include "ExitCode.h"
+#include "Result.h"
 #include "Session.h"
 
 #include "core/switch/WriteConfirmation.h"
-
-#include <QJsonDocument>
 
 namespace {
 
@@ -27,11 +27,13 @@ std::uint32_t valueArgument(const Session &session) {
     return *value;
 }
 
-QJsonObject registerJson(const SwitchTarget &target, int reg, std::uint32_t value) {
-    return {{QStringLiteral("switch"), switchJson(target)},
-            {QStringLiteral("register"), registerText(reg)},
-            {QStringLiteral("value"), double(value)},
-            {QStringLiteral("hex"), hexText(value)}};
+Result registerResult(const SwitchTarget &target, int reg, std::uint32_t value) {
+    Result result;
+    result.field(QStringLiteral("switch"), switchJson(target))
+        .field(QStringLiteral("register"), registerText(reg))
+        .field(QStringLiteral("value"), double(value))
+        .field(QStringLiteral("hex"), hexText(value));
+    return result;
 }
 
 } // namespace
@@ -42,53 +44,82 @@ QString unconfirmedWriteText(const SwitchTarget &target, int reg, std::uint32_t 
         .arg(WriteAttempts);
 }
 
-int runGet(Session &session) {
-    const SwitchTarget target = session.namedSwitch();
-    const int reg = registerArgument(session);
-    session.openAdapter();
-    const RegisterValue value = session.registersOf(target.mac)->read(reg);
-    session.requireNoFailure(target);
-    const auto read = std::uint32_t(*value);
-    if (session.invocation().json)
-        session.output().writeJson(QJsonDocument(registerJson(target, reg, read)));
-    else
-        session.output().write(hexText(read) + QLatin1Char('\n'));
-    return ExitDone;
+namespace {
+
+class GetCommand : public Command {
+public:
+    GetCommand() {
+        words = {QStringLiteral("get")};
+        summary = QStringLiteral("reads a register");
+        arguments = {SwitchArgument, RegisterArgument};
+    }
+
+    int run(Session &session) const override {
+        const SwitchTarget target = session.namedSwitch();
+        const int reg = registerArgument(session);
+        session.openAdapter();
+        const RegisterValue value = session.registersOf(target.mac)->read(reg);
+        session.requireNoFailure(target);
+        const auto read = std::uint32_t(*value);
+        session.write(registerResult(target, reg, read).line(hexText(read)));
+        return ExitDone;
+    }
+};
+
+class SetCommand : public Command {
+public:
+    SetCommand() {
+        words = {QStringLiteral("set")};
+        summary = QStringLiteral("writes a register");
+        arguments = {SwitchArgument,
+                     RegisterArgument,
+                     {QStringLiteral("VALUE"), QStringLiteral("The value, 32 bits, decimal or 0x hex.")}};
+        options = {Option::Verify, Option::NoVerify};
+    }
+
+    int run(Session &session) const override {
+        const SwitchTarget target = session.namedSwitch();
+        const int reg = registerArgument(session);
+        const std::uint32_t value = valueArgument(session);
+        session.openAdapter();
+        const auto registers = session.registersOf(target.mac);
+        // Confirmed as the program confirms its writes, unless asked not to.
+        ConfirmedWrite written;
+        if (session.invocation().verify) {
+            written = writeConfirmed(*registers, reg, int(value));
+        } else {
+            const RegisterStatus sent = registers->send(reg, int(value));
+            if (!sent)
+                written.error = sent.error();
+        }
+        session.requireNoFailure(target);
+        const std::optional<std::uint32_t> readBack =
+            written.readBack ? std::optional<std::uint32_t>(std::uint32_t(*written.readBack)) : std::nullopt;
+
+        QString text =
+            QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
+        if (readBack)
+            text += QStringLiteral(", read back %1").arg(hexText(*readBack));
+        session.write(registerResult(target, reg, value)
+                          .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
+                          .line(text));
+        if (written.error && readBack)
+            failWith(ExitSwitchFailed, unconfirmedWriteText(target, reg, *readBack, value));
+        if (written.error)
+            failWith(ExitSwitchFailed,
+                     QStringLiteral("switch %1: writing register %2 failed").arg(target.describe(), registerText(reg)));
+        return ExitDone;
+    }
+};
+
+} // namespace
+
+const Command &getCommand() {
+    static const GetCommand command;
+    return command;
 }
 
-int runSet(Session &session) {
-    const SwitchTarget target = session.namedSwitch();
-    const int reg = registerArgument(session);
-    const std::uint32_t value = valueArgument(session);
-    session.openAdapter();
-    const auto registers = session.registersOf(target.mac);
-    // Confirmed as the program confirms its writes, unless asked not to.
-    ConfirmedWrite written;
-    if (session.invocation().verify) {
-        written = writeConfirmed(*registers, reg, int(value));
-    } else {
-        const RegisterStatus sent = registers->send(reg, int(value));
-        if (!sent)
-            written.error = sent.error();
-    }
-    session.requireNoFailure(target);
-    const std::optional<std::uint32_t> readBack =
-        written.readBack ? std::optional<std::uint32_t>(std::uint32_t(*written.readBack)) : std::nullopt;
-
-    QJsonObject document = registerJson(target, reg, value);
-    document.insert(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue());
-    QString text =
-        QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
-    if (readBack)
-        text += QStringLiteral(", read back %1").arg(hexText(*readBack));
-    if (session.invocation().json)
-        session.output().writeJson(QJsonDocument(document));
-    else
-        session.output().write(text + QLatin1Char('\n'));
-    if (written.error && readBack)
-        failWith(ExitSwitchFailed, unconfirmedWriteText(target, reg, *readBack, value));
-    if (written.error)
-        failWith(ExitSwitchFailed,
-                 QStringLiteral("switch %1: writing register %2 failed").arg(target.describe(), registerText(reg)));
-    return ExitDone;
+const Command &setCommand() {
+    static const SetCommand command;
+    return command;
 }

@@ -6,6 +6,7 @@
 #include "core/files/Settings.h"
 #include "core/program/DiscoveryHello.h"
 #include "core/program/ProgramStart.h"
+#include "core/switch/SwitchAccess.h"
 
 #include <QDir>
 
@@ -38,8 +39,9 @@ QString captureRightHint() {
         .arg(captureGroupAdvice(QStringLiteral("kelvctl")));
 }
 
-Session::Session(const Invocation &invocation, Output &output)
-    : invocation_(invocation), output_(output), library_(std::make_unique<ToolLibrary>(policyOf(invocation, output))) {
+Session::Session(const Invocation &invocation, Output &output, SwitchLibrary &library)
+    : invocation_(invocation), output_(output),
+      library_(std::make_unique<ToolLibrary>(policyOf(invocation, output), library)) {
     QString settingsPath = invocation.settingsPath;
     if (!settingsPath.isEmpty()) {
         settingsPath = QDir::current().absoluteFilePath(settingsPath);
@@ -48,7 +50,7 @@ Session::Session(const Invocation &invocation, Output &output)
             failWith(ExitBadInput,
                      QStringLiteral("cannot read the settings file %1: %2").arg(settingsPath, file.readProblem()));
     }
-    startProgram(QDir::currentPath(), settingsPath);
+    startProgram(QDir::currentPath(), settingsPath, runsInstalled(), *library_);
     // A wait of a second or more (hello replies, a switch taking new port
     // settings) is shown on a terminal.
     setWaitDisplayFactory([&output](const QString &what, Clock::Duration duration) {
@@ -73,7 +75,7 @@ SwitchTarget Session::namedSwitch() const {
 SwitchTarget Session::targetOf(const MacAddress &mac) const { return {mac, settingsNameOf(mac, settings())}; }
 
 void Session::openAdapter() {
-    SwitchLibrary &library = switchLibrary();
+    SwitchLibrary &library = *library_;
     const QStringList names = library.adapterNames();
     qsizetype index = 0;
     if (!invocation_.interfaceName.isEmpty()) {
@@ -110,17 +112,26 @@ void Session::openAdapter() {
 }
 
 QList<SwitchTarget> Session::discoverNetwork() {
-    sendDiscoveryHellos();
+    sendDiscoveryHellos(*library_);
     programClock().wait(std::chrono::seconds(invocation_.waitSeconds), QStringLiteral("hello replies"));
     const IniFile::Snapshot names = settings();
     QList<SwitchTarget> found;
-    for (const DiscoveredSwitch &sw : switchLibrary().switches())
+    for (const DiscoveredSwitch &sw : library_->switches())
         found.append({sw.mac, settingsNameOf(sw.mac, names)});
     return found;
 }
 
 std::unique_ptr<SwitchRegisters> Session::registersOf(const MacAddress &mac) {
-    return switchRegisters({mac, authKeyOf(mac.text())});
+    return library_->registers({mac, authKeyOf(mac.text())});
+}
+
+Session::NamedSwitch Session::openNamedSwitch() {
+    const SwitchTarget target = namedSwitch();
+    openAdapter();
+    auto registers = registersOf(target.mac);
+    const RegisterResult<PortLayout> layout = readPortLayout(*registers);
+    requireNoFailure(target);
+    return {target, std::move(registers), *layout};
 }
 
 QString Session::failureText(const SwitchTarget &target, const RegisterError &error) {

@@ -1,5 +1,6 @@
-// One run of kelvctl: its command line, its output, the library seam in
-// front of kelvLib, the settings file, and the adapter it opens. Everything
+// One run of kelvctl: its command line, its output and writer, the library
+// seam in front of the library it is handed, the settings file, and the
+// adapter it opens. Everything
 // the command line names is checked (Inputs.h) before the adapter is
 // opened, so bad input sends nothing.
 #pragma once
@@ -8,7 +9,9 @@
 #include "Inputs.h"
 #include "Output.h"
 #include "ToolLibrary.h"
+#include "Writer.h"
 
+#include "core/switch/PortMap.h"
 #include "core/switch/RegisterSeam.h"
 
 #include <QList>
@@ -18,15 +21,17 @@
 
 class Session {
 public:
-    // Reads the key file, puts the run's library seam in place and starts
-    // the core from the settings file (as the program does).
-    Session(const Invocation &invocation, Output &output);
+    // Reads the key file, puts the run's library seam in front of `library`
+    // and starts the core from the settings file (as the program does).
+    Session(const Invocation &invocation, Output &output, SwitchLibrary &library = switchLibrary());
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
     const Invocation &invocation() const { return invocation_; }
     Output &output() { return output_; }
+    // Writes a result as the command line asks (text, JSON, Prometheus).
+    void write(const Result &result) { writerOf(invocation_.format).write(output_, result); }
     ToolLibrary &library() { return *library_; }
     IniFile::Snapshot settings() const;
 
@@ -46,6 +51,14 @@ public:
 
     // The registers of a switch, with its key from the settings file.
     std::unique_ptr<SwitchRegisters> registersOf(const MacAddress &mac);
+    // The switch the command line names, after the adapter is opened and
+    // its port layout read; throws the switch's failure.
+    struct NamedSwitch {
+        SwitchTarget target;
+        std::unique_ptr<SwitchRegisters> registers;
+        PortLayout layout;
+    };
+    NamedSwitch openNamedSwitch();
     // "switch X: reading register 0x0206 got no answer"
     static QString failureText(const SwitchTarget &target, const RegisterError &error);
     // Throws ExitSwitchFailed naming the first failure on the switch, if any.

@@ -44,11 +44,7 @@ private:
     ToolLibrary &library_;
 };
 
-ToolLibrary::ToolLibrary(Policy policy) : policy_(policy), inner_(switchLibrary()) {
-    previous_ = setSwitchLibrary(this);
-}
-
-ToolLibrary::~ToolLibrary() { setSwitchLibrary(previous_); }
+ToolLibrary::ToolLibrary(Policy policy, SwitchLibrary &inner) : policy_(policy), inner_(inner) {}
 
 std::optional<RegisterError> ToolLibrary::failureOf(const MacAddress &mac) const {
     std::lock_guard lock(mutex_);

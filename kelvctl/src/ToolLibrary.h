@@ -32,10 +32,8 @@ public:
         int retries = 0;
     };
 
-    // Installs itself in front of the library in place now; the destructor
-    // puts that one back.
-    explicit ToolLibrary(Policy policy);
-    ~ToolLibrary() override;
+    // In front of `inner`; the run hands it to every core function it calls.
+    ToolLibrary(Policy policy, SwitchLibrary &inner);
     ToolLibrary(const ToolLibrary &) = delete;
     ToolLibrary &operator=(const ToolLibrary &) = delete;
 
@@ -68,7 +66,6 @@ private:
 
     Policy policy_;
     SwitchLibrary &inner_;
-    SwitchLibrary *previous_;
     mutable std::mutex mutex_;
     std::map<std::array<unsigned char, 6>, RegisterError> failures_;
     std::map<std::pair<std::array<unsigned char, 6>, int>, int> remembered_;

@@ -1,57 +1,65 @@
 // kelvctl vlan: the VLAN table page's list and the Port Tagging Control
 // list of a switch, as its registers hold them (nothing is set up or written).
-#include "Commands.h"
+#include "Command.h"
+#include "CommandTexts.h"
+#include "Result.h"
 #include "Session.h"
 
 #include "core/switch/PortRegisterModel.h"
-#include "core/switch/SwitchAccess.h"
 #include "core/vlan/PortTagging.h"
 #include "core/vlan/VlanTable.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+namespace {
 
-int runVlan(Session &session) {
-    const SwitchTarget target = session.namedSwitch();
-    session.openAdapter();
-    const auto registers = session.registersOf(target.mac);
-    const RegisterResult<PortLayout> layout = readPortLayout(*registers);
-    session.requireNoFailure(target);
-    const std::atomic<bool> noStop{false};
-    const VlanListReading entries = readVlanListAsItIs(*registers, noStop);
-    session.requireNoFailure(target);
-    const PortTagReading tags = readPortTags(*registers, layout->variant, layout->portCount);
-    session.requireNoFailure(target);
+class VlanCommand : public Command {
+public:
+    VlanCommand() {
+        words = {QStringLiteral("vlan")};
+        summary = QStringLiteral("the VLAN table (entries and members) and each port's tag mode and PVID; reads only");
+        arguments = {SwitchArgument};
+    }
 
-    QList<QStringList> entryRows;
-    for (const VlanEntry &entry : entries.value)
-        entryRows.append(vlanRowTexts(entry, layout->variant, layout->portCount));
-    QList<QStringList> tagRows;
-    for (qsizetype u = 0; u < tags.value.size(); ++u)
-        tagRows.append(portTagRowTexts(int(u), tags.value[u]));
+    int run(Session &session) const override {
+        const auto [target, registers, layout] = session.openNamedSwitch();
+        const std::atomic<bool> noStop{false};
+        const VlanListReading entries = readVlanListAsItIs(*registers, noStop);
+        session.requireNoFailure(target);
+        const PortTagReading tags = readPortTags(*registers, layout.variant, layout.portCount);
+        session.requireNoFailure(target);
 
-    Output &output = session.output();
-    if (session.invocation().json) {
-        QJsonArray vlans;
-        for (const QStringList &row : entryRows)
-            vlans.append(QJsonObject{{QStringLiteral("entry"), row[VlanListColumn::Number]},
-                                     {QStringLiteral("kind"), row[VlanListColumn::Kind]},
-                                     {QStringLiteral("vlanId"), row[VlanListColumn::VlanId]},
-                                     {QStringLiteral("members"), row[VlanListColumn::Members]}});
-        QJsonArray ports;
-        for (const QStringList &row : tagRows)
-            ports.append(QJsonObject{{QStringLiteral("port"), row[0]},
-                                     {QStringLiteral("tagMode"), row[1]},
-                                     {QStringLiteral("pvid"), row[2]},
-                                     {QStringLiteral("pvidVlanId"), row[3]}});
-        output.writeJson(QJsonDocument(QJsonObject{{QStringLiteral("switch"), switchJson(target)},
-                                                   {QStringLiteral("vlans"), vlans},
-                                                   {QStringLiteral("ports"), ports}}));
+        ResultTable vlans{QStringLiteral("vlans"),
+                          resultColumns({QStringLiteral("entry"), QStringLiteral("kind"), QStringLiteral("vlanId"),
+                                         QStringLiteral("members")},
+                                        vlanListHeaders()),
+                          {}};
+        for (const VlanEntry &entry : entries.value) {
+            const QStringList row = vlanRowTexts(entry, layout.variant, layout.portCount);
+            vlans.rows.append(QList<ResultCell>(row.begin(), row.end()));
+        }
+        ResultTable ports{QStringLiteral("ports"),
+                          resultColumns({QStringLiteral("port"), QStringLiteral("tagMode"), QStringLiteral("pvid"),
+                                         QStringLiteral("pvidVlanId")},
+                                        portTagHeaders()),
+                          {}};
+        for (qsizetype u = 0; u < tags.value.size(); ++u) {
+            const QStringList row = portTagRowTexts(int(u), tags.value[u]);
+            QList<ResultCell> cells(row.begin(), row.end());
+            // The list numbers G1 and G2 25 and 26; JSON keeps the numbers.
+            cells[PortTagColumn::Port].text = portLabel(int(u));
+            ports.rows.append(cells);
+        }
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .table(vlans)
+                          .text(QStringLiteral("\n"))
+                          .table(ports));
         return 0;
     }
-    for (qsizetype u = 0; u < tagRows.size(); ++u) // the list numbers G1 and G2 25 and 26
-        tagRows[u][PortTagColumn::Port] = portLabel(int(u));
-    output.write(textTable(vlanListHeaders(), entryRows, output) + QLatin1Char('\n') +
-                 textTable(portTagHeaders(), tagRows, output));
-    return 0;
+};
+
+} // namespace
+
+const Command &vlanCommand() {
+    static const VlanCommand command;
+    return command;
 }

@@ -2,6 +2,7 @@
 // sub-commands with their arguments and options, register addresses and
 // values, switches by MAC or name, and the key file.
 #include "CommandLine.h"
+#include "CommandRegistry.h"
 #include "ExitCode.h"
 #include "Inputs.h"
 
@@ -37,16 +38,16 @@ QString refusal(const QString &line) {
 
 TEST(CommandLine, EachCommandTakesItsArgumentsAndOptionsWhereverTheyStand) {
     const Invocation get = parsed("get core 0x0206 -i kn-b1 --settings my.ini --timeout-retries 3 --json");
-    EXPECT_EQ(get.command, Command::Get);
+    EXPECT_EQ(get.command, "get");
     EXPECT_EQ(get.switchText, "core");
     EXPECT_EQ(get.registerText, "0x0206");
     EXPECT_EQ(get.interfaceName, "kn-b1");
     EXPECT_EQ(get.settingsPath, "my.ini");
     EXPECT_EQ(get.timeoutRetries, 3);
-    EXPECT_TRUE(get.json);
+    EXPECT_EQ(get.format, Format::Json);
 
     const Invocation set = parsed("--interface kn-b1 set 02:00:00:00:10:01 1543 0x12 --verify --key-file k");
-    EXPECT_EQ(set.command, Command::Set);
+    EXPECT_EQ(set.command, "set");
     EXPECT_EQ(set.interfaceName, "kn-b1");
     EXPECT_EQ(set.switchText, "02:00:00:00:10:01");
     EXPECT_EQ(set.registerText, "1543");
@@ -55,25 +56,24 @@ TEST(CommandLine, EachCommandTakesItsArgumentsAndOptionsWhereverTheyStand) {
     EXPECT_EQ(set.keyFile, "k");
 
     const Invocation load = parsed("config load a.kcf edge");
-    EXPECT_EQ(load.command, Command::ConfigLoad);
+    EXPECT_EQ(load.command, "config load");
     EXPECT_EQ(load.path, "a.kcf");
     EXPECT_EQ(load.switchText, "edge");
 
     const Invocation saveAll = parsed("config save --all backups --wait 5");
-    EXPECT_EQ(saveAll.command, Command::ConfigSave);
+    EXPECT_EQ(saveAll.command, "config save");
     EXPECT_TRUE(saveAll.all);
     EXPECT_EQ(saveAll.path, "backups");
     EXPECT_EQ(saveAll.waitSeconds, 5);
     EXPECT_TRUE(saveAll.switchText.isEmpty());
 
     const Invocation watch = parsed("counters --all --watch 10 --count 3 --json");
-    EXPECT_EQ(watch.command, Command::Counters);
+    EXPECT_EQ(watch.command, "counters");
     EXPECT_EQ(watch.watchSeconds, 10);
     EXPECT_EQ(watch.passes, 3);
-    EXPECT_EQ(watch.format, CounterFormat::Json);
-    EXPECT_TRUE(watch.json);
+    EXPECT_EQ(watch.format, Format::Json);
 
-    EXPECT_EQ(parsed("counters core --format prometheus").format, CounterFormat::Prometheus);
+    EXPECT_EQ(parsed("counters core --format prometheus").format, Format::Prometheus);
     EXPECT_EQ(parsed("discover").waitSeconds, 2);
 }
 
@@ -138,6 +138,24 @@ TEST(CommandLine, HelpOfTheProgramAndOfEachCommand) {
     }
 }
 
+TEST(CommandLine, EveryCommandOfTheRegistryIsNamedByItsOwnWordsAndListedInTheHelp) {
+    const QString program = programHelp();
+    QStringList names;
+    for (const Command *command : commands()) {
+        const QString name = command->name();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(names.contains(name));
+        names.append(name);
+        EXPECT_EQ(findCommand(command->words), command) << "no command before it takes its words";
+        EXPECT_EQ(commandNamed(name), command);
+        EXPECT_FALSE(command->summary.isEmpty());
+        EXPECT_TRUE(program.contains("  " + commandSynopsis(*command) + "\n      " + command->summary + "\n"));
+        const auto help = parseCommandLine(args(name + " --help"));
+        ASSERT_TRUE(std::holds_alternative<HelpRequest>(help));
+        EXPECT_TRUE(std::get<HelpRequest>(help).text.startsWith("Usage: kelvctl " + commandSynopsis(*command) + " "));
+    }
+}
+
 TEST(CommandLine, TheHelpOfTheConfigCommandsListsEachWithItsOptions) {
     const QString config = std::get<HelpRequest>(parseCommandLine(args("config -h"))).text;
     for (const char *line : {"  config save SWITCH FILE | --all FOLDER", "  config load FILE SWITCH",
@@ -160,8 +178,8 @@ TEST(CommandLine, JsonAndVerboseAreSeenBeforeTheArgumentsAreParsed) {
         EXPECT_EQ(asksForJson(args(QString::fromLatin1(c.line))), c.json) << c.line;
         EXPECT_EQ(asksForVerbose(args(QString::fromLatin1(c.line))), c.verbose) << c.line;
     }
-    EXPECT_TRUE(parsed("ports core --format json").json);
-    EXPECT_FALSE(parsed("ports core --format text").json);
+    EXPECT_EQ(parsed("ports core --format json").format, Format::Json);
+    EXPECT_EQ(parsed("ports core --format text").format, Format::Text);
     EXPECT_TRUE(parsed("get core 1 --verbose").verbose);
     EXPECT_TRUE(refusal("ports core --format prometheus").startsWith("--format is text or json, not \"prometheus\""));
 }

@@ -57,7 +57,7 @@ struct KelvctlRun {
         arguments += line.split(' ', Qt::SkipEmptyParts);
         arguments += {"--settings", dir.file("kelv.ini")};
         RunResult result;
-        result.code = runKelvctl(arguments, output);
+        result.code = runKelvctl(arguments, output, network);
         result.out = QString::fromUtf8(out.data());
         result.err = QString::fromUtf8(err.data());
         return result;

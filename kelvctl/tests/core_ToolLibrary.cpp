@@ -30,14 +30,14 @@ struct Seam : ::testing::Test {
 TEST_F(Seam, AReadWithoutAnswerIsAskedAgainAfterAGrowingPause) {
     core.setReg(0x0206, 0x28);
     core.failOn(RegisterOp::Read, 0x0206, 1);
-    ToolLibrary library({std::nullopt, 3});
-    const RegisterValue value = switchRegisters({kCore, 0x1234})->read(0x0206);
+    ToolLibrary library({std::nullopt, 3}, network);
+    const RegisterValue value = library.registers({kCore, 0x1234})->read(0x0206);
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(*value, 0x28);
     EXPECT_EQ(library.failureOf(kCore), std::nullopt);
 
     core.failOn(RegisterOp::Read, 0x0100, 0);
-    EXPECT_FALSE(switchRegisters({kCore, 0x1234})->read(0x0100).ok());
+    EXPECT_FALSE(library.registers({kCore, 0x1234})->read(0x0100).ok());
     EXPECT_EQ(network.log(), (QStringList{"read 0x0206 failed", "wait 200 ms", "read 0x0206 -> 0x0028",
                                           "read 0x0100 failed", "wait 200 ms", "read 0x0100 failed", "wait 400 ms",
                                           "read 0x0100 failed", "wait 800 ms", "read 0x0100 failed"}));
@@ -48,14 +48,14 @@ TEST_F(Seam, AReadWithoutAnswerIsAskedAgainAfterAGrowingPause) {
 TEST_F(Seam, AfterTheFirstFailureNothingMoreGoesToThatSwitch) {
     FakeSwitch &edge = network.add(kEdge);
     core.setSilent(true);
-    ToolLibrary library({std::nullopt, 1});
-    const auto registers = switchRegisters({kCore, 0x1234});
+    ToolLibrary library({std::nullopt, 1}, network);
+    const auto registers = library.registers({kCore, 0x1234});
     EXPECT_FALSE(registers->read(0x020A).ok());
     EXPECT_EQ(registers->read(0x020B).error(), (RegisterError{RegisterOp::Read, 0x020B, 0, kCore}));
     EXPECT_EQ(registers->write(0x020B, 5).error(), (RegisterError{RegisterOp::Write, 0x020B, 5, kCore}));
-    EXPECT_EQ(switchRegisters({kCore, 0x1234})->read(0x0001).error().reg, 0x0001) << "a new seam of that switch too";
+    EXPECT_EQ(library.registers({kCore, 0x1234})->read(0x0001).error().reg, 0x0001) << "a new seam of that switch too";
     edge.setReg(0x0001, 7);
-    EXPECT_EQ(*switchRegisters({kEdge, 0x1234})->read(0x0001), 7) << "other switches go on";
+    EXPECT_EQ(*library.registers({kEdge, 0x1234})->read(0x0001), 7) << "other switches go on";
 
     EXPECT_EQ(network.log(),
               (QStringList{"read 0x020A failed @02:00:00:00:10:01", "wait 200 ms",
@@ -66,8 +66,8 @@ TEST_F(Seam, AfterTheFirstFailureNothingMoreGoesToThatSwitch) {
 
 TEST_F(Seam, TheKeyFilesKeyReplacesEveryKey) {
     {
-        ToolLibrary library({0x4321, 0});
-        switchRegisters({kCore, 0x1234})->write(0x0607, 1);
+        ToolLibrary library({0x4321, 0}, network);
+        library.registers({kCore, 0x1234})->write(0x0607, 1);
         library.sendHello(0x1234);
         library.setHelloKey(0x1234);
         library.setUnicastList({{kCore, 0x1111}, {kEdge, 0x2222}});
@@ -75,18 +75,18 @@ TEST_F(Seam, TheKeyFilesKeyReplacesEveryKey) {
     EXPECT_EQ(network.accesses().constFirst().authKey, 0x4321);
     EXPECT_EQ(network.libraryCalls(), (QStringList{"hello 0x4321", "hello key 0x4321",
                                                    "unicast list 02:00:00:00:10:01 0x4321, 02:00:00:00:10:03 0x4321"}));
-    EXPECT_EQ(&switchLibrary(), &network) << "the run's seam steps aside at its end";
+    EXPECT_EQ(&switchLibrary(), &network) << "the run's seam never stands in for the program's library";
 
-    ToolLibrary keysFromTheSettings({std::nullopt, 0});
-    switchRegisters({kCore, 0x1234})->write(0x0607, 1);
+    ToolLibrary keysFromTheSettings({std::nullopt, 0}, network);
+    keysFromTheSettings.registers({kCore, 0x1234})->write(0x0607, 1);
     EXPECT_EQ(network.accesses().constLast().authKey, 0x1234);
 }
 
 TEST_F(Seam, AValueReadAheadAnswersTheNextReadOnce) {
     core.setReg(0x0006, 0x2);
-    ToolLibrary library({std::nullopt, 0});
+    ToolLibrary library({std::nullopt, 0}, network);
     library.remember(kCore, 0x0006, 0x1);
-    const auto registers = switchRegisters({kCore, 0x1234});
+    const auto registers = library.registers({kCore, 0x1234});
     EXPECT_EQ(*registers->read(0x0006), 0x1);
     EXPECT_EQ(*registers->read(0x0006), 0x2);
     EXPECT_EQ(network.log(), QStringList{"read 0x0006 -> 0x0002"});

@@ -9,7 +9,8 @@
 #include "core/switch/SwitchLibrary.h"
 #include "support/TestMac.h"
 
-#include "SimControl.h"
+#include "BenchEnvironment.h"
+#include "program/ProgramOnBench.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,13 @@
 
 namespace {
 
-const QString kCore = QStringLiteral("02:00:00:00:10:01");
-const QString kAccess = QStringLiteral("02:00:00:00:10:02");
-const QString kEdge = QStringLiteral("02:00:00:00:10:03");
+// Off a bench every test is skipped; kelvctl itself opens the adapter.
+const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchGate);
+
+const QString kCore = QLatin1String(kelvtest::demo::CoreText);
+const QString kAccess = QLatin1String(kelvtest::demo::AccessText);
+const QString kEdge = QLatin1String(kelvtest::demo::EdgeText);
+const QString kBenchAdapter = QString::fromStdString(kelvtest::benchAdapterName().value_or(""));
 constexpr int kSystemRegister = 0x0006;
 
 // The registers the configuration file's sections keep.
@@ -48,14 +53,11 @@ struct Result {
     QString err;
 };
 
-class KelvctlOnBench : public ::testing::Test {
+class KelvctlOnBench : public kelvtest::DemoTest {
 protected:
     void SetUp() override {
-        sim.emplace(kelvsim::SimControl::fromEnvironment());
-        sim->setFaultAll("silent", "0");
-        sim->pokeRegister(simMac(kCore), kSystemRegister, 0x2);
-        sim->pokeRegister(simMac(kEdge), kSystemRegister, 0x2);
-        sim->pokeRegister(simMac(kAccess), kSystemRegister, 0x1);
+        DemoTest::SetUp();
+        kelvtest::demo::settleResets(*sim);
         QFile settings(dir.filePath("kelv.ini"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[SYSTEM]\n02:00:00:00:10:01=core\n02:00:00:00:10:02=access\n02:00:00:00:10:03=edge\n");
@@ -64,7 +66,7 @@ protected:
     Result kelvctl(const QStringList &arguments, bool withSettings = true) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QStringList all = arguments + QStringList{"-i", qEnvironmentVariable("KELV_BENCH_ADAPTER")};
+        QStringList all = arguments + QStringList{"-i", kBenchAdapter};
         if (arguments.contains("discover") || arguments.contains("--all"))
             all += {"--wait", "1"};
         if (withSettings)
@@ -101,7 +103,6 @@ protected:
         return file.readAll();
     }
 
-    std::optional<kelvsim::SimControl> sim;
     QTemporaryDir dir;
 };
 
@@ -155,7 +156,7 @@ TEST_F(KelvctlOnBench, DiscoverListsTheNetworkInTextAndJsonAndOnlyReportsAReset)
                           link(end(kCore, "core", 25), end("02:00:5E:00:00:FE", QJsonValue(), 4))}));
     EXPECT_EQ(sim->readRegister(simMac(kAccess), kSystemRegister), 0x0u) << "the reset is not acknowledged";
     for (const auto &request : sim->requestLog())
-        EXPECT_NE(request.opcode, 0x02) << "discover writes nothing";
+        EXPECT_NE(request.opcode, kelvsim::opcode::Set) << "discover writes nothing";
 }
 
 TEST_F(KelvctlOnBench, SetWithReadBackThenGetInTextAndJson) {
@@ -166,7 +167,7 @@ TEST_F(KelvctlOnBench, SetWithReadBackThenGetInTextAndJson) {
     EXPECT_EQ(sim->readRegister(simMac(kCore), 0x0607), 0x12u);
     QStringList registerRequests;
     for (const auto &request : sim->requestLog(before))
-        if (request.opcode != 0x00)
+        if (request.opcode != kelvsim::opcode::Hello)
             registerRequests << QString::asprintf("op=%d reg=0x%04X value=0x%X key=0x%X %s", request.opcode,
                                                   request.reg, request.value, request.key, request.result.c_str());
     EXPECT_EQ(registerRequests, (QStringList{"op=2 reg=0x0607 value=0x12 key=0x1234 applied",
@@ -182,7 +183,7 @@ TEST_F(KelvctlOnBench, SetWithReadBackThenGetInTextAndJson) {
 }
 
 TEST_F(KelvctlOnBench, ASilentSwitchGivesExitOneNamingTheRegister) {
-    sim->setFault(simMac(kCore), "silent", "1");
+    sim->setFault(simMac(kCore), kelvsim::fault::Silent, "1");
     const Result get = kelvctl({"get", "core", "0x0206"});
     EXPECT_EQ(get.code, 1);
     EXPECT_EQ(get.err, "kelvctl: switch 02:00:00:00:10:01 (core): reading register 0x0206 got no answer\n");
@@ -212,7 +213,7 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     EXPECT_TRUE(refused.err.contains("26 ports, port map 2; 02:00:00:00:10:01 (core) has 26 ports, port map 0"))
         << refused.err.toStdString();
     for (const auto &request : sim->requestLog(beforeRefusal))
-        EXPECT_NE(request.opcode, 0x02) << "a refused load writes nothing";
+        EXPECT_NE(request.opcode, kelvsim::opcode::Set) << "a refused load writes nothing";
     const Result load = kelvctl({"config", "load", "edge.kcf", "core", "--any-layout"});
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
     EXPECT_EQ(load.out, "loaded " + dir.filePath("edge.kcf") + " into 02:00:00:00:10:01 (core)\n");
@@ -254,7 +255,7 @@ TEST_F(KelvctlOnBench, AConfigurationSavedFromOneSwitchLoadsIntoAnotherAndTheDif
     EXPECT_TRUE(subjects.contains("Global Config/"));
     EXPECT_TRUE(subjects.contains("QoS Config/"));
     for (const auto &request : sim->requestLog(before))
-        EXPECT_NE(request.opcode, 0x02) << "a diff writes nothing";
+        EXPECT_NE(request.opcode, kelvsim::opcode::Set) << "a diff writes nothing";
     EXPECT_EQ(sim->readRegister(simMac(kCore), 0x020C), 0x77u);
 }
 
@@ -280,17 +281,16 @@ TEST_F(KelvctlOnBench, AFreshSaveDiffedAgainstItsOwnSwitchChangesNothing) {
     EXPECT_EQ(load.code, 0) << load.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(load.out.toUtf8())["written"], QJsonArray());
     for (const auto &request : sim->requestLog(before))
-        EXPECT_NE(request.opcode, 0x02) << "nothing differs, nothing is written";
+        EXPECT_NE(request.opcode, kelvsim::opcode::Set) << "nothing differs, nothing is written";
 }
 
 TEST_F(KelvctlOnBench, FilesPassBetweenKelvctlAndTheProgramsCore) {
     SwitchLibrary &library = switchLibrary();
     if (!library.isAdapterOpen()) {
         library.setHelloInterval(3600); // one hello at the open, then quiet
-        ASSERT_EQ(library.openAdapter(int(library.adapterNames().indexOf(qEnvironmentVariable("KELV_BENCH_ADAPTER")))),
-                  AdapterOpenError::None);
+        ASSERT_TRUE(kelvtest::openBenchAdapter(library));
     }
-    const auto registersOf = [](const QString &mac) { return switchRegisters({testMac(mac), 0x1234}); };
+    const auto registersOf = [](const QString &mac) { return switchRegisters({testMac(mac), kelvtest::demo::Key}); };
 
     pokeSectionRegisters(kEdge, 3);
     pokeSectionRegisters(kCore, 4);
@@ -356,7 +356,7 @@ Result withoutCaptureRight(const QStringList &arguments) {
     process.setWorkingDirectory("/");
     process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
                                          QStringLiteral(KELVCTL_PROGRAM)} +
-                                 arguments + QStringList{"-i", qEnvironmentVariable("KELV_BENCH_ADAPTER")});
+                                 arguments + QStringList{"-i", kBenchAdapter});
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -366,7 +366,7 @@ TEST_F(KelvctlOnBench, AProcessWithoutTheRightToCaptureGetsExitThreeAndTheHint) 
     const Result run = withoutCaptureRight({"get", kCore, "0x0206"});
     const QString &err = run.err;
     EXPECT_EQ(run.code, 3) << err.toStdString();
-    EXPECT_TRUE(err.contains("kelvctl: cannot open adapter " + qEnvironmentVariable("KELV_BENCH_ADAPTER") +
+    EXPECT_TRUE(err.contains("kelvctl: cannot open adapter " + kBenchAdapter +
                              ": this process may not capture frames; capturing needs root"))
         << err.toStdString();
     EXPECT_TRUE(err.contains("setcap cap_net_raw+ep")) << err.toStdString();
@@ -399,7 +399,7 @@ TEST_F(KelvctlOnBench, AFailureAskedForAsJsonIsOneErrorDocument) {
         EXPECT_EQ(error[key], QJsonValue()) << key;
     EXPECT_TRUE(adapter.err.startsWith("kelvctl: cannot open adapter ")) << "and the message as always";
 
-    sim->setFault(simMac(kCore), "silent", "1");
+    sim->setFault(simMac(kCore), kelvsim::fault::Silent, "1");
     const Result silent = kelvctl({"get", "core", "0x0206", "--json"});
     EXPECT_EQ(silent.code, 1);
     EXPECT_EQ(QJsonDocument::fromJson(silent.out.toUtf8()).object(),

@@ -1,7 +1,7 @@
 // The README's demo walk-through of a reset, on the test bench: what
 // `scripts/demo.sh restart SWITCH` does to the running demo's simulator,
 // seen as the next discovery pass sees it.
-#include "SimControl.h"
+#include "BenchEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,10 @@
 
 namespace {
 
-const QString kAccess = QStringLiteral("02:00:00:00:10:02");
+// Off a bench every test is skipped; the programs open the adapter themselves.
+const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchGate);
+
+const QString kAccess = QLatin1String(kelvtest::demo::AccessText);
 
 struct ProgramRun {
     int code = -1;
@@ -52,7 +55,7 @@ struct DemoFolder {
 
 TEST(DemoWalkThrough, RestartingASwitchMakesTheNextDiscoveryReportItsReset) {
     auto sim = kelvsim::SimControl::fromEnvironment();
-    const auto access = *kelvsim::parseMac(kAccess.toStdString());
+    const kelvsim::MacAddress access = kelvtest::demo::Access;
     sim.pokeRegister(access, 0x0006, 0x1); // its last reset was acknowledged
     const int restartsBefore = sim.restartState(access).restarts;
 
@@ -70,10 +73,11 @@ TEST(DemoWalkThrough, RestartingASwitchMakesTheNextDiscoveryReportItsReset) {
     EXPECT_EQ(sim.readRegister(access, 0x0006), 0x0u) << "reset flag on: no controller, acknowledge bit clear";
 
     QTemporaryDir work;
-    const ProgramRun discover = runProgram(QStringLiteral(KELVCTL_PROGRAM),
-                                           {"discover", "--wait", "1", "-i", qEnvironmentVariable("KELV_BENCH_ADAPTER"),
-                                            "--settings", work.filePath("kelv.ini")},
-                                           QProcessEnvironment::systemEnvironment());
+    const ProgramRun discover =
+        runProgram(QStringLiteral(KELVCTL_PROGRAM),
+                   {"discover", "--wait", "1", "-i", QString::fromStdString(*kelvtest::benchAdapterName()),
+                    "--settings", work.filePath("kelv.ini")},
+                   QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(discover.code, 0) << discover.err.toStdString();
     EXPECT_TRUE(discover.out.contains(kAccess + " resetting flag is on")) << discover.out.toStdString();
 }

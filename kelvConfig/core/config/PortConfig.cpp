@@ -3,8 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/base/ListColors.h"
 #include "core/switch/PortMap.h"
+#include "core/switch/PortRateFill.h"
 #include "core/switch/PortRegisterModel.h"
-#include "core/base/ProgramState.h"
 
 #include <algorithm>
 
@@ -52,9 +52,8 @@ RegisterResult<PortSet> readDisabledPorts(SwitchRegisters &registers, int varian
 PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
     std::array<ChipPortConfig, MaxPorts> chip{};
     const int pairs = pairCount(portCount);
-    // The counter polling reads the shared table meanwhile.
-    PortRatesUpdate update(rates);
-    const auto userOf = [variant](int c) { return size_t(PortMap::chipToUser(variant, c)); };
+    PortRateFill rateFill(rates);
+    const auto userOf = [variant](int c) { return PortMap::chipToUser(variant, c); };
 
     const RegisterResult<PortSet> disabled = readDisabledPorts(registers, variant, portCount);
     if (!disabled)
@@ -65,9 +64,8 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
         if (!value)
             return {{}, value.error()};
         for (int c : {2 * k, 2 * k + 1}) {
-            const BandwidthCodes codes = decodeBandwidth(*value, pairSlot(c).shift);
-            chip[size_t(c)].bandwidth = codes;
-            update.setLimits(userOf(c), codes.rx, codes.tx);
+            chip[size_t(c)].bandwidth = decodeBandwidth(*value, pairSlot(c).shift);
+            rateFill.takeBandwidth(userOf(c), c, *value);
         }
     }
 
@@ -109,10 +107,8 @@ PortConfigReading readPortConfigRows(SwitchRegisters &registers, int portCount, 
             reading.error = value.error();
             return reading;
         }
-        for (int c : {2 * k, 2 * k + 1}) {
-            const int linkRate = 100 + decodePortStatus(*value, pairSlot(c).shift).speedCode;
-            update.setLinkRate(userOf(c), linkRate);
-        }
+        for (int c : {2 * k, 2 * k + 1})
+            rateFill.takeLinkSpeed(userOf(c), c, *value);
     }
     return reading;
 }

@@ -1,6 +1,8 @@
 #include "core/files/IniFile.h"
 
+#include "core/base/NumberText.h"
 #include "core/files/IniText.h"
+#include "core/files/ParsedIniFiles.h"
 #include "core/files/RegularFile.h"
 
 #include <QByteArray>
@@ -8,12 +10,8 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
-#include <cstdint>
-#include <limits>
-#include <ctime>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -22,136 +20,6 @@ using RegularFile::State;
 std::mutex &writeMutex() {
     static std::mutex mutex;
     return mutex;
-}
-
-qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-// True when a later change of the file must show in its identity: its last
-// change lies further back than the granularity of file times. Times in
-// whole seconds come from file systems that keep seconds (or two).
-bool settledBefore(const RegularFile::Identity &identity, qint64 readStart) {
-    const qint64 last = std::max(nanoseconds(identity.modified), nanoseconds(identity.changed));
-    const bool wholeSeconds = identity.modified.tv_nsec == 0 && identity.changed.tv_nsec == 0;
-    const qint64 granularity = wholeSeconds ? 3'000'000'000 : 100'000'000;
-    return last + granularity < readStart;
-}
-
-qint64 now() {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return nanoseconds(t);
-}
-
-const std::shared_ptr<const IniText> &emptyText() {
-    static const auto empty = std::make_shared<const IniText>();
-    return empty;
-}
-
-struct LoadedFile {
-    State state = State::Missing;
-    std::shared_ptr<const IniText> text = emptyText(); // empty unless Regular
-    RegularFile::Ownership ownership;
-    QString problem;
-};
-
-// The parsed text of the files read lately, so that a lookup parses a file
-// only when it changed. A file whose last change is too recent for its
-// identity to show the next one is read again and compared byte for byte
-// (still without parsing it again when it is the same).
-class ParsedFiles {
-public:
-    // trustIdentity: an unchanged identity is taken as unchanged content
-    // (reads); otherwise the file is read in any case (writes).
-    LoadedFile load(const QString &path, bool trustIdentity) {
-        const qint64 started = now();
-        if (trustIdentity) {
-            RegularFile::Status status = RegularFile::probe(path);
-            if (status.state != State::Regular)
-                return notLoaded(path, status);
-            std::lock_guard lock(mutex_);
-            Entry *entry = find(path);
-            if (entry && entry->text && entry->settled && entry->identity == status.identity)
-                return {State::Regular, entry->text, status.ownership, {}};
-        }
-        RegularFile::Contents contents = RegularFile::read(path);
-        if (contents.state != State::Regular)
-            return notLoaded(path, contents);
-        std::shared_ptr<const IniText> known;
-        {
-            std::lock_guard lock(mutex_);
-            if (Entry *entry = find(path))
-                known = entry->text;
-        }
-        auto text =
-            known && known->content() == contents.bytes ? known : std::make_shared<const IniText>(contents.bytes);
-        remember(path, contents.identity, text, settledBefore(contents.identity, started));
-        return {State::Regular, std::move(text), contents.ownership, {}};
-    }
-
-    void remember(const QString &path, const RegularFile::Identity &identity, std::shared_ptr<const IniText> text,
-                  bool settled) {
-        std::lock_guard lock(mutex_);
-        Entry &entry = entryFor(path);
-        entry.identity = identity;
-        entry.text = std::move(text);
-        entry.settled = settled;
-        entry.loggedProblem.clear();
-    }
-
-private:
-    struct Entry {
-        QString path;
-        RegularFile::Identity identity;
-        std::shared_ptr<const IniText> text;
-        bool settled = false;
-        QString loggedProblem; // logged once until the file reads again
-        uint64_t lastUse = 0;
-    };
-    static constexpr size_t MaxEntries = 8;
-
-    LoadedFile notLoaded(const QString &path, const RegularFile::Status &status) {
-        if (status.state == State::Refused) {
-            std::lock_guard lock(mutex_);
-            Entry &entry = entryFor(path);
-            if (entry.loggedProblem != status.problem) {
-                entry.loggedProblem = status.problem;
-                qWarning().noquote() << path << "is read as empty:" << status.problem;
-            }
-        }
-        return {status.state, emptyText(), {}, status.problem};
-    }
-
-    Entry *find(const QString &path) {
-        for (Entry &entry : entries_)
-            if (entry.path == path) {
-                entry.lastUse = ++uses_;
-                return &entry;
-            }
-        return nullptr;
-    }
-
-    Entry &entryFor(const QString &path) {
-        if (Entry *entry = find(path))
-            return *entry;
-        if (entries_.size() == MaxEntries) {
-            auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                           [](const Entry &a, const Entry &b) { return a.lastUse < b.lastUse; });
-            entries_.erase(oldest);
-        }
-        entries_.push_back({});
-        entries_.back().path = path;
-        entries_.back().lastUse = ++uses_;
-        return entries_.back();
-    }
-
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-    uint64_t uses_ = 0;
-};
-
-ParsedFiles &parsedFiles() {
-    static ParsedFiles files;
-    return files;
 }
 
 struct WriteFailureReport {
@@ -193,7 +61,7 @@ bool reportedWrite(const QString &path, const QString &failure) {
 // Replaces the file with edit(its text); the reason of a failure, or empty.
 // The caller holds writeMutex().
 QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit) {
-    LoadedFile file = parsedFiles().load(path, false);
+    LoadedIniFile file = ParsedIniFiles::shared().load(path, false);
     if (file.state == State::Refused)
         return file.problem;
     const QByteArray content = edit(*file.text);
@@ -203,7 +71,7 @@ QString rewrite(const QString &path, const std::function<QByteArray(const IniTex
         RegularFile::replace(path, content, file.state == State::Regular ? &file.ownership : nullptr);
     if (!replaced.ok)
         return replaced.problem;
-    parsedFiles().remember(path, replaced.identity, std::make_shared<const IniText>(content), false);
+    ParsedIniFiles::shared().remember(path, replaced.identity, std::make_shared<const IniText>(content), false);
     return {};
 }
 
@@ -243,7 +111,7 @@ void IniFile::Snapshot::forEachKey(const QString &section, const std::function<v
     text_->forEachKey(encodeName(section), [&](QByteArrayView key, QByteArrayView) { visit(decodeValue(key)); });
 }
 
-IniFile::Snapshot IniFile::snapshot() const { return Snapshot(parsedFiles().load(path_, true).text); }
+IniFile::Snapshot IniFile::snapshot() const { return Snapshot(ParsedIniFiles::shared().load(path_, true).text); }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
                             int maxChars) const {
@@ -335,7 +203,7 @@ QString IniFile::create() const {
 bool IniFile::exists() const { return QFile::exists(path_); }
 
 QString IniFile::readProblem() const {
-    LoadedFile file = parsedFiles().load(path_, true);
+    LoadedIniFile file = ParsedIniFiles::shared().load(path_, true);
     return file.state == State::Missing ? QStringLiteral("does not exist") : file.problem;
 }
 
@@ -346,62 +214,6 @@ void setIniWriteFailureReporter(IniWriteFailureReporter reporter) {
     report.reported = false;
 }
 
-int IniFile::parseInt(QByteArrayView text) {
-    text = IniText::trimmed(text);
-    bool negative = false;
-    uint32_t value = 0;
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        for (char c : text.sliced(2)) {
-            int digit = (c >= '0' && c <= '9')   ? c - '0'
-                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                 : -1;
-            if (digit < 0)
-                break;
-            value = value * 16 + uint32_t(digit);
-        }
-    } else {
-        if (!text.isEmpty() && (text[0] == '-' || text[0] == '+')) {
-            negative = text[0] == '-';
-            text = text.sliced(1);
-        }
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                break;
-            value = value * 10 + uint32_t(c - '0');
-        }
-    }
-    return int32_t(negative ? 0u - value : value);
-}
+int IniFile::parseInt(QByteArrayView text) { return leadingInt32(IniText::trimmed(text)); }
 
-std::optional<qint64> IniFile::parseWholeNumber(QStringView text) {
-    text = text.trimmed();
-    int base = 10;
-    bool negative = false;
-    const bool hexPrefix =
-        text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'));
-    if (hexPrefix) {
-        base = 16;
-        text = text.sliced(2);
-    } else if (!text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {
-        negative = text[0] == QLatin1Char('-');
-        text = text.sliced(1);
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    quint64 value = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const int digit = (u >= '0' && u <= '9')                 ? u - '0'
-                          : (base == 16 && u >= 'a' && u <= 'f') ? u - 'a' + 10
-                          : (base == 16 && u >= 'A' && u <= 'F') ? u - 'A' + 10
-                                                                 : -1;
-        if (digit < 0)
-            return std::nullopt;
-        constexpr quint64 Max = quint64(std::numeric_limits<qint64>::max());
-        if (value > (Max - quint64(digit)) / quint64(base))
-            return std::nullopt;
-        value = value * quint64(base) + quint64(digit);
-    }
-    return negative ? -qint64(value) : qint64(value);
-}
+std::optional<qint64> IniFile::parseWholeNumber(QStringView text) { return wholeNumber(text); }

@@ -101,7 +101,9 @@ QList<UnicastTarget> SwitchList::unicastTargets(const IniFile::Snapshot &setting
     return targets;
 }
 
-void SwitchList::rebuildUnicastList() { switchLibrary().setUnicastList(unicastTargets(settingsFile().snapshot())); }
+void SwitchList::rebuildUnicastList(SwitchLibrary &library) {
+    library.setUnicastList(unicastTargets(settingsFile().snapshot()));
+}
 
 long parseKeyText(const QString &text) {
     const QByteArray bytes = text.toLatin1();

@@ -49,7 +49,7 @@ void write(const QList<Row> &rows);
 // an entry whose text is no MAC address is left out (the library refuses it).
 QList<UnicastTarget> unicastTargets(const IniFile::Snapshot &settings);
 // Replaces the library's unicast list with the entries of the settings file.
-void rebuildUnicastList();
+void rebuildUnicastList(SwitchLibrary &library = switchLibrary());
 
 } // namespace SwitchList
 

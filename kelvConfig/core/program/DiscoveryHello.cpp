@@ -4,7 +4,7 @@
 #include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
 
-void sendDiscoveryHellos() {
-    SwitchList::rebuildUnicastList();
-    switchLibrary().sendHello(activeSwitch().authKey());
+void sendDiscoveryHellos(SwitchLibrary &library) {
+    SwitchList::rebuildUnicastList(library);
+    library.sendHello(activeSwitch().authKey());
 }

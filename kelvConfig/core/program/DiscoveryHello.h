@@ -4,4 +4,6 @@
 // with the active switch's key.
 #pragma once
 
-void sendDiscoveryHellos();
+#include "core/switch/SwitchLibrary.h"
+
+void sendDiscoveryHellos(SwitchLibrary &library = switchLibrary());

@@ -86,8 +86,8 @@ void handleResetAndList(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchR
 
 } // namespace
 
-void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested) {
-    const QList<DiscoveredSwitch> found = switchLibrary().switches();
+void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested, SwitchLibrary &library) {
+    const QList<DiscoveredSwitch> found = library.switches();
     DiscoveredSwitchCount = int(found.size());
     runOnUiThread([&] { hooks.clear(); });
 
@@ -110,7 +110,11 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             name = generatedSwitchName(int(i) + 1);
             names.append({Ini::System, macText, name});
         }
-        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()}, entry.age};
+        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()},
+                      entry.age,
+                      false,
+                      entry.mac,
+                      {}};
 
         const SwitchIdentity identity{entry.mac, authKeyOf(macText, known)};
         if (i == 0 && !FirstDiscoveryPassDone) {
@@ -118,7 +122,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             activeSwitch().setIdentity(identity.mac, identity.authKey);
         }
 
-        const auto registers = switchRegisters(identity);
+        const auto registers = library.registers(identity);
         const RegisterValue system = registers->read(SystemRegister::Address);
         if (!system) {
             // No layout and no reset handling for a switch that does not
@@ -129,6 +133,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             continue;
         }
         row[DeviceSystemInfo] = hexText(*system);
+        row.system = *system;
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
         handleResetAndList(hooks, rows, *registers, *system, std::move(row));
@@ -163,11 +168,11 @@ QString lastSeenText(int ageSeconds) {
     return QStringLiteral("%1 h ago").arg(ageSeconds / 3600);
 }
 
-QList<QStringList> readTopologyRows(bool gigabitNames) {
+QList<QStringList> readTopologyRows(bool gigabitNames, SwitchLibrary &library) {
     const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
     QSet<MacAddress> switches;
     if (gigabitNames)
-        for (const DiscoveredSwitch &found : switchLibrary().switches())
+        for (const DiscoveredSwitch &found : library.switches())
             switches.insert(found.mac);
     // Each device heads many links: its text is made once.
     QHash<MacAddress, QString> decorated;
@@ -182,7 +187,7 @@ QList<QStringList> readTopologyRows(bool gigabitNames) {
         return switches.contains(mac) ? portNumberLabel(number) : QString::number(number);
     };
     QList<QStringList> rows;
-    const QList<DiscoveredLink> links = switchLibrary().links();
+    const QList<DiscoveredLink> links = library.links();
     rows.reserve(links.size());
     for (const DiscoveredLink &link : links)
         rows.append({macText(link.down), portText(link.down, link.downPort), QStringLiteral("-->"), macText(link.up),

@@ -12,12 +12,14 @@
 #include "core/files/IniFile.h"
 #include "core/base/MacAddress.h"
 #include "core/program/SwitchResets.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // Columns of the device list.
 enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceSystemInfo, DeviceColumnCount };
@@ -25,10 +27,13 @@ enum DeviceColumn { DeviceName = 0, DeviceMac, DeviceChip, DeviceVendor, DeviceS
 // One row of the device list, one text per column; the system info stays
 // empty for a switch that did not answer. The age is how long ago the
 // switch last answered a hello (the list's "Last seen"); resetPending: the
-// switch was reset and the reset is not handled yet.
+// switch was reset and the reset is not handled yet. The MAC and the system
+// register's value are kept as values too.
 struct DeviceRow : QStringList {
     int age = 0;
     bool resetPending = false;
+    MacAddress mac;
+    std::optional<int> system; // none when the switch did not answer
 };
 
 // "12 s ago", "3 min ago", "2 h ago": an age as "Last seen" shows it.
@@ -63,7 +68,8 @@ constexpr int RowBatchIntervalMs = 200;
 
 // Runs one pass. A stop request ends it between switches, without the
 // selector refill (the rows found so far are still shown).
-void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested);
+void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &stopRequested,
+                      SwitchLibrary &library = switchLibrary());
 
 // Rows of the topology list from the library's link database: both MACs
 // decorated with their names, each port as a user port number under the
@@ -71,7 +77,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 // layout no pass could read). Looks names up only; writes nothing.
 // With `gigabitNames`, a switch's ports 25 and 26 read "G1" and "G2" (the
 // Overview's list shows them as numbers).
-QList<QStringList> readTopologyRows(bool gigabitNames = false);
+QList<QStringList> readTopologyRows(bool gigabitNames = false, SwitchLibrary &library = switchLibrary());
 // The user port number shown for a chip port of a device: under the port map
 // a pass read for it, else chip port + 1 (a neighbour, a silent switch).
 int userPortNumber(const MacAddress &mac, int chipPort);

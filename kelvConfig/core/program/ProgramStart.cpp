@@ -25,7 +25,8 @@ void removeLeftoverTemporaryFiles(const QString &settingsPath) {
     TemporaryFiles::removeLeftovers(AppPaths::filesFolder(), isConfigFileName);
 }
 
-StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath, bool installed) {
+StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath, bool installed,
+                             SwitchLibrary &library) {
     AppPaths::setWorkingDirectory(AppPaths::workingDirectoryFrom(currentDirectory));
     const AppPaths::FileLocations locations = AppPaths::chooseFileLocations(AppPaths::workingDirectory(), installed);
     // Made at once: the settings file is written from the first discovery on,
@@ -36,16 +37,16 @@ StartupSettings startProgram(const QString &currentDirectory, const QString &set
     AppPaths::setSettingsFilePath(settingsPath);
     removeLeftoverTemporaryFiles(AppPaths::settingsFilePath());
     const StartupSettings settings = readStartupSettings(settingsFile());
-    applyStartupSettings(settings);
+    applyStartupSettings(settings, library);
     return settings;
 }
 
-void applyStartupSettings(const StartupSettings &settings) {
+void applyStartupSettings(const StartupSettings &settings, SwitchLibrary &library) {
     // An interval of 0 from a hand-edited file would poll without pause.
     CounterPollingInterval = std::max(1, settings.counterInterval);
-    switchLibrary().setHelloInterval(std::max(1, settings.helloInterval));
+    library.setHelloInterval(std::max(1, settings.helloInterval));
     ResetEventMode = settings.resetEventMode;
     setDefaultAuthKey(settings.defaultAuthKey);
-    switchLibrary().setHelloKey(settings.defaultAuthKey);
+    library.setHelloKey(settings.defaultAuthKey);
     activeSwitch().reset(settings.defaultAuthKey);
 }

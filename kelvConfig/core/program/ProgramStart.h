@@ -4,6 +4,7 @@
 
 #include "core/base/InstalledProgram.h"
 #include "core/files/Settings.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 
@@ -14,13 +15,13 @@
 // settings file (or from `settingsPath` when one is named) and handed over
 // (applyStartupSettings). Returns what was read.
 StartupSettings startProgram(const QString &currentDirectory, const QString &settingsPath = {},
-                             bool installed = runsInstalled());
+                             bool installed = runsInstalled(), SwitchLibrary &library = switchLibrary());
 
 // Hands the start-up settings over: the counter interval, the reset-event
 // mode and the default key to the program-wide values, the hello interval
 // and the default key (as the broadcast hello's key) to the library; the
 // active switch starts without a switch, with the default key.
-void applyStartupSettings(const StartupSettings &settings);
+void applyStartupSettings(const StartupSettings &settings, SwitchLibrary &library = switchLibrary());
 
 // Removes the temporary files that writers killed before their rename left
 // behind: those of the settings file at settingsPath, of "maclog.ini" and of

@@ -6,11 +6,11 @@
 
 #include <QSet>
 
-TopologyGraph readTopologyGraph() {
+TopologyGraph readTopologyGraph(SwitchLibrary &library) {
     TopologyGraph graph;
-    for (const DiscoveredSwitch &found : switchLibrary().switches())
+    for (const DiscoveredSwitch &found : library.switches())
         graph.switches.append(found.mac);
-    for (const DiscoveredLink &link : switchLibrary().links())
+    for (const DiscoveredLink &link : library.links())
         graph.links.append(
             {link.down, userPortNumber(link.down, link.downPort), link.up, userPortNumber(link.up, link.upPort)});
 

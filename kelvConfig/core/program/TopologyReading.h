@@ -5,5 +5,6 @@
 #pragma once
 
 #include "core/status/TopologyGraph.h"
+#include "core/switch/SwitchLibrary.h"
 
-TopologyGraph readTopologyGraph();
+TopologyGraph readTopologyGraph(SwitchLibrary &library = switchLibrary());

@@ -92,7 +92,8 @@ private:
     SwitchRegisters *registersForNextRead() {
         if (setup_.fixedSwitch) {
             if (!registers_)
-                registers_ = switchRegisters(setup_.identity);
+                registers_ =
+                    setup_.library ? setup_.library->registers(setup_.identity) : switchRegisters(setup_.identity);
             return registers_.get();
         }
         const SwitchIdentity now = activeSwitch().identity();

@@ -9,8 +9,10 @@
 #pragma once
 
 #include "core/base/Clock.h"
+#include "core/status/CounterAccumulator.h"
 #include "core/status/PortCounterTable.h"
 #include "core/base/ProgramState.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 
@@ -70,6 +72,8 @@ struct CounterPollingSetup {
     // Polls `identity` with its own key whatever the active switch is: a
     // tool that polls several switches at once, one run each.
     bool fixedSwitch = false;
+    // The library the fixed switch is read through; null: the program's.
+    SwitchLibrary *library = nullptr;
     // A first pass that only took baselines (the sums had been cleared) is
     // followed by the next after FirstReadingDelay instead of a whole
     // interval, so the first counts show at once.

@@ -1,10 +1,9 @@
 #include "core/status/PortCounterTable.h"
 
+#include "core/status/CounterKinds.h"
+
 #include "core/switch/PortMap.h"
 #include "core/switch/PortRegisterModel.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -80,71 +79,22 @@ QString utilisationText(double percent) { return QString::asprintf("%.4f", perce
 
 QString sumText(std::uint64_t sum) { return QString::number(quint64(sum)); }
 
-CounterAccumulator::Sample CounterAccumulator::add(int port, CounterSlot slot, std::uint32_t reading,
-                                                   Clock::TimePoint now, bool utilisationSample) {
-    State &state = at(port, slot);
-    Sample sample;
-    if (state.sum == 0 && state.last == 0) {
-        sample.baseline = true;
-    } else {
-        // Unsigned 32-bit subtraction is the difference across one wrap as well.
-        sample.difference = std::uint32_t(reading - state.last);
-        state.sum += sample.difference;
-    }
-    state.last = reading;
-    sample.sum = state.sum;
-    if (state.readTime && !sample.baseline)
-        sample.secondsSinceReading = std::chrono::duration<double>(now - *state.readTime).count();
-    state.readTime = now;
-    if (utilisationSample) {
-        // None for a counter never sampled: its utilisation shows 0.
-        sample.secondsSinceSample =
-            state.sampleTime ? std::chrono::duration_cast<std::chrono::seconds>(now - *state.sampleTime).count()
-                             : std::optional<std::int64_t>();
-        state.sampleTime = now;
-    }
-    return sample;
-}
-
-void CounterAccumulator::readFailed(int port, CounterSlot slot) {
-    if (slot == CounterSlot::Third)
-        return;
-    State &state = at(port, slot);
-    state.sum = 0;
-    state.last = 0;
-    state.readTime.reset();
-}
-
-void CounterAccumulator::clear(int portCount) {
-    for (int port = 0; port < std::min(portCount, MaxPorts); ++port)
-        for (State &state : states_[size_t(port)]) {
-            state.sum = 0;
-            state.last = 0;
-            state.readTime.reset();
-        }
-}
-
 namespace {
-int pairShift(int chipPort) { return 6 * (chipPort % 2); }
 int clampPorts(int portCount) { return std::clamp(portCount, 0, MaxPorts); }
 } // namespace
 
 RegisterReading<CounterList> readCounterList(SwitchRegisters &registers, int portCount, int variant, bool utilisation) {
+    const RegisterReading<QList<PortCounterKinds>> kinds = readCounterKinds(registers, portCount, variant);
     RegisterReading<CounterList> result;
+    result.error = kinds.error;
     const QString zero = QStringLiteral("0");
-    for (int u = 0; u < clampPorts(portCount); ++u) {
-        const int c = PortMap::userToChip(variant, u);
-        const RegisterValue control = registers.read(ControlBase + c / 2);
-        if (!control) {
-            result.error = control.error();
-            return result;
-        }
-        const int kinds = *control >> pairShift(c);
-        const int rx = kinds & 3, tx = (kinds >> 2) & 3, third = (kinds >> 4) & 3;
+    auto unit = [&](int kind) { return utilisation ? UtilisationUnit : counterUnitText(kind); };
+    for (qsizetype u = 0; u < kinds.value.size(); ++u) {
+        const PortCounterKinds &port = kinds.value[u];
         if (u == 0)
-            result.value.thirdTitle = thirdCounterTitle(third);
-        auto unit = [&](int kind) { return utilisation ? UtilisationUnit : counterUnitText(kind); };
-        result.value.rows.append({portLabel(u), zero, unit(rx), zero, unit(tx), zero, unit(third)});
+            result.value.thirdTitle = thirdCounterTitle(port.of(CounterSlot::Third));
+        result.value.rows.append({portLabel(int(u)), zero, unit(port.of(CounterSlot::Rx)), zero,
+                                  unit(port.of(CounterSlot::Tx)), zero, unit(port.of(CounterSlot::Third))});
     }
     return result;
 }
@@ -168,76 +118,4 @@ RegisterStatus writeThirdCounterKind(SwitchRegisters &registers, int portCount, 
             return status;
     }
     return registerDone();
-}
-
-RegisterStatus fillPortRateTable(SwitchRegisters &registers, int portCount, int variant, PortRates &rates) {
-    const int ports = clampPorts(portCount);
-    // The counter polling reads the shared table meanwhile.
-    PortRatesUpdate update(rates);
-    for (int u = 0; u < ports; ++u) {
-        const int c = PortMap::userToChip(variant, u);
-        const RegisterValue value = registers.read(PortRegister::BandwidthControlBase + c / 2);
-        if (!value)
-            return value.error();
-        const BandwidthCodes codes = decodeBandwidth(*value, 8 * (c % 2));
-        update.setLimits(size_t(u), codes.rx, codes.tx);
-    }
-    for (int u = 0; u < ports; ++u) {
-        if (update.limitsBoth(size_t(u)))
-            continue;
-        const int c = PortMap::userToChip(variant, u);
-        const RegisterValue value = registers.read(PortRegister::PortStatusBase + c / 2);
-        if (!value)
-            return value.error();
-        update.setLinkRate(size_t(u), 100 + decodePortStatus(*value, 8 * (c % 2)).speedCode);
-    }
-    return registerDone();
-}
-
-namespace {
-QString csvField(const QString &text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-QString csvLine(const QStringList &fields) {
-    QStringList quoted;
-    for (const QString &field : fields)
-        quoted.append(csvField(field));
-    return quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
-}
-} // namespace
-
-QString countersCsv(const QStringList &headers, const QList<QStringList> &rows) {
-    QString csv = csvLine(headers);
-    for (const QStringList &row : rows)
-        csv += csvLine(row);
-    return csv;
-}
-
-void TrafficHistory::add(int port, const Point &point) {
-    if (port < 0 || port >= MaxPorts)
-        return;
-    QList<Point> &points = points_[size_t(port)];
-    points.append(point);
-    while (!points.isEmpty() && points.first().seconds < point.seconds - window_)
-        points.removeFirst();
-}
-
-void TrafficHistory::clear() {
-    for (QList<Point> &points : points_)
-        points.clear();
-}
-
-std::optional<QString> writeTextFile(const QString &path, const QString &text) {
-    // A failed write leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return file.errorString();
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
 }

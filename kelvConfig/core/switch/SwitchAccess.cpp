@@ -1,11 +1,16 @@
 #include "core/switch/SwitchAccess.h"
 
+#include "core/base/Clock.h"
 #include "core/base/ProgramState.h"
 #include "core/switch/ActiveSwitch.h"
 
+SwitchEnvironment programEnvironment() {
+    return SwitchEnvironment(switchLibrary(), programClock(), PortRateTable, DiscoveredSwitchCount);
+}
+
 SwitchContext activeSwitchContext() {
     const ActiveSwitchState state = activeSwitch().state();
-    return SwitchContext(switchRegisters(state.identity), state.layout);
+    return SwitchContext(programEnvironment(), state.identity, state.layout);
 }
 
 std::optional<SwitchContext> activeSwitchForOperation() {

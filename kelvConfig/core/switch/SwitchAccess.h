@@ -1,13 +1,19 @@
 // The switches the pages address, each taken once per operation: the active
 // switch (its identity and port layout as one unit), and the switch a
-// configuration file is loaded into.
+// configuration file is loaded into. These read the program-wide state, for
+// the page base and the program's start; everything below them is handed
+// what they took.
 #pragma once
 
 #include "core/switch/SwitchContext.h"
 
 #include <optional>
 
-// The active switch's registers and layout, as they are now.
+// The program's own library, clock, rate table and switch count.
+SwitchEnvironment programEnvironment();
+
+// The active switch's registers and layout, as they are now, in the
+// program's environment.
 SwitchContext activeSwitchContext();
 // The same for one operation of a page or a dialog: nothing while no switch
 // is discovered.

@@ -10,8 +10,6 @@
 namespace faultbench {
 namespace {
 
-constexpr std::uint8_t kSetOpcode = 0x02;
-
 QString hex(std::uint32_t value) { return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0')); }
 
 QString writesText(const QList<Write> &writes) {
@@ -75,7 +73,7 @@ void FaultsMet::add(const std::vector<kelvsim::RequestRecord> &log) {
         malformed += result.contains(QLatin1String(kelvsim::result::PlusMalformed));
         const bool lost = result == QLatin1String(kelvsim::result::RequestDropped);
         requestsDropped += lost;
-        setsDropped += lost && record.opcode == kSetOpcode;
+        setsDropped += lost && record.opcode == kelvsim::opcode::Set;
     }
 }
 

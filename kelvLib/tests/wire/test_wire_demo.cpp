@@ -1,6 +1,7 @@
 // The library over a real wire against the simulated demo network:
 // discovery, register round trips, faults, concurrency and the hello cycle.
-#include "BenchAdapter.h"
+#include "BenchEnvironment.h"
+#include "ProtocolNames.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,11 +16,8 @@ using kelvtest::eventually;
 namespace {
 
 constexpr int kHelloInterval = 3;
-const MacAddress kCore{0x02, 0x00, 0x00, 0x00, 0x10, 0x01};
-const MacAddress kAccess{0x02, 0x00, 0x00, 0x00, 0x10, 0x02};
-const MacAddress kEdge{0x02, 0x00, 0x00, 0x00, 0x10, 0x03};
-const MacAddress kUnmanaged{0x02, 0x00, 0x5E, 0x00, 0x00, 0xFE};
-constexpr int kKey = 0x1234;
+namespace demo = kelvtest::demo;
+namespace fault = kelvsim::fault;
 
 struct Link {
     MacAddress down;
@@ -62,12 +60,20 @@ int ageOf(const MacAddress &wanted) {
     return -1;
 }
 
+// After a read whose requests all went unanswered, the next read of the
+// register may fail without asking (the late replies could still come
+// within its time-out); a read after that one asks.
+int readOnceTheLateRepliesAreOver(const MacAddress &mac, int reg, int *value) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (opGetSwitchRegister(mac.data(), demo::Key, reg, value) == 0)
+            return 0;
+    return -1;
+}
+
 class DemoNetwork : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.setFaultAll("silent", "0");
-        for (const char *fault : {"drop", "duplicate", "late", "malformed", "delay"})
-            sim.setFaultAll(fault, "0");
+        demo::clearFaults(sim);
         ASSERT_TRUE(eventually([] { return kelvtest::switchCount() == 3; })) << "demo switches not discovered";
         // Each test reads only its own requests; a long log would also be slow to fetch.
         sim.clearRequestLog();
@@ -76,7 +82,7 @@ protected:
 };
 
 TEST_F(DemoNetwork, DiscoveryFillsBothDatabasesInKeyOrder) {
-    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{kCore, kAccess, kEdge}));
+    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{demo::Core, demo::Access, demo::Edge}));
     int chip = 0, vendor = 0, age = -1;
     MacAddress mac{};
     EXPECT_GE(switchDatabaseGetEntry(0, mac.data(), &chip, &vendor, &age), 0);
@@ -86,84 +92,85 @@ TEST_F(DemoNetwork, DiscoveryFillsBothDatabasesInKeyOrder) {
 
     ASSERT_TRUE(eventually([] { return kelvtest::linkCount() == 3; }));
     // Sorted by uplink address, then uplink port.
-    EXPECT_EQ(links(),
-              (std::vector<Link>{{kAccess, 23, kCore, 5}, {kEdge, 0, kAccess, 10}, {kCore, 24, kUnmanaged, 3}}));
+    EXPECT_EQ(links(), (std::vector<Link>{{demo::Access, 23, demo::Core, 5},
+                                          {demo::Edge, 0, demo::Access, 10},
+                                          {demo::Core, 24, demo::Unmanaged, 3}}));
 }
 
 TEST_F(DemoNetwork, SilentSwitchKeepsItsRecordAndItsAgeGrows) {
-    sim.setFault(kEdge, "silent", "1");
+    sim.setFault(demo::Edge, fault::Silent, "1");
     std::this_thread::sleep_for(2500ms);
-    packetConstructorHello(kKey);
-    ASSERT_TRUE(eventually([] { return ageOf(kCore) == 0; }));
+    packetConstructorHello(demo::Key);
+    ASSERT_TRUE(eventually([] { return ageOf(demo::Core) == 0; }));
     EXPECT_EQ(kelvtest::switchCount(), 3);
-    EXPECT_GE(ageOf(kEdge), 2);
-    sim.setFault(kEdge, "silent", "0");
-    packetConstructorHello(kKey);
-    EXPECT_TRUE(eventually([] { return ageOf(kEdge) == 0; })) << "an answering switch is fresh again";
+    EXPECT_GE(ageOf(demo::Edge), 2);
+    sim.setFault(demo::Edge, fault::Silent, "0");
+    packetConstructorHello(demo::Key);
+    EXPECT_TRUE(eventually([] { return ageOf(demo::Edge) == 0; })) << "an answering switch is fresh again";
 }
 
 TEST_F(DemoNetwork, GetAndSetRoundTrips) {
     int value = -1;
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0206, &value), 0);
-    EXPECT_EQ(static_cast<std::uint32_t>(value), sim.readRegister(kCore, 0x0206));
+    ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0206, &value), 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(value), sim.readRegister(demo::Core, 0x0206));
 
     for (std::uint32_t v : {0x00000000u, 0x0000ABCDu, 0xDEADBEEFu}) {
-        EXPECT_EQ(opSetSwitchRegister(kAccess.data(), kKey, 0x0307, static_cast<int>(v)), 0);
-        ASSERT_TRUE(eventually([&] { return sim.readRegister(kAccess, 0x0307) == v; })) << std::hex << v;
-        ASSERT_EQ(opGetSwitchRegister(kAccess.data(), kKey, 0x0307, &value), 0);
+        EXPECT_EQ(opSetSwitchRegister(demo::Access.data(), demo::Key, 0x0307, static_cast<int>(v)), 0);
+        ASSERT_TRUE(eventually([&] { return sim.readRegister(demo::Access, 0x0307) == v; })) << std::hex << v;
+        ASSERT_EQ(opGetSwitchRegister(demo::Access.data(), demo::Key, 0x0307, &value), 0);
         EXPECT_EQ(static_cast<std::uint32_t>(value), v);
     }
 }
 
 TEST_F(DemoNetwork, WrongKeyTimesOutAfterAboutThreeSecondsAndWritesNothing) {
-    const std::uint32_t before = sim.readRegister(kCore, 0x0307);
-    opSetSwitchRegister(kCore.data(), kKey ^ 0x0F0F, 0x0307, static_cast<int>(before + 1));
+    const std::uint32_t before = sim.readRegister(demo::Core, 0x0307);
+    opSetSwitchRegister(demo::Core.data(), demo::Key ^ 0x0F0F, 0x0307, static_cast<int>(before + 1));
     int value = 4711;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey ^ 0x0F0F, 0x0206, &value), -1);
+    EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key ^ 0x0F0F, 0x0206, &value), -1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
     EXPECT_EQ(value, 4711);
-    EXPECT_EQ(sim.readRegister(kCore, 0x0307), before);
+    EXPECT_EQ(sim.readRegister(demo::Core, 0x0307), before);
 }
 
 TEST_F(DemoNetwork, LateReplyIsNeverTakenAsTheAnswerOfTheNextRead) {
-    sim.pokeRegister(kCore, 0x0310, 0x1111);
-    sim.pokeRegister(kCore, 0x0311, 0x2222);
-    sim.setFault(kCore, "late", "100");
+    sim.pokeRegister(demo::Core, 0x0310, 0x1111);
+    sim.pokeRegister(demo::Core, 0x0311, 0x2222);
+    sim.setFault(demo::Core, fault::Late, "100");
     int value = -1;
-    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0310, &value), -1);
+    EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0310, &value), -1);
     EXPECT_EQ(value, -1);
-    sim.setFault(kCore, "late", "0");
+    sim.setFault(demo::Core, fault::Late, "0");
     // The late reply for 0x0310 arrives while these reads wait.
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0311, &value), 0);
+        ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0311, &value), 0);
         EXPECT_EQ(value, 0x2222);
     }
-    sim.pokeRegister(kCore, 0x0310, 0x3333);
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0310, &value), 0);
+    sim.pokeRegister(demo::Core, 0x0310, 0x3333);
+    ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0310, &value), 0);
     EXPECT_EQ(value, 0x3333);
 }
 
 TEST_F(DemoNetwork, ALateReplyDoesNotAnswerTheNextReadOfItsRegisterWhoseOwnReplyIsLost) {
-    sim.pokeRegister(kCore, 0x0312, 0x1111);
-    sim.setFault(kCore, "late", "100");
+    sim.pokeRegister(demo::Core, 0x0312, 0x1111);
+    sim.setFault(demo::Core, fault::Late, "100");
     int value = -1;
-    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), -1);
-    sim.setFault(kCore, "late", "0");
-    sim.setFault(kCore, "drop", "100");
-    sim.pokeRegister(kCore, 0x0312, 0x2222);
+    EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0312, &value), -1);
+    sim.setFault(demo::Core, fault::Late, "0");
+    sim.setFault(demo::Core, fault::Drop, "100");
+    sim.pokeRegister(demo::Core, 0x0312, 0x2222);
     // The late 0x1111 comes while this read waits; the switch holds 0x2222.
-    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), -1);
+    EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0312, &value), -1);
     EXPECT_EQ(value, -1);
-    sim.setFault(kCore, "drop", "0");
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0312, &value), 0);
+    sim.setFault(demo::Core, fault::Drop, "0");
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(demo::Core, 0x0312, &value), 0);
     EXPECT_EQ(value, 0x2222);
 }
 
 std::vector<kelvsim::RequestRecord> getsOf(SimControl &sim, const MacAddress &mac, std::uint16_t reg) {
     std::vector<kelvsim::RequestRecord> gets;
     for (const auto &r : sim.requestLog())
-        if (r.opcode == 0x01 && r.destination == mac && r.reg == reg)
+        if (r.opcode == kelvsim::opcode::Get && r.destination == mac && r.reg == reg)
             gets.push_back(r);
     return gets;
 }
@@ -173,7 +180,7 @@ std::vector<kelvsim::RequestRecord> getsOf(SimControl &sim, const MacAddress &ma
 int readWhileFaultClears(SimControl &sim, const MacAddress &mac, int reg, const char *fault) {
     sim.setFault(mac, fault, "100");
     int value = -1;
-    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(mac.data(), kKey, reg, &value), 0); });
+    std::thread reader([&] { EXPECT_EQ(opGetSwitchRegister(mac.data(), demo::Key, reg, &value), 0); });
     std::this_thread::sleep_for(30ms);
     sim.setFault(mac, fault, "0");
     reader.join();
@@ -183,14 +190,14 @@ int readWhileFaultClears(SimControl &sim, const MacAddress &mac, int reg, const 
 // A read that gets no answer asks again with growing pauses, all inside its
 // one time-out.
 TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
-    sim.setFault(kCore, "drop", "100");
+    sim.setFault(demo::Core, fault::Drop, "100");
     int value = 4711;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0313, &value), -1);
+    EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0313, &value), -1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
     EXPECT_EQ(value, 4711);
     std::this_thread::sleep_for(300ms); // a resend after the end would be logged by now
-    const auto gets = getsOf(sim, kCore, 0x0313);
+    const auto gets = getsOf(sim, demo::Core, 0x0313);
     ASSERT_EQ(gets.size(), 5u) << "the first request and four resends, none after the read ended";
     std::vector<std::int64_t> pauses;
     for (std::size_t i = 1; i < gets.size(); ++i)
@@ -201,58 +208,123 @@ TEST_F(DemoNetwork, AReadWithoutAnswerAsksFiveTimesWithinItsTimeOutAndFails) {
 }
 
 TEST_F(DemoNetwork, AReadWhoseFirstReplyIsLostGetsTheAnswerToItsResend) {
-    sim.pokeRegister(kCore, 0x0314, 0x5A5A);
-    EXPECT_EQ(readWhileFaultClears(sim, kCore, 0x0314, "drop"), 0x5A5A);
-    EXPECT_GE(getsOf(sim, kCore, 0x0314).size(), 2u);
+    sim.pokeRegister(demo::Core, 0x0314, 0x5A5A);
+    EXPECT_EQ(readWhileFaultClears(sim, demo::Core, 0x0314, fault::Drop), 0x5A5A);
+    EXPECT_GE(getsOf(sim, demo::Core, 0x0314).size(), 2u);
 }
 
 // The first request's late reply comes long after its resend answered the
 // read: it must not answer a later read of the register with the old value.
 TEST_F(DemoNetwork, TheLateReplyOfAResentReadNeverAnswersALaterRead) {
-    sim.pokeRegister(kCore, 0x0315, 0x1111);
-    ASSERT_EQ(readWhileFaultClears(sim, kCore, 0x0315, "late"), 0x1111);
+    sim.pokeRegister(demo::Core, 0x0315, 0x1111);
+    ASSERT_EQ(readWhileFaultClears(sim, demo::Core, 0x0315, fault::Late), 0x1111);
 
     // The register changes on the switch; the next read's own replies are lost
     // while the late 0x1111 comes.
-    sim.pokeRegister(kCore, 0x0315, 0x2222);
-    sim.setFault(kCore, "drop", "100");
+    sim.pokeRegister(demo::Core, 0x0315, 0x2222);
+    sim.setFault(demo::Core, fault::Drop, "100");
     int value = -1;
-    const int result = opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value);
+    const int result = opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0315, &value);
     EXPECT_NE(value, 0x1111) << "the late reply answered a read after the change";
-    if (result == 0)
+    if (result == 0) {
         EXPECT_EQ(value, 0x2222);
-    sim.setFault(kCore, "drop", "0");
-    ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
+    }
+    sim.setFault(demo::Core, fault::Drop, "0");
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(demo::Core, 0x0315, &value), 0);
     EXPECT_EQ(value, 0x2222);
 
     // The same after a write of the register: the old value's echo is fenced.
-    ASSERT_EQ(readWhileFaultClears(sim, kCore, 0x0315, "late"), 0x2222);
-    opSetSwitchRegister(kCore.data(), kKey, 0x0315, 0x3333);
+    ASSERT_EQ(readWhileFaultClears(sim, demo::Core, 0x0315, fault::Late), 0x2222);
+    opSetSwitchRegister(demo::Core.data(), demo::Key, 0x0315, 0x3333);
     for (int i = 0; i < 10; ++i) {
-        ASSERT_EQ(opGetSwitchRegister(kCore.data(), kKey, 0x0315, &value), 0);
+        ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0315, &value), 0);
         EXPECT_EQ(value, 0x3333) << "read " << i;
         std::this_thread::sleep_for(400ms); // across the late reply's arrival
     }
 }
 
 TEST_F(DemoNetwork, DuplicatedRepliesAndMalformedFramesChangeNothing) {
-    sim.setFaultAll("duplicate", "100");
-    sim.setFaultAll("malformed", "100");
+    sim.setFaultAll(fault::Duplicate, "100");
+    sim.setFaultAll(fault::Malformed, "100");
     const auto before = links();
     for (int i = 0; i < 3; ++i)
-        packetConstructorHello(kKey);
-    sim.pokeRegister(kEdge, 0x0312, 0xCAFE);
+        packetConstructorHello(demo::Key);
+    sim.pokeRegister(demo::Edge, 0x0312, 0xCAFE);
     for (int i = 0; i < 20; ++i) {
         int value = -1;
-        ASSERT_EQ(opGetSwitchRegister(kEdge.data(), kKey, 0x0312, &value), 0);
+        ASSERT_EQ(opGetSwitchRegister(demo::Edge.data(), demo::Key, 0x0312, &value), 0);
         EXPECT_EQ(value, 0xCAFE);
     }
-    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{kCore, kAccess, kEdge}));
+    EXPECT_EQ(switchMacs(), (std::vector<MacAddress>{demo::Core, demo::Access, demo::Edge}));
     EXPECT_EQ(links(), before);
 }
 
+// Every reply goes twice while the register changes on the switch before
+// each read (another administrator, the switch itself): a copy of an earlier
+// reply, taken by the receive path before or after the next request went
+// out, must never answer that request with the old value.
+struct CopyPlan {
+    const char *name;
+    const char *copyDelayMs; // how long the copy follows its original
+    const char *lostRequests;
+    int reads;
+};
+
+class CopiedReplies : public DemoNetwork, public ::testing::WithParamInterface<CopyPlan> {};
+
+TEST_P(CopiedReplies, NeverAnswerALaterReadWithTheOldValue) {
+    const CopyPlan &plan = GetParam();
+    sim.command("seed 34");
+    sim.setFault(demo::Core, kelvsim::fault::Duplicate, "100");
+    sim.setFault(demo::Core, kelvsim::fault::CopyDelay, plan.copyDelayMs);
+    sim.setFault(demo::Core, kelvsim::fault::DropRequest, plan.lostRequests);
+    constexpr std::uint16_t kReg = 0x0316;
+    int old = 0, failed = 0;
+    for (int i = 1; i <= plan.reads; ++i) {
+        sim.pokeRegister(demo::Core, kReg, static_cast<std::uint32_t>(i));
+        int value = -1;
+        if (opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value) != 0)
+            ++failed;
+        else if (value != i)
+            ++old;
+    }
+    sim.setFault(demo::Core, kelvsim::fault::CopyDelay, "0");
+    EXPECT_EQ(old, 0) << "reads answered with a value from before the change";
+    EXPECT_EQ(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, CopiedReplies,
+                         ::testing::Values(CopyPlan{"BackToBack", "0", "0", 5000},
+                                           CopyPlan{"CopyTwoMsLater", "2", "0", 5000},
+                                           // A lost request leaves an echo the next read waits for.
+                                           CopyPlan{"CopyOneMsLaterAndLostRequests", "1", "2", 300}),
+                         [](const ::testing::TestParamInfo<CopyPlan> &p) { return std::string(p.param.name); });
+
+// A switch that does not answer costs one time-out per read, also when the
+// same register is read again right after; the late replies of the first
+// read are never taken.
+TEST_F(DemoNetwork, ReadingASilentRegisterAgainCostsOneTimeOutAndNeverTakesALateReply) {
+    sim.pokeRegister(demo::Core, 0x0317, 0x1111);
+    sim.setFault(demo::Core, kelvsim::fault::Late, "100"); // every reply after the time-out
+    int value = -1;
+    for (int read = 0; read < 3; ++read) {
+        if (read == 1)
+            sim.pokeRegister(demo::Core, 0x0317, 0x2222); // the late replies carry 0x1111
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0317, &value), -1) << "read " << read;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 2900ms) << "read " << read;
+        EXPECT_LT(took, 4500ms) << "read " << read << ": more than one time-out";
+        EXPECT_EQ(value, -1) << "read " << read << " took a late reply";
+    }
+    sim.setFault(demo::Core, kelvsim::fault::Late, "0");
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(readOnceTheLateRepliesAreOver(demo::Core, 0x0317, &value), 0);
+    EXPECT_EQ(value, 0x2222);
+}
+
 TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
-    const std::vector<MacAddress> targets{kCore, kAccess, kEdge};
+    const std::vector<MacAddress> targets{demo::Core, demo::Access, demo::Edge};
     for (std::size_t t = 0; t < targets.size(); ++t)
         for (int r = 0; r < 8; ++r)
             sim.pokeRegister(targets[t], static_cast<std::uint16_t>(0x0320 + t * 8 + r),
@@ -265,7 +337,8 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
         threads.emplace_back([&, t] {
             for (int r = 0; std::chrono::steady_clock::now() < end; r = (r + 1) % 8) {
                 int value = -1;
-                if (opGetSwitchRegister(targets[t].data(), kKey, static_cast<int>(0x0320 + t * 8 + r), &value) != 0)
+                if (opGetSwitchRegister(targets[t].data(), demo::Key, static_cast<int>(0x0320 + t * 8 + r), &value) !=
+                    0)
                     ++failed;
                 else if (value != static_cast<int>(t << 16 | r))
                     ++wrong;
@@ -283,7 +356,7 @@ TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
 std::vector<kelvsim::RequestRecord> hellosSince(SimControl &sim, std::uint64_t after) {
     std::vector<kelvsim::RequestRecord> hellos;
     for (const auto &r : sim.requestLog(after))
-        if (r.opcode == 0x00)
+        if (r.opcode == kelvsim::opcode::Hello)
             hellos.push_back(r);
     return hellos;
 }
@@ -307,7 +380,8 @@ TEST_F(DemoNetwork, HelloCycleSendsBroadcastThenUnitcastEntriesWithTheirKeys) {
         ++first;
     ASSERT_LE(first + 4, hellos.size());
     EXPECT_EQ(hellos[first].destination, kelvsim::kBroadcastMac);
-    const std::vector<std::pair<MacAddress, int>> unitcast{{kEdge, 0x3333}, {kCore, 0x1111}, {kAccess, 0x2222}};
+    const std::vector<std::pair<MacAddress, int>> unitcast{
+        {demo::Edge, 0x3333}, {demo::Core, 0x1111}, {demo::Access, 0x2222}};
     for (std::size_t i = 0; i < unitcast.size(); ++i) {
         EXPECT_EQ(hellos[first + 1 + i].destination, unitcast[i].first) << i;
         EXPECT_EQ(hellos[first + 1 + i].key, unitcast[i].second) << i;

@@ -1,7 +1,7 @@
 // Discovery at the databases' capacity: every switch of the simulated
 // network up to 128 is recorded, any further one is ignored without harm,
 // and the link table fills to 512.
-#include "BenchAdapter.h"
+#include "BenchEnvironment.h"
 
 #include <algorithm>
 #include <set>

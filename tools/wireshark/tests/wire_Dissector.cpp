@@ -1,7 +1,7 @@
 // The dissector over a capture that kelvSim wrote on the test bench: the
 // test makes a hello, a get and a set, then has the switches send bad
 // replies, and reads tshark's decoding of every frame.
-#include "BenchAdapter.h"
+#include "BenchEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ namespace {
 
 const auto *const kBench = ::testing::AddGlobalTestEnvironment(new kelvtest::BenchEnvironment(100));
 
-constexpr int kKey = 0x1234;
-const unsigned char kCore[6] = {0x02, 0x00, 0x00, 0x00, 0x10, 0x01};
-const unsigned char kAccess[6] = {0x02, 0x00, 0x00, 0x00, 0x10, 0x02};
+constexpr int kKey = kelvtest::demo::Key;
+const unsigned char *const kCore = kelvtest::demo::Core.data();
+const unsigned char *const kAccess = kelvtest::demo::Access.data();
 
 // The fields of one frame as tshark shows them, by field name.
 using Frame = std::map<std::string, std::string>;
@@ -117,10 +117,10 @@ protected:
         ASSERT_EQ(value, 0x12);
         // Every kind of bad reply the simulator makes, one after the other.
         auto sim = kelvsim::SimControl::fromEnvironment();
-        sim.setFaultAll("malformed", "100");
+        sim.setFaultAll(kelvsim::fault::Malformed, "100");
         for (int i = 0; i < 5; ++i)
             opGetSwitchRegister(kAccess, kKey, 0x0206, &value);
-        sim.setFaultAll("malformed", "0");
+        sim.setFaultAll(kelvsim::fault::Malformed, "0");
         frames_ = decodedFrames();
     }
     static std::vector<Frame> frames_;
