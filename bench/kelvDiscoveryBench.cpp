@@ -2,12 +2,18 @@
 // program's core over the real library against kelvSim (profile `scale`:
 // 128 switches, 512 links), next to the single-read p50 of the same run:
 // once with the rows going nowhere (the core alone) and once into the
-// Overview's lists on the offscreen platform.
+// Overview's lists on the offscreen platform; last the Overview and Topology
+// Map pages themselves, wired as the main window wires them: their program
+// time per switch (the pass's wall time less its reads at the single-read
+// p50) on the first pass and on Update.
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
+#include "core/files/SwitchList.h"
+#include "pages/propStatus_Overview1.h"
+#include "pages/propStatus_TopologyMap.h"
 
 #include "BenchAdapter.h"
 #include "BenchTiming.h"
@@ -16,7 +22,9 @@
 #include <kelvLib.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -24,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -69,6 +78,104 @@ void print(const char *what, double ms, double perSwitchUs, double p50us) {
                 p50us > 0 ? perSwitchUs / p50us : 0.0);
 }
 
+// The pass reads the system register and the port layout of each switch.
+constexpr int kReadsPerSwitch = 2;
+
+// CPU time of this process (every thread, the library's too; not the simulator's).
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A pass's wall time and this process's CPU time, in milliseconds.
+struct PassTime {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Runs `start` and waits (at most 30 s) for the Overview's pass to end, then
+// lets the lists and the map paint.
+PassTime timePagePass(CpropStatus_Overview1 &overview, const std::function<void()> &start) {
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    const auto begin = Clock::now();
+    const double cpuBefore = processCpuMs();
+    start();
+    loop.exec();
+    QApplication::processEvents(); // the lists and the map paint
+    const PassTime time{msSince(begin), processCpuMs() - cpuBefore};
+    QObject::disconnect(done);
+    return time;
+}
+
+// The program time: the pass's wall time less its reads at the single-read
+// p50; beside it this process's CPU time, which leaves out the simulator
+// sharing the CPU.
+void printProgramTime(const char *what, const PassTime &time, double p50us) {
+    const double readsMs = kSwitches * kReadsPerSwitch * p50us / 1000;
+    std::printf("%-44s %7.3f ms per switch   (%d switches, pass %.2f ms, %d reads x p50 %.2f ms; "
+                "CPU of this process %.3f ms per switch)\n",
+                what, (time.wall - readsMs) / kSwitches, kSwitches, time.wall, kSwitches * kReadsPerSwitch, readsMs,
+                time.cpu / kSwitches);
+}
+
+// What the first pass's one rewrite of the settings file costs alone: every
+// switch appended to the switch list and named, into an empty file.
+double firstPassSettingsRewriteMs() {
+    QTemporaryDir fresh;
+    AppPaths::setWorkingDirectory(fresh.path());
+    const IniFile settings = settingsFile();
+    QStringList macs;
+    QList<IniFile::Entry> names;
+    for (const DiscoveredSwitch &found : switchLibrary().switches()) {
+        macs.append(found.mac.text());
+        names.append({Ini::System, macs.last(), generatedSwitchName(int(macs.size()))});
+    }
+    const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(settings.snapshot(), macs) + names;
+    const auto start = Clock::now();
+    settings.writeStrings(additions);
+    return msSince(start);
+}
+
+// The Overview and the Topology Map on screen side by side, the map redrawn
+// after each pass as the main window has it; a fresh settings file, so the
+// first pass names and lists every switch as a program's first start does.
+void timePages(double p50us) {
+    QTemporaryDir fresh;
+    AppPaths::setWorkingDirectory(fresh.path());
+    FirstDiscoveryPassDone = false;
+    CpropStatus_Overview1 overview;
+    CpropStatus_TopologyMap map;
+    map.setDiscoveryRequest([&] { overview.refresh(); });
+    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map, &CpropStatus_TopologyMap::redraw);
+    overview.resize(900, 700);
+    map.resize(900, 700);
+    map.show();
+    QApplication::processEvents();
+    const PassTime first = timePagePass(overview, [&] { overview.show(); }); // showing it runs the first pass
+    std::vector<double> updateWall, updateCpu;
+    for (int i = 0; i < kRepeats; ++i) {
+        const PassTime update = timePagePass(overview, [&] { overview.refresh(); });
+        updateWall.push_back(update.wall);
+        updateCpu.push_back(update.cpu);
+    }
+    printProgramTime("program time, Overview + map, first pass", first, p50us);
+    const double rewrite = firstPassSettingsRewriteMs();
+    std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
+                "  of which the settings rewrite", rewrite / kSwitches, rewrite);
+    printProgramTime("program time, Overview + map, Update", {median(updateWall), median(updateCpu)}, p50us);
+    // The first pass's work without the page's first showing: an Update on
+    // an empty settings file names and lists every switch again, so every
+    // row and every box changes.
+    QTemporaryDir again;
+    AppPaths::setWorkingDirectory(again.path());
+    printProgramTime("program time, Update renaming every switch", timePagePass(overview, [&] { overview.refresh(); }),
+                     p50us);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -100,7 +207,7 @@ int main(int argc, char **argv) {
 
     std::vector<double> topologyMs;
     for (int i = 0; i < kRepeats; ++i) {
-        const auto start = Clock::now();
+        const auto start = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
         const QList<QStringList> rows = readTopologyRows();
         topologyMs.push_back(msSince(start));
         if (i == 0)
@@ -132,5 +239,7 @@ int main(int argc, char **argv) {
     (void)firstListed;
     print("pass + both lists filled and painted", withList, withList * 1000 / kSwitches, p50);
     std::printf("targets: pass per switch <= 3 x single read; whole pass with its list update <= 50 ms\n");
+    timePages(p50);
+    std::printf("target: program time <= 0.100 ms per switch, first pass and Update\n");
     return 0;
 }

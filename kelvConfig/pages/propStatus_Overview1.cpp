@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 static_assert(CpropStatus_Overview1::LastSeenColumn == DeviceColumnCount, "Last seen follows the pass's columns");
@@ -95,6 +96,13 @@ ResetHooks resetReports() {
     return hooks;
 }
 
+// Sets an item's data only when it differs: a write of the same value still
+// repaints the row.
+void setIfDiffers(QTreeWidgetItem *item, int column, int role, const QVariant &value) {
+    if (item->data(column, role) != value)
+        item->setData(column, role, value);
+}
+
 // Beside the name of a row whose reset is not handled.
 constexpr int ResetPendingRole = Qt::UserRole + 1;
 
@@ -132,6 +140,9 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
       update_(new QPushButton(QStringLiteral("Update"), this)),
       editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
+    // Text-only rows, all of one height: a changed row needs no measuring,
+    // which is most of what refilling 500 links in place would cost.
+    topology_->setUniformRowHeights(true);
     lastSeenTimer_->setInterval(LastSeenUpdateMs);
     connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
 
@@ -178,6 +189,7 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
         // Again now that the pass read each switch's port map: the refill at
         // the start of the refresh could number ports only by chip port.
         refillTopology();
+        dropRowsNotListed();
         showActiveSwitch();
         for (const auto &[text, mac] : std::exchange(afterPassOutcomes_, {}))
             reportSwitchOutcome(text, mac);
@@ -270,31 +282,8 @@ void CpropStatus_Overview1::refresh() {
 
 void CpropStatus_Overview1::startPass() {
     DiscoveryPassHooks hooks;
-    hooks.clear = [this] { devices_->clear(); };
-    hooks.addRows = [this](const QList<DeviceRow> &rows) {
-        QList<QTreeWidgetItem *> items;
-        items.reserve(rows.size());
-        const QColor greyed = devices_->palette().color(QPalette::Disabled, QPalette::Text);
-        const int helloInterval = library().helloInterval();
-        for (const DeviceRow &row : rows) {
-            auto *item = new DeviceItem(QStringList(row) << lastSeenText(row.age));
-            item->setData(LastSeenColumn, Qt::UserRole, row.age);
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            if (!answersHellos(row, helloInterval)) {
-                for (int column = 0; column < devices_->columnCount(); ++column)
-                    item->setForeground(column, greyed);
-                item->setToolTip(DeviceName, QStringLiteral("This switch does not answer"));
-            }
-            if (row.resetPending)
-                showResetMark(item, true);
-            items.append(item);
-        }
-        // Inserted in the pass's order, then sorted only when the user chose a column.
-        devices_->setSortingEnabled(false);
-        devices_->addTopLevelItems(items); // one insertion, one repaint
-        devices_->setSortingEnabled(true);
-        showActiveSwitch();
-    };
+    hooks.clear = [this] { beginListing(); };
+    hooks.addRows = [this](const QList<DeviceRow> &rows) { listRows(rows); };
     hooks.progress = [this](int done, int total) { emit discoveryProgress(done, total); };
     hooks.summary = [this](const DiscoveryPassSummary &summary) {
         emit discoverySummary(summary.switches, summary.silent);
@@ -313,6 +302,70 @@ void CpropStatus_Overview1::startPass() {
     update_->setEnabled(false);
     handleReset_->setEnabled(false); // a pass handles resets meanwhile
     pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+}
+
+void CpropStatus_Overview1::beginListing() {
+    unlisted_.clear();
+    for (int row = 0; row < devices_->topLevelItemCount(); ++row)
+        unlisted_.insert(devices_->topLevelItem(row)->text(DeviceMac), devices_->topLevelItem(row));
+    listed_ = 0;
+}
+
+void CpropStatus_Overview1::listRows(const QList<DeviceRow> &rows) {
+    // Placed in the pass's order, then sorted only when the user chose a column.
+    const bool passOrder = devices_->header()->sortIndicatorSection() < 0;
+    devices_->setSortingEnabled(false);
+    QList<QTreeWidgetItem *> added; // new rows go in together: one insertion, one repaint
+    int addAt = listed_;
+    const auto insertAdded = [&] {
+        devices_->insertTopLevelItems(passOrder ? addAt : devices_->topLevelItemCount(), added);
+        added.clear();
+    };
+    for (const DeviceRow &row : rows) {
+        QTreeWidgetItem *item = unlisted_.take(row.value(DeviceMac));
+        if (!item) {
+            item = new DeviceItem;
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            if (added.isEmpty())
+                addAt = listed_;
+            added.append(item);
+        } else {
+            if (!added.isEmpty())
+                insertAdded();
+            if (passOrder && devices_->topLevelItem(listed_) != item) {
+                devices_->takeTopLevelItem(devices_->indexOfTopLevelItem(item));
+                devices_->insertTopLevelItem(listed_, item);
+            }
+        }
+        showRow(item, row);
+        ++listed_;
+    }
+    if (!added.isEmpty())
+        insertAdded();
+    devices_->setSortingEnabled(true);
+    showActiveSwitch();
+}
+
+void CpropStatus_Overview1::showRow(QTreeWidgetItem *item, const DeviceRow &row) {
+    for (int column = 0; column < DeviceColumnCount; ++column)
+        item->setText(column,
+                      column == DeviceSystemInfo && showsResetMark(item) ? row[column] + resetMarkText() : row[column]);
+    item->setText(LastSeenColumn, lastSeenText(row.age));
+    setIfDiffers(item, LastSeenColumn, Qt::UserRole, row.age);
+    const bool answers = answersHellos(row, library().helloInterval());
+    const QVariant greyed =
+        answers ? QVariant() : QVariant(devices_->palette().brush(QPalette::Disabled, QPalette::Text));
+    for (int column = 0; column < devices_->columnCount(); ++column)
+        setIfDiffers(item, column, Qt::ForegroundRole, greyed);
+    setIfDiffers(item, DeviceName, Qt::ToolTipRole,
+                 answers ? QVariant() : QVariant(QStringLiteral("This switch does not answer")));
+    if (row.resetPending != showsResetMark(item))
+        showResetMark(item, row.resetPending);
+}
+
+void CpropStatus_Overview1::dropRowsNotListed() {
+    for (QTreeWidgetItem *item : std::exchange(unlisted_, {}))
+        delete item;
 }
 
 QTreeWidgetItem *CpropStatus_Overview1::deviceItem(const MacAddress &mac) const {
@@ -364,13 +417,21 @@ void CpropStatus_Overview1::OnHandleReset() {
         showResetMark(still, pending);
 }
 
+// Row by row in place: the cells that read as before are not repainted.
 void CpropStatus_Overview1::refillTopology() {
     const QList<QStringList> rows = readTopologyRows();
+    const int kept = std::min(int(rows.size()), topology_->topLevelItemCount());
+    for (int row = 0; row < kept; ++row) {
+        QTreeWidgetItem *item = topology_->topLevelItem(row);
+        for (int column = 0; column < rows[row].size(); ++column)
+            item->setText(column, rows[row][column]);
+    }
+    while (topology_->topLevelItemCount() > rows.size())
+        delete topology_->takeTopLevelItem(topology_->topLevelItemCount() - 1);
     QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const QStringList &texts : rows)
-        items.append(new QTreeWidgetItem(texts));
-    topology_->clear();
+    items.reserve(rows.size() - kept);
+    for (qsizetype row = kept; row < rows.size(); ++row)
+        items.append(new QTreeWidgetItem(rows[row]));
     topology_->addTopLevelItems(items);
 }
 

@@ -8,6 +8,10 @@
 // Between passes "Last seen" follows the ages of the library's switch
 // database every second while the page is shown (no hello, no register read).
 //
+// A pass brings the rows up to date in place: a row keeps its item while its
+// switch is listed, so the lists repaint only the cells that changed; the
+// rows of switches the pass did not list go once it ends.
+//
 // A switch whose reset is not handled (SwitchResets.h) is marked in its row
 // with a warning icon and " (reset)" after its system info; its context menu
 // "Handle reset..." shows its reset warning again.
@@ -17,6 +21,7 @@
 #include "pages/PropertyPage.h"
 #include "core/base/UiThread.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,6 +29,7 @@
 #include <utility>
 
 class QAction;
+struct DeviceRow;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -87,6 +93,11 @@ protected:
 
 private:
     void startPass();
+    // The pass's rows, in its order: each into the item its switch had, or a new one.
+    void beginListing();
+    void listRows(const QList<DeviceRow> &rows);
+    void showRow(QTreeWidgetItem *item, const DeviceRow &row);
+    void dropRowsNotListed();
     QTreeWidgetItem *firstSelectedDevice() const;
     QTreeWidgetItem *deviceItem(const MacAddress &mac) const;
     void storeName(int row, const QString &name);
@@ -106,6 +117,10 @@ private:
     QList<std::pair<QString, MacAddress>> afterPassOutcomes_;
     WorkerTask pass_; // running until its `finished` has been delivered
     bool refreshPending_ = false;
+    // While a pass lists: the items of the rows before it, by MAC text, and
+    // how many rows it listed so far.
+    QHash<QString, QTreeWidgetItem *> unlisted_;
+    int listed_ = 0;
     std::function<void()> refillSelector_;
     std::function<void(const MacAddress &)> chooseActiveSwitch_;
 };

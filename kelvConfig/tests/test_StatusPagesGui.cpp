@@ -3,10 +3,12 @@
 // its unicast list before its hello, the Port Status page follows the switch
 // chosen in the selector at once, and a switch that does not answer gives one
 // message, without waiting for a time-out, beside the rows last read from it.
-// "Last seen" follows the library's ages between passes.
+// "Last seen" follows the library's ages between passes. An Update changes
+// the lists in place: only the cells that read differently.
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
+#include "core/program/DiscoveryPass.h"
 #include "dialogs/SwitchDB.h"
 #include "mainwindow/tabulaDlg.h"
 #include "pages/PropertyPageWithPropertySheet.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -128,6 +131,81 @@ TEST_F(StatusPagesGui, TheFirstShowingNumbersTopologyPortsByEachSwitchsOwnPortMa
     ASSERT_EQ(topology->topLevelItemCount(), 1);
     EXPECT_EQ(topology->topLevelItem(0)->text(1), "23");
     EXPECT_EQ(topology->topLevelItem(0)->text(4), "6");
+}
+
+// The cells of a list that an Update changed, as "row,column".
+class ChangedCells {
+public:
+    explicit ChangedCells(QTreeWidget *list) {
+        QAbstractItemModel *model = list->model();
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &connections_,
+                         [this](const QModelIndex &first, const QModelIndex &last) {
+                             for (int row = first.row(); row <= last.row(); ++row)
+                                 for (int column = first.column(); column <= last.column(); ++column)
+                                     cells.insert(QString("%1,%2").arg(row).arg(column));
+                         });
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            QObject::connect(model, signal, &connections_, [this] { ++rowsInsertedOrRemoved; });
+    }
+    QStringList sorted() const {
+        QStringList list(cells.begin(), cells.end());
+        list.sort();
+        return list;
+    }
+    QSet<QString> cells;
+    int rowsInsertedOrRemoved = 0;
+
+private:
+    QObject connections_; // they end with this recorder
+};
+
+TEST_F(StatusPagesGui, AnUpdateChangesOnlyTheCellsThatReadDifferently) {
+    QTreeWidget *devices = overview()->deviceList(), *topology = overview()->topologyList();
+    ASSERT_EQ(devices->topLevelItemCount(), 2);
+    ASSERT_EQ(topology->topLevelItemCount(), 1);
+    ASSERT_EQ(devices->topLevelItem(1)->text(DeviceMac), kAccess.text());
+    const QList<QTreeWidgetItem *> rows{devices->topLevelItem(0), devices->topLevelItem(1), topology->topLevelItem(0)};
+    const auto sameItems = [&] {
+        return QList<QTreeWidgetItem *>{devices->topLevelItem(0), devices->topLevelItem(1),
+                                        topology->topLevelItem(0)} == rows;
+    };
+
+    // Nothing changed: nothing is touched.
+    {
+        ChangedCells deviceCells(devices), linkCells(topology);
+        pressOverviewButton("overviewUpdate");
+        EXPECT_EQ(deviceCells.sorted(), QStringList());
+        EXPECT_EQ(linkCells.sorted(), QStringList());
+        EXPECT_EQ(deviceCells.rowsInsertedOrRemoved + linkCells.rowsInsertedOrRemoved, 0);
+        EXPECT_TRUE(sameItems());
+    }
+    // Access renamed: its name, and the link's end that names it.
+    {
+        settingsFile().writeString(Ini::System, kAccess.text(), "access");
+        ChangedCells deviceCells(devices), linkCells(topology);
+        pressOverviewButton("overviewUpdate");
+        EXPECT_EQ(deviceCells.sorted(), QStringList{"1,0"});
+        EXPECT_EQ(linkCells.sorted(), QStringList{"0,0"});
+        EXPECT_EQ(topology->topLevelItem(0)->text(0), kAccess.text() + " ( access )");
+        EXPECT_EQ(deviceCells.rowsInsertedOrRemoved + linkCells.rowsInsertedOrRemoved, 0);
+        EXPECT_TRUE(sameItems());
+    }
+    // Access stops answering: its row alone is emptied of its system info and greyed.
+    {
+        network.at(kAccess).setSilent(true);
+        ChangedCells deviceCells(devices);
+        pressOverviewButton("overviewUpdate");
+        QStringList accessRow;
+        for (int column = 0; column <= CpropStatus_Overview1::LastSeenColumn; ++column)
+            accessRow << QString("1,%1").arg(column);
+        EXPECT_EQ(deviceCells.sorted(), accessRow);
+        EXPECT_EQ(devices->topLevelItem(1)->text(DeviceSystemInfo), "");
+        EXPECT_EQ(devices->topLevelItem(1)->foreground(DeviceName).color(),
+                  devices->palette().color(QPalette::Disabled, QPalette::Text));
+        EXPECT_EQ(devices->topLevelItem(0)->foreground(DeviceName).color(),
+                  QTreeWidgetItem().foreground(DeviceName).color());
+        EXPECT_TRUE(sameItems());
+    }
 }
 
 // "Last seen" follows the library's ages between passes: no hello is sent

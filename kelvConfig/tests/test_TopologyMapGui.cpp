@@ -2,7 +2,8 @@
 // demo's (core, access and edge in a chain behind an unmanaged switch):
 // boxes, the neighbour's ellipse and the port numbers of each switch's own
 // port map; the active switch highlighted; a click selects a switch as the
-// selector does; a second pass keeps the zoom; the map hangs from the
+// selector does; a second pass keeps the zoom and changes only the items of
+// what it found different, repainting nothing else; the map hangs from the
 // workstation's adapter when a switch names it; the picture saved as PNG
 // and SVG through the file dialog.
 #include "core/switch/ActiveSwitch.h"
@@ -27,6 +28,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -195,6 +198,67 @@ TEST_F(TopologyMapGui, ASecondPassDrawsWhatItFoundAndKeepsTheZoom) {
     EXPECT_LE(view()->zoom(), 1);
     const QRect whole = view()->mapFromScene(scene->sceneRect()).boundingRect();
     EXPECT_TRUE(view()->viewport()->rect().adjusted(-2, -2, 2, 2).contains(whole));
+}
+
+// Collects the parts of the map the view repaints, in scene coordinates.
+class RepaintRecorder : public QObject {
+public:
+    explicit RepaintRecorder(TopologyView *view) : view_(view) { view->viewport()->installEventFilter(this); }
+    QList<QRectF> areas;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                areas << view_->mapToScene(rect).boundingRect();
+        return false;
+    }
+
+private:
+    TopologyView *view_;
+};
+
+// What a pass leaves as it was keeps its items and is not repainted.
+class TopologyMapRedraw : public TopologyMapGui {
+protected:
+    void SetUp() override {
+        TopologyMapGui::SetUp();
+        QCoreApplication::processEvents(); // the first drawing is painted
+        items = itemsNow();
+        repaints.emplace(view());
+    }
+    QList<QGraphicsItem *> itemsNow() const {
+        QList<QGraphicsItem *> now = view()->scene()->items();
+        std::sort(now.begin(), now.end());
+        return now;
+    }
+    void runPassAndRepaint() {
+        runPass();
+        QCoreApplication::processEvents();
+    }
+
+    QList<QGraphicsItem *> items; // every item of the scene, before the pass
+    std::optional<RepaintRecorder> repaints;
+};
+
+TEST_F(TopologyMapRedraw, APassThatFindsTheSameNetworkKeepsEveryItemAndRepaintsNothing) {
+    runPassAndRepaint();
+    EXPECT_EQ(itemsNow(), items);
+    EXPECT_TRUE(repaints->areas.isEmpty()) << repaints->areas.size() << " areas repainted";
+    EXPECT_EQ(textsIn(view()->deviceItem(kAccess)), (QStringList{"SWITCH2", kAccess.text()}));
+}
+
+TEST_F(TopologyMapRedraw, APassRepaintsOnlyTheSwitchThatChanged) {
+    // A new name, no wider than the MAC: no box moves or grows.
+    settingsFile().writeString(Ini::System, kEdge.text(), "edge");
+    const QRectF edge = view()->deviceItem(kEdge)->sceneBoundingRect().adjusted(-2, -2, 2, 2); // and antialiasing
+    runPassAndRepaint();
+    EXPECT_EQ(textsIn(view()->deviceItem(kEdge)), (QStringList{"edge", kEdge.text()}));
+    EXPECT_EQ(itemsNow(), items); // its name text changed in place
+    ASSERT_FALSE(repaints->areas.isEmpty());
+    for (const QRectF &area : repaints->areas)
+        EXPECT_TRUE(edge.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "G1"}));
 }
 
 TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {

@@ -8,6 +8,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
+#include <QSet>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -52,16 +55,82 @@ QFont smallFont(QFont font) {
 
 QString titleOf(const TopologyDevice &device) { return device.name.isEmpty() ? device.mac.text() : device.name; }
 
+// A connection by both its ends, the same whichever end the tree puts above.
+QByteArray connectionKey(const TopologyDevice &a, int portA, const TopologyDevice &b, int portB) {
+    const auto end = [](const TopologyDevice &device, int port) {
+        QByteArray bytes(reinterpret_cast<const char *>(device.mac.data()), int(device.mac.bytes.size()));
+        bytes.append(reinterpret_cast<const char *>(&port), sizeof port);
+        return bytes;
+    };
+    QByteArray first = end(a, portA), second = end(b, portB);
+    return first < second ? first + second : second + first;
+}
+
 QPen linePen(TopologyLinkRole role) {
     if (role == TopologyLinkRole::Tree)
         return QPen(BoxLine, 1.5);
     return QPen(SecondPath, 1.5, Qt::DashLine);
 }
 
+// A text of the map, or the patch under a port number: where the view
+// shows it less than a few pixels high it is not painted. It could not be
+// read, and laying the texts out is most of what a whole map at a small
+// zoom costs to paint. Pictures are painted at 1:1.
+template <typename Item>
+class ReadableOnly : public Item {
+public:
+    using Item::Item;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override {
+        constexpr qreal LeastReadablePixels = 4;
+        if (option->levelOfDetailFromTransform(painter->worldTransform()) * this->boundingRect().height() <
+            LeastReadablePixels)
+            return;
+        Item::paint(painter, option, widget);
+    }
+};
+using MapText = ReadableOnly<QGraphicsSimpleTextItem>;
+using PortPatch = ReadableOnly<QGraphicsRectItem>;
+
+// A connection's line, bounded by its ends and its pen: QGraphicsLineItem
+// strokes its whole shape for every look at its bounds, and the view looks
+// at them for every paint and every change.
+class MapLine : public QGraphicsLineItem {
+public:
+    using QGraphicsLineItem::QGraphicsLineItem;
+    QRectF boundingRect() const override {
+        const qreal margin = pen().widthF();
+        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
+    }
+};
+
+// The setters of a graphics item repaint it even when nothing changes:
+// these only set what differs.
+void setTextIfOther(QGraphicsSimpleTextItem *item, const QString &text) {
+    if (item->text() != text)
+        item->setText(text);
+}
+void setToolTipIfOther(QGraphicsItem *item, const QString &toolTip) {
+    if (item->toolTip() != toolTip)
+        item->setToolTip(toolTip);
+}
+void setPosIfOther(QGraphicsItem *item, const QPointF &pos) {
+    if (item->pos() != pos)
+        item->setPos(pos);
+}
+template <typename Item>
+void setRectIfOther(Item *item, const QRectF &rect) {
+    if (item->rect() != rect)
+        item->setRect(rect);
+}
+void setPenIfOther(QAbstractGraphicsShapeItem *item, const QPen &pen) {
+    if (item->pen() != pen)
+        item->setPen(pen);
+}
+
 // A text centred on a point, as a child of `parent` (or of the scene).
 QGraphicsSimpleTextItem *centredText(const QString &text, const QFont &font, const QPointF &centre,
                                      QGraphicsItem *parent) {
-    auto *item = new QGraphicsSimpleTextItem(text, parent);
+    auto *item = new MapText(text, parent);
     item->setFont(font);
     item->setBrush(Ink);
     const QRectF bounds = item->boundingRect();
@@ -80,24 +149,44 @@ TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
     setDragMode(QGraphicsView::ScrollHandDrag);
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
     setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    // One rectangle around what changed: collecting a region of many small
+    // rectangles costs more than painting their bounds.
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+}
+
+qreal TopologyView::textWidth(const QString &text, bool bold) const {
+    if (widthsFont_ != font()) {
+        widthsFont_ = font();
+        widths_[0].clear();
+        widths_[1].clear();
+    }
+    QHash<QString, qreal> &widths = widths_[bold];
+    auto known = widths.constFind(text);
+    if (known == widths.constEnd())
+        known = widths.insert(text, QFontMetricsF(bold ? boldFont(font()) : font()).horizontalAdvance(text));
+    return *known;
 }
 
 TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) const {
     const QFontMetricsF plain(font()), strong(boldFont(font())), small(smallFont(font()));
-    qreal switchText = plain.horizontalAdvance(QStringLiteral("00:00:00:00:00:00"));
+    qreal switchText = textWidth(QStringLiteral("00:00:00:00:00:00"), false);
     qreal neighbourText = switchText;
     bool namedNeighbour = false;
-    for (const MacAddress &mac : graph.switches)
-        switchText = std::max({switchText, plain.horizontalAdvance(mac.text()),
-                               std::min(LongestName, strong.horizontalAdvance(graph.names.value(mac.text())))});
+    const QSet<MacAddress> switches(graph.switches.begin(), graph.switches.end());
+    for (const MacAddress &mac : graph.switches) {
+        const QString macText = mac.text();
+        switchText = std::max({switchText, textWidth(macText, false),
+                               std::min(LongestName, textWidth(graph.names.value(macText), true))});
+    }
     for (const TopologyLink &link : graph.links)
         for (const MacAddress &mac : {link.down, link.up}) {
-            if (graph.switches.contains(mac))
+            if (switches.contains(mac))
                 continue;
-            const QString name = graph.names.value(mac.text());
+            const QString macText = mac.text();
+            const QString name = graph.names.value(macText);
             namedNeighbour = namedNeighbour || !name.isEmpty();
-            neighbourText = std::max({neighbourText, plain.horizontalAdvance(mac.text()),
-                                      std::min(LongestName, strong.horizontalAdvance(name))});
+            neighbourText =
+                std::max({neighbourText, textWidth(macText, false), std::min(LongestName, textWidth(name, true))});
         }
     const qreal twoLines = plain.height() + strong.height();
     TopologyLayoutOptions options;
@@ -117,34 +206,42 @@ TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) co
 
 void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &selected,
                                const std::optional<MacAddress> &top) {
+    if (drawn_ && drawn_->graph == graph && drawn_->top == top && drawn_->font == font()) {
+        setSelectedSwitch(selected); // the same map: at most another highlight
+        return;
+    }
     // The scene point at the middle of the view, as exactly as the scroll
     // bars allow (a point of the viewport would drift by a pixel each time).
     const QPointF lookingAt = mapToScene(viewport()->rect()).boundingRect().center();
     selected_ = selected;
     TopologyLayoutOptions options = layoutOptions(graph);
     options.top = top;
+    if (drawn_ && drawn_->font != font())
+        dropAllItems(); // every text changes size
     portLabel_ = options.portLabel;
     map_ = layOutTopology(graph, options);
+    drawn_ = Drawn{graph, top, font()};
 
-    // One repaint for the whole change: no frame shows a half-built map.
-    viewport()->setUpdatesEnabled(false);
-    scene()->clear();
-    deviceItems_.clear();
-    portItems_.clear();
-    for (int device = 0; device < map_.tree.devices.size(); ++device)
-        addDevice(device);
-    for (int connection = 0; connection < map_.tree.connections.size(); ++connection)
-        addConnection(connection);
+    // The scene is repainted once the changes are all made, on the next turn
+    // of the event loop: no frame shows a half-built map.
+    drawDevices();
+    drawConnections();
     QRectF drawn = map_.bounds;
     if (map_.tree.devices.isEmpty()) {
-        QGraphicsItem *empty =
-            centredText(QStringLiteral("No switch has been discovered."), font(), QPointF(), nullptr);
-        scene()->addItem(empty);
-        drawn = empty->sceneBoundingRect();
+        if (!emptyNote_) {
+            emptyNote_ = centredText(QStringLiteral("No switch has been discovered."), font(), QPointF(), nullptr);
+            scene()->addItem(emptyNote_);
+        }
+        drawn = emptyNote_->sceneBoundingRect();
     } else {
-        drawn |= addLegend();
+        delete std::exchange(emptyNote_, nullptr);
     }
-    scene()->setSceneRect(drawn.adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin));
+    drawLegend();
+    if (!map_.tree.devices.isEmpty())
+        drawn |= legendBounds_;
+    const QRectF sceneArea = drawn.adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin);
+    if (sceneArea != sceneRect())
+        scene()->setSceneRect(sceneArea);
     if (!fitted_ && !map_.tree.devices.isEmpty()) {
         fitToView();
         fitted_ = true;
@@ -163,49 +260,136 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
                                  .arg(map_.tree.devices.size() - switches)
                                  .arg(map_.tree.connections.size())
                                  .arg(secondPaths));
-    viewport()->setUpdatesEnabled(true);
 }
 
-void TopologyView::addDevice(int index) {
+void TopologyView::deleteItems(const DrawnDevice &drawn) { delete drawn.shape; }
+
+void TopologyView::deleteItems(const DrawnConnection &drawn) {
+    delete drawn.line;
+    delete drawn.upperPort;
+    delete drawn.lowerPort;
+}
+
+void TopologyView::dropAllItems() {
+    for (const DrawnDevice &device : std::as_const(devices_))
+        deleteItems(device);
+    for (const DrawnConnection &connection : std::as_const(connections_))
+        deleteItems(connection);
+    qDeleteAll(legend_);
+    delete std::exchange(emptyNote_, nullptr);
+    devices_.clear();
+    connections_.clear();
+    legend_.clear();
+    legendLook_.reset();
+    deviceItems_.clear();
+    portItems_.clear();
+}
+
+// Brings the items of every device on the map up to date, making those of
+// new devices and removing those of devices no longer on it.
+void TopologyView::drawDevices() {
+    QHash<MacAddress, DrawnDevice> kept;
+    kept.reserve(map_.tree.devices.size());
+    deviceItems_.clear();
+    for (int index = 0; index < map_.tree.devices.size(); ++index) {
+        const MacAddress &mac = map_.tree.devices[index].mac;
+        DrawnDevice drawn = devices_.take(mac);
+        drawDevice(index, drawn);
+        deviceItems_.append(drawn.shape);
+        kept.insert(mac, drawn);
+    }
+    for (const DrawnDevice &gone : std::as_const(devices_))
+        deleteItems(gone);
+    devices_ = std::move(kept);
+}
+
+void TopologyView::drawConnections() {
+    QHash<QByteArray, DrawnConnection> kept;
+    kept.reserve(map_.tree.connections.size());
+    portItems_.clear();
+    for (int index = 0; index < map_.tree.connections.size(); ++index) {
+        const TopologyConnection &connection = map_.tree.connections[index];
+        const QByteArray key = connectionKey(map_.tree.devices[connection.upper], connection.upperPort,
+                                             map_.tree.devices[connection.lower], connection.lowerPort);
+        DrawnConnection drawn = connections_.take(key);
+        drawConnection(index, drawn);
+        portItems_ << drawn.upperPort << drawn.lowerPort;
+        kept.insert(key, drawn);
+    }
+    for (const DrawnConnection &gone : std::as_const(connections_))
+        deleteItems(gone);
+    connections_ = std::move(kept);
+}
+
+void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
     const TopologyDevice &device = map_.tree.devices[index];
     const QRectF &box = map_.boxes[index];
-    QAbstractGraphicsShapeItem *shape;
+    if (drawn.shape && drawn.isSwitch != device.isSwitch) {
+        deleteItems(drawn); // now a switch, or no longer one: another shape
+        drawn = {};
+    }
+    if (!drawn.shape) {
+        drawn.isSwitch = device.isSwitch;
+        if (device.isSwitch) {
+            drawn.shape = new QGraphicsRectItem(box);
+            drawn.shape->setData(KindData, SwitchKind);
+            drawn.shape->setData(MacData, device.mac.text());
+        } else {
+            drawn.shape = new QGraphicsEllipseItem(box);
+            drawn.shape->setPen(QPen(NeighbourLine, 1));
+            drawn.shape->setBrush(Qt::white);
+        }
+        drawn.shape->setZValue(2); // over the lines that end at it
+    } else if (device.isSwitch) {
+        setRectIfOther(static_cast<QGraphicsRectItem *>(drawn.shape), box);
+    } else {
+        setRectIfOther(static_cast<QGraphicsEllipseItem *>(drawn.shape), box);
+    }
     QString toolTip = device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
-    if (device.isSwitch) {
-        shape = new QGraphicsRectItem(box);
-        shape->setData(KindData, SwitchKind);
-        shape->setData(MacData, device.mac.text());
-        toolTip += QStringLiteral("\nClick to select this switch");
-    } else {
-        shape = new QGraphicsEllipseItem(box);
-        shape->setPen(QPen(NeighbourLine, 1));
-        shape->setBrush(Qt::white);
-        toolTip += QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
-    }
-    shape->setZValue(2); // over the lines that end at it
-    shape->setToolTip(toolTip);
-    scene()->addItem(shape);
-    deviceItems_.append(shape);
+    toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
+                               : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
+    setToolTipIfOther(drawn.shape, toolTip);
     if (device.isSwitch)
-        paintSelection(shape, device.mac == selected_);
+        paintSelection(drawn.shape, device.mac == selected_);
 
+    // Name over MAC, or the MAC alone, centred in the box. Texts are made
+    // where they stay: one moved before its first painting is repainted
+    // with the next change anywhere on the map.
     const QFontMetricsF strong(boldFont(font()));
-    const QString name = strong.elidedText(device.name, Qt::ElideRight, LongestName);
-    if (device.name.isEmpty()) {
-        centredText(device.mac.text(), font(), box.center(), shape);
-    } else {
-        const qreal nameHeight = strong.height(), macHeight = QFontMetricsF(font()).height();
-        const qreal top = box.center().y() - (nameHeight + macHeight) / 2;
-        centredText(name, boldFont(font()), QPointF(box.center().x(), top + nameHeight / 2), shape);
-        centredText(device.mac.text(), font(), QPointF(box.center().x(), top + nameHeight + macHeight / 2), shape);
-    }
+    const qreal nameHeight = strong.height(), macHeight = QFontMetricsF(font()).height();
+    const qreal top = box.center().y() - (nameHeight + macHeight) / 2;
+    const QPointF nameAt(box.center().x(), top + nameHeight / 2);
+    const QPointF macAt =
+        device.name.isEmpty() ? box.center() : QPointF(box.center().x(), top + nameHeight + macHeight / 2);
+    const auto place = [&](QGraphicsSimpleTextItem *&text, const QString &shown, const QFont &font, const QPointF &at) {
+        if (!text) {
+            text = centredText(shown, font, at, drawn.shape);
+            return;
+        }
+        setTextIfOther(text, shown);
+        setPosIfOther(text, at - text->boundingRect().center());
+    };
+    if (device.name.isEmpty())
+        delete std::exchange(drawn.name, nullptr);
+    else
+        place(drawn.name, strong.elidedText(device.name, Qt::ElideRight, LongestName), boldFont(font()), nameAt);
+    place(drawn.mac, device.mac.text(), font(), macAt);
+    if (!drawn.shape->scene())
+        scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
 }
 
-void TopologyView::addConnection(int index) {
+void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
     const TopologyConnection &connection = map_.tree.connections[index];
     const TopologyLine &line = map_.lines[index];
-    auto *item = scene()->addLine(line.line, linePen(connection.role));
-    item->setZValue(0);
+    if (!drawn.line) {
+        drawn.line = new MapLine(line.line);
+        drawn.line->setZValue(0);
+        scene()->addItem(drawn.line);
+    }
+    if (drawn.line->line() != line.line)
+        drawn.line->setLine(line.line);
+    if (drawn.line->pen() != linePen(connection.role))
+        drawn.line->setPen(linePen(connection.role));
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
     const QString upperPort = portTextAt(upper, connection.upperPort);
     const QString lowerPort = portTextAt(lower, connection.lowerPort);
@@ -215,23 +399,53 @@ void TopologyView::addConnection(int index) {
         toolTip += QStringLiteral("\nLoop: a second path between these devices");
     else if (connection.role == TopologyLinkRole::Redundant)
         toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-    item->setToolTip(toolTip);
-    addPortNumber(upperPort, line.upperPortAt);
-    addPortNumber(lowerPort, line.lowerPortAt);
+    setToolTipIfOther(drawn.line, toolTip);
+    drawPortNumber(upperPort, line.upperPortAt, drawn.upperPort);
+    drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }
 
 // On a white patch, so that the number reads over its line.
-void TopologyView::addPortNumber(const QString &port, const QPointF &centre) {
+void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, QGraphicsRectItem *&patch) {
     const QRectF area(centre - QPointF(portLabel_.width() / 2, portLabel_.height() / 2), portLabel_);
-    auto *patch = scene()->addRect(area, Qt::NoPen, QBrush(Qt::white));
-    patch->setZValue(1);
-    centredText(port, smallFont(font()), centre, patch);
-    portItems_.append(patch);
+    if (!patch) {
+        patch = new PortPatch(area);
+        patch->setPen(Qt::NoPen);
+        patch->setBrush(Qt::white);
+        patch->setZValue(1);
+        centredText(port, smallFont(font()), centre, patch);
+        scene()->addItem(patch);
+        return;
+    }
+    setRectIfOther(patch, area);
+    auto *text = static_cast<QGraphicsSimpleTextItem *>(patch->childItems().constFirst());
+    setTextIfOther(text, port);
+    setPosIfOther(text, centre - text->boundingRect().center());
 }
 
 // Above the map's top left corner: what the line styles and shapes mean,
-// for the kinds the map holds.
-QRectF TopologyView::addLegend() {
+// for the kinds the map holds. Made again only when its place or its kinds change.
+void TopologyView::drawLegend() {
+    bool secondPath = false, neighbour = false;
+    for (const TopologyConnection &connection : map_.tree.connections)
+        secondPath = secondPath || connection.role != TopologyLinkRole::Tree;
+    for (const TopologyDevice &device : map_.tree.devices)
+        neighbour = neighbour || !device.isSwitch;
+    const bool shown = !map_.tree.devices.isEmpty();
+    const int kinds = 1 + secondPath + neighbour;
+    const QFontMetricsF metrics(font());
+    const qreal lineHeight = metrics.height() + 4, sampleWidth = 40;
+    QPointF at(map_.bounds.left(), map_.bounds.top() - qreal(kinds + 1) * lineHeight);
+    const std::optional<std::pair<QPointF, int>> look =
+        shown ? std::optional(std::pair(at, int(secondPath) | int(neighbour) << 1)) : std::nullopt;
+    if (look == legendLook_)
+        return;
+    legendLook_ = look;
+    qDeleteAll(legend_);
+    legend_.clear();
+    legendBounds_ = QRectF();
+    if (!shown)
+        return;
+
     struct Entry {
         QString text;
         std::function<QGraphicsItem *(const QRectF &sample)> sample;
@@ -241,11 +455,6 @@ QRectF TopologyView::addLegend() {
                                   QLineF(sample.left(), sample.center().y(), sample.right(), sample.center().y()),
                                   linePen(TopologyLinkRole::Tree));
                           }}};
-    bool secondPath = false, neighbour = false;
-    for (const TopologyConnection &connection : map_.tree.connections)
-        secondPath = secondPath || connection.role != TopologyLinkRole::Tree;
-    for (const TopologyDevice &device : map_.tree.devices)
-        neighbour = neighbour || !device.isSwitch;
     if (secondPath)
         entries.append({QStringLiteral("second path: loop or redundant link"), [this](const QRectF &sample) {
                             return scene()->addLine(
@@ -257,27 +466,26 @@ QRectF TopologyView::addLegend() {
                             return scene()->addEllipse(sample.adjusted(6, 0, -6, 0), QPen(NeighbourLine, 1),
                                                        QBrush(Qt::white));
                         }});
-
-    const QFontMetricsF metrics(font());
-    const qreal lineHeight = metrics.height() + 4, sampleWidth = 40;
-    QPointF at(map_.bounds.left(), map_.bounds.top() - qreal(entries.size() + 1) * lineHeight);
     QRectF legend(at, QSizeF(0, 0));
     for (const Entry &entry : entries) {
         const QRectF sample(at, QSizeF(sampleWidth, metrics.height()));
-        legend |= entry.sample(sample)->sceneBoundingRect();
+        QGraphicsItem *drawnSample = entry.sample(sample);
+        legend |= drawnSample->sceneBoundingRect();
         auto *text = scene()->addSimpleText(entry.text, font());
         text->setBrush(Ink);
         text->setPos(at + QPointF(sampleWidth + 8, 0));
         legend |= text->sceneBoundingRect();
+        legend_ << drawnSample << text;
         at.ry() += lineHeight;
     }
-    return legend;
+    legendBounds_ = legend;
 }
 
 void TopologyView::paintSelection(QGraphicsItem *item, bool selected) const {
     auto *shape = static_cast<QAbstractGraphicsShapeItem *>(item);
-    shape->setPen(selected ? QPen(SelectedLine, 3) : QPen(BoxLine, 1));
-    shape->setBrush(selected ? SelectedFill : BoxFill);
+    setPenIfOther(shape, selected ? QPen(SelectedLine, 3) : QPen(BoxLine, 1));
+    if (shape->brush() != QBrush(selected ? SelectedFill : BoxFill))
+        shape->setBrush(selected ? SelectedFill : BoxFill);
 }
 
 void TopologyView::setSelectedSwitch(const MacAddress &mac) {
@@ -287,10 +495,7 @@ void TopologyView::setSelectedSwitch(const MacAddress &mac) {
             paintSelection(deviceItems_[device], map_.tree.devices[device].mac == mac);
 }
 
-QGraphicsItem *TopologyView::deviceItem(const MacAddress &mac) const {
-    const int index = map_.tree.indexOf(mac);
-    return index < 0 ? nullptr : deviceItems_.value(index);
-}
+QGraphicsItem *TopologyView::deviceItem(const MacAddress &mac) const { return devices_.value(mac).shape; }
 
 QStringList TopologyView::portTexts() const {
     QStringList texts;

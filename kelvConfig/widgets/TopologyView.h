@@ -5,16 +5,23 @@
 //
 // The wheel and the zoom functions scale the view, dragging pans it, and a
 // click on a switch reports that switch. A new map replaces the old one in
-// one step and keeps the user's zoom and the place they look at.
+// one step and keeps the user's zoom and the place they look at; only the
+// items of devices and connections that look different are made again, so
+// a pass that changed one switch repaints that switch's part of the map
+// alone, and one that changed nothing repaints nothing.
 #pragma once
 
 #include "core/status/TopologyLayout.h"
 
+#include <QFont>
 #include <QGraphicsView>
+#include <QHash>
 
 #include <optional>
 
+class QAbstractGraphicsShapeItem;
 class QGraphicsItem;
+class QGraphicsLineItem;
 
 class TopologyView : public QGraphicsView {
     Q_OBJECT
@@ -52,18 +59,52 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The items of a device and of a connection, kept from map to map and
+    // changed in place: a change that leaves them as they were repaints nothing.
+    struct DrawnDevice {
+        bool isSwitch = false;
+        QAbstractGraphicsShapeItem *shape = nullptr; // box or ellipse, the texts its children
+        QGraphicsSimpleTextItem *name = nullptr;     // null for a device without a name
+        QGraphicsSimpleTextItem *mac = nullptr;
+    };
+    struct DrawnConnection {
+        QGraphicsLineItem *line = nullptr;
+        QGraphicsRectItem *upperPort = nullptr, *lowerPort = nullptr; // patches, the numbers their children
+    };
+    // What the last map was drawn from: the same again changes nothing.
+    struct Drawn {
+        TopologyGraph graph;
+        std::optional<MacAddress> top;
+        QFont font;
+    };
+
     TopologyLayoutOptions layoutOptions(const TopologyGraph &graph) const;
-    void addDevice(int device);
-    void addConnection(int connection);
-    void addPortNumber(const QString &port, const QPointF &centre);
-    QRectF addLegend();
+    qreal textWidth(const QString &text, bool bold) const;
+    void dropAllItems();
+    void drawDevices();
+    void drawConnections();
+    void drawLegend();
+    void drawDevice(int device, DrawnDevice &drawn);
+    void drawConnection(int connection, DrawnConnection &drawn);
+    void drawPortNumber(const QString &port, const QPointF &centre, QGraphicsRectItem *&patch);
+    static void deleteItems(const DrawnDevice &drawn);
+    static void deleteItems(const DrawnConnection &drawn);
     void paintSelection(QGraphicsItem *item, bool selected) const;
     std::optional<MacAddress> switchAt(const QPoint &viewPosition) const;
     void setZoom(qreal zoom);
 
     TopologyMap map_;
-    QList<QGraphicsItem *> deviceItems_;
-    QList<QGraphicsItem *> portItems_;
+    std::optional<Drawn> drawn_;
+    QHash<MacAddress, DrawnDevice> devices_;
+    QHash<QByteArray, DrawnConnection> connections_; // by both ends' MACs and ports
+    QList<QGraphicsItem *> legend_;
+    std::optional<std::pair<QPointF, int>> legendLook_; // its corner and the kinds it explains
+    QRectF legendBounds_;
+    QGraphicsItem *emptyNote_ = nullptr;
+    QList<QGraphicsItem *> deviceItems_;      // by the map's device
+    QList<QGraphicsItem *> portItems_;        // by the map's connection: upper end, lower end
+    mutable QHash<QString, qreal> widths_[2]; // text widths in the plain and the bold font
+    mutable QFont widthsFont_;
     QSizeF portLabel_;
     MacAddress selected_;
     bool fitted_ = false;

@@ -8,12 +8,15 @@ bool MacAddress::isZero() const {
     return std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; });
 }
 
+// Upper-case hexadecimal pairs between separators, built in place: the
+// lists and the map make this text for every device of every pass.
 static QString joined(const std::array<unsigned char, 6> &bytes, char separator) {
-    QString text;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    QString text(int(bytes.size()) * 3 - 1, QLatin1Char(separator));
+    QChar *out = text.data();
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i)
-            text += QLatin1Char(separator);
-        text += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+        out[3 * i] = QLatin1Char(digits[bytes[i] >> 4]);
+        out[3 * i + 1] = QLatin1Char(digits[bytes[i] & 0x0F]);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 // settings file and the screen, "0A_1B_2C_3D_4E_5F.kcf" for configuration files.
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <array>
 #include <optional>
@@ -13,6 +14,10 @@ struct MacAddress {
     unsigned char *data() { return bytes.data(); }
     bool isZero() const;
     friend bool operator==(const MacAddress &, const MacAddress &) = default;
+    // For QHash and QSet keyed by address.
+    friend size_t qHash(const MacAddress &mac, size_t seed = 0) {
+        return qHashBits(mac.bytes.data(), mac.bytes.size(), seed);
+    }
 
     // "%02X:%02X:%02X:%02X:%02X:%02X"
     QString text() const;

@@ -12,6 +12,9 @@
 #include "core/files/SwitchList.h"
 #include "core/base/UiThread.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
 #include <utility>
 
@@ -167,17 +170,27 @@ QString lastSeenText(int ageSeconds) {
 
 QList<QStringList> readTopologyRows(bool gigabitNames, SwitchLibrary &library) {
     const IniFile::Snapshot names = settingsFile().snapshot(); // one look at the file for every link
-    QList<MacAddress> switches;
+    QSet<MacAddress> switches;
     if (gigabitNames)
         for (const DiscoveredSwitch &found : library.switches())
-            switches.append(found.mac);
+            switches.insert(found.mac);
+    // Each device heads many links: its text is made once.
+    QHash<MacAddress, QString> decorated;
+    const auto macText = [&](const MacAddress &mac) -> const QString & {
+        auto known = decorated.constFind(mac);
+        if (known == decorated.constEnd())
+            known = decorated.insert(mac, decoratedMacText(mac.text(), names));
+        return *known;
+    };
     const auto portText = [&](const MacAddress &mac, int chipPort) {
         const int number = userPortNumber(mac, chipPort);
         return switches.contains(mac) ? portNumberLabel(number) : QString::number(number);
     };
     QList<QStringList> rows;
-    for (const DiscoveredLink &link : library.links())
-        rows.append({decoratedMacText(link.down.text(), names), portText(link.down, link.downPort),
-                     QStringLiteral("-->"), decoratedMacText(link.up.text(), names), portText(link.up, link.upPort)});
+    const QList<DiscoveredLink> links = library.links();
+    rows.reserve(links.size());
+    for (const DiscoveredLink &link : links)
+        rows.append({macText(link.down), portText(link.down, link.downPort), QStringLiteral("-->"), macText(link.up),
+                     portText(link.up, link.upPort)});
     return rows;
 }

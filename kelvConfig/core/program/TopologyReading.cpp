@@ -4,6 +4,8 @@
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/SwitchLibrary.h"
 
+#include <QSet>
+
 TopologyGraph readTopologyGraph(SwitchLibrary &library) {
     TopologyGraph graph;
     for (const DiscoveredSwitch &found : library.switches())
@@ -13,7 +15,11 @@ TopologyGraph readTopologyGraph(SwitchLibrary &library) {
             {link.down, userPortNumber(link.down, link.downPort), link.up, userPortNumber(link.up, link.upPort)});
 
     const IniFile::Snapshot settings = settingsFile().snapshot(); // one look at the file for every device
+    QSet<MacAddress> looked;                                      // each device once, however many links it heads
     const auto addName = [&](const MacAddress &mac) {
+        if (looked.contains(mac))
+            return;
+        looked.insert(mac);
         const QString macText = mac.text();
         const QString name = switchName(macText, settings);
         if (name != Ini::NoName)

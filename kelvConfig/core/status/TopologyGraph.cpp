@@ -15,15 +15,19 @@ int TopologyTree::indexOf(const MacAddress &mac) const {
     return -1;
 }
 
-QList<int> TopologyTree::children(int device) const {
-    QList<int> below;
+QList<int> TopologyTree::children(int device) const { return childrenOfAll().value(device); }
+
+QList<QList<int>> TopologyTree::childrenOfAll() const {
+    QList<QList<int>> below(devices.size());
     for (int i = 0; i < devices.size(); ++i)
-        if (devices[i].parent == device)
-            below.append(i);
-    std::stable_sort(below.begin(), below.end(), [this](int a, int b) {
-        const int uplinkA = devices[a].uplink, uplinkB = devices[b].uplink;
-        return std::pair(connections[uplinkA].upperPort, uplinkA) < std::pair(connections[uplinkB].upperPort, uplinkB);
-    });
+        if (devices[i].parent >= 0)
+            below[devices[i].parent].append(i);
+    for (QList<int> &children : below)
+        std::stable_sort(children.begin(), children.end(), [this](int a, int b) {
+            const int uplinkA = devices[a].uplink, uplinkB = devices[b].uplink;
+            return std::pair(connections[uplinkA].upperPort, uplinkA) <
+                   std::pair(connections[uplinkB].upperPort, uplinkB);
+        });
     return below;
 }
 
@@ -31,12 +35,13 @@ namespace {
 
 // Both ends of a connection in a fixed order, so that a link reported from
 // each end gives one key.
-QString connectionKey(int deviceA, int portA, int deviceB, int portB) {
+quint64 connectionKey(int deviceA, int portA, int deviceB, int portB) {
     if (std::pair(deviceB, portB) < std::pair(deviceA, portA)) {
         std::swap(deviceA, deviceB);
         std::swap(portA, portB);
     }
-    return QStringLiteral("%1/%2-%3/%4").arg(deviceA).arg(portA).arg(deviceB).arg(portB);
+    const auto part = [](int value) { return quint64(quint16(value)); };
+    return part(deviceA) << 48 | part(portA) << 32 | part(deviceB) << 16 | part(portB);
 }
 
 class TreeBuilder {
@@ -56,13 +61,12 @@ public:
 
 private:
     void addDevice(const MacAddress &mac, bool isSwitch) {
-        const QString key = mac.text();
-        if (index_.contains(key))
+        if (index_.contains(mac))
             return;
-        index_.insert(key, int(tree_.devices.size()));
+        index_.insert(mac, int(tree_.devices.size()));
         TopologyDevice device;
         device.mac = mac;
-        device.name = graph_.names.value(key);
+        device.name = graph_.names.value(mac.text());
         device.isSwitch = isSwitch;
         device.part = -1;
         tree_.devices.append(device);
@@ -85,14 +89,14 @@ private:
     // Each connection starts with the reported neighbour as its upper end;
     // the tree turns it round where the reporter is nearer the top.
     void collectConnections() {
-        QSet<QString> seen;
+        QSet<quint64> seen;
         for (const TopologyLink &link : graph_.links) {
             if (link.down.isZero() || link.up.isZero())
                 continue;
-            const int down = index_.value(link.down.text()), up = index_.value(link.up.text());
+            const int down = index_.value(link.down), up = index_.value(link.up);
             reportsUplink_[down] = true;
             namedAsNeighbour_[up] = true;
-            const QString key = connectionKey(down, link.downPort, up, link.upPort);
+            const quint64 key = connectionKey(down, link.downPort, up, link.upPort);
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -130,7 +134,7 @@ private:
 
     int chooseTop(const QList<int> &members) const {
         if (preferredTop_) {
-            const int preferred = index_.value(preferredTop_->text(), -1);
+            const int preferred = index_.value(*preferredTop_, -1);
             if (members.contains(preferred))
                 return preferred;
         }
@@ -195,7 +199,7 @@ private:
     const TopologyGraph &graph_;
     const std::optional<MacAddress> &preferredTop_;
     TopologyTree tree_;
-    QHash<QString, int> index_;
+    QHash<MacAddress, int> index_;
     QList<QList<int>> adjacent_;
     QList<bool> reportsUplink_;
     QList<bool> namedAsNeighbour_;

@@ -33,6 +33,7 @@ struct TopologyGraph {
     QList<MacAddress> switches;    // in the library's order
     QList<TopologyLink> links;     // in the library's order
     QHash<QString, QString> names; // by MAC text; a device without an entry shows its MAC only
+    friend bool operator==(const TopologyGraph &, const TopologyGraph &) = default;
 };
 
 enum class TopologyLinkRole {
@@ -71,6 +72,8 @@ struct TopologyTree {
     // The devices directly below `device` in the tree, in the order of the
     // ports they hang on (then of their connections).
     QList<int> children(int device) const;
+    // children() of every device at once, by device.
+    QList<QList<int>> childrenOfAll() const;
 };
 
 // A port number of a connection end as the map shows it: a switch's

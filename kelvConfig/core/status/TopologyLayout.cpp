@@ -49,9 +49,7 @@ public:
 
     TopologyMap run() {
         const TopologyTree &tree = map_.tree;
-        below_.resize(tree.devices.size());
-        for (int device = 0; device < tree.devices.size(); ++device)
-            below_[device] = tree.children(device);
+        below_ = tree.childrenOfAll();
         centreX_.resize(tree.devices.size());
         qreal partLeft = 0;
         for (int top : tree.tops) {
