@@ -11,9 +11,7 @@ std::uint64_t PendingReads::keyOf(const Mac &mac, int reg) {
     return key << 16 | static_cast<std::uint16_t>(reg);
 }
 
-PendingReads::Registry &PendingReads::registry(const Mac &mac, int reg) {
-    return registers_[keyOf(mac, reg)];
-}
+PendingReads::Registry &PendingReads::registry(const Mac &mac, int reg) { return registers_[keyOf(mac, reg)]; }
 
 void PendingReads::prune(Registry &r, TimePoint now) {
     // Kept a while past their end: a frame that arrived before then may be
@@ -359,11 +357,12 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
     }
     if (read->sends > 0) {
         const TimePoint now = std::chrono::steady_clock::now();
-        registry(read->mac, read->reg).quiet.push_back({read->mac,
-                          read->reg,
-                          std::max(now + lateWindow_, read->lastSent + read->lifetime),
-                          std::max(0, read->sends - read->answered),
-                          {}});
+        registry(read->mac, read->reg)
+            .quiet.push_back({read->mac,
+                              read->reg,
+                              std::max(now + lateWindow_, read->lastSent + read->lifetime),
+                              std::max(0, read->sends - read->answered),
+                              {}});
     }
     forget(read);
     return Wake::TimedOut;

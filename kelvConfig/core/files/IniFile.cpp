@@ -18,7 +18,6 @@ namespace {
 
 using RegularFile::State;
 
-
 struct WriteFailureReport {
     std::mutex mutex;
     IniWriteFailureReporter reporter;
