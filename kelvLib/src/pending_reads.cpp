@@ -64,7 +64,13 @@ std::optional<PendingReads::Fence> PendingReads::fenceFor(const Registry &r, std
     return fence;
 }
 
-int PendingReads::copiesPossible(const Registry &r, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const {
+bool PendingReads::copiesSeenLately(const Mac &mac, TimePoint arrival) const {
+    const auto seen = copiesSeen_.find(keyOf(mac, 0));
+    return seen != copiesSeen_.end() && arrival < seen->second + kCopiesRemembered;
+}
+
+int PendingReads::copiesPossible(const Registry &r, bool copiesLately, std::uint32_t value, TimePoint sentAt,
+                                 TimePoint arrival) const {
     // The register's last reply before the read asked is what it held
     // then; a copy of it repeats that value, as the switch itself would
     // while nothing changed, so only older values are in doubt. Newest
@@ -81,7 +87,9 @@ int PendingReads::copiesPossible(const Registry &r, std::uint32_t value, TimePoi
         if (a->value == value)
             ++copies;
     }
-    return last && last->value == value ? 0 : copies;
+    if (last && last->value == value)
+        return copiesLately && !last->repeated ? 1 : 0;
+    return copies;
 }
 
 int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
@@ -92,17 +100,21 @@ int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
     return 1;
 }
 
-void PendingReads::noteUnwanted(Registry &r, TimePoint arrival) {
+void PendingReads::noteUnwanted(const Mac &mac, Registry &r, TimePoint arrival) {
     // Counted as an echo only when one read's echoes can be meant, and never
     // what may be a copy of its reply or of the echo counted last.
     Echo *only = nullptr;
+    bool echoesLeft = false;
     for (Echo &e : r.echoes) {
         if (e.unanswered == 0 || e.until <= arrival)
             continue;
+        echoesLeft = true;
         if (only)
             return;
         only = &e;
     }
+    if (!echoesLeft)
+        copiesSeen_[keyOf(mac, 0)] = arrival; // more replies than requests: this switch's replies come twice
     if (!only)
         return;
     // Every echo and every copy may come at most once: with twice as many
@@ -209,13 +221,23 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
     arrival = std::min(arrival, now);
     sweep(now);
     Registry &r = registry(mac, reg);
-    const auto remember = [&] { r.arrived.push_back({mac, reg, value, arrival}); };
+    const auto remember = [&] {
+        // The newest earlier reply with this value that nothing repeated yet
+        // may have been repeated by this one.
+        bool pair = false;
+        for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+            if (a->value == value && !a->repeated) {
+                a->repeated = pair = true;
+                break;
+            }
+        r.arrived.push_back({mac, reg, value, arrival, pair}); // a pair is taken as a reply and its copy
+    };
     TimePoint quietUntil{};
     if (trustedFrom(r, arrival, &quietUntil) > arrival) { // may answer an earlier get
         if (quietUntil > arrival)
             countLate(r, arrival);
         else
-            noteUnwanted(r, arrival);
+            noteUnwanted(mac, r, arrival);
         remember();
         return 0;
     }
@@ -229,7 +251,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
         read.woken.notify_one();
         // Any reply from before the read asked may have a copy on its way:
         // the value is sure once more replies since then carried it.
-        const int copies = copiesPossible(r, value, read.firstSent, arrival);
+        const int copies = copiesPossible(r, copiesSeenLately(mac, arrival), value, read.firstSent, arrival);
         const bool copySure = countAfterSend(read, value) > copies;
         // The first reply of a round of asking answers its request, even
         // when its value is not sure yet; what may be a copy answers none.
@@ -266,7 +288,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
         ++taken;
     }
     if (!waited)
-        noteUnwanted(r, arrival);
+        noteUnwanted(mac, r, arrival);
     remember();
     return taken;
 }

@@ -22,13 +22,14 @@
 //   A write of the register ends that wait: from then on the echoes are
 //   fenced by their value, as copies are (below).
 // - A reply may come twice: its copy follows within the copy window. A reply
-//   that carries the value of an older reply of the register (not of its
-//   last one before the read asked) may be that older reply's copy,
-//   whatever changed on the switch meanwhile: it is taken only when more
-//   replies since the read asked carried it than there were such replies
-//   before, and the read asks again at once until then. A reply with the
-//   last one's value is what the switch held when the read asked, whether
-//   copy or answer; with a value no earlier reply had, it is the answer.
+//   that carries the value of an older reply of the register may be that
+//   older reply's copy, whatever changed on the switch meanwhile: it is taken
+//   only when more replies since the read asked carried it than there were
+//   such replies before, and the read asks again at once until then. One
+//   with the value of the register's last reply before the read asked is in
+//   doubt only while that reply's copy may still come from a switch whose
+//   replies came twice lately; else it is what the switch held. A value no
+//   earlier reply had is the answer.
 // - After a write the echoes of earlier reads are fenced by their value:
 //   one with another value cannot be the repeat and is taken at once; one
 //   with the same value is not taken, and the read asks again once a copy
@@ -58,6 +59,8 @@ constexpr std::chrono::milliseconds kReplyCopyWindow{20};
 // How long past its end a quiet time or an echo is kept for frames handed
 // over late.
 constexpr std::chrono::milliseconds kPruneSlack{200};
+// How long a switch that sent a reply twice is taken to do so again.
+constexpr std::chrono::seconds kCopiesRemembered{60};
 // How long a read waits for its reply.
 constexpr std::chrono::milliseconds kGetTimeout{3000};
 
@@ -193,6 +196,7 @@ private:
         int reg = 0;
         std::uint32_t value = 0;
         TimePoint at;
+        bool repeated = false; // one of a pair of replies with one value within the copy window
     };
 
     // What is kept of one switch's register.
@@ -215,12 +219,16 @@ private:
     // `arrival`, doubtful, if any.
     std::optional<Fence> fenceFor(const Registry &r, std::uint32_t value, TimePoint arrival) const;
     // Replies with `value` that arrived before `sentAt` and whose copies may
-    // still arrive at `arrival`; none when `value` is that of the last one.
-    int copiesPossible(const Registry &r, std::uint32_t value, TimePoint sentAt, TimePoint arrival) const;
+    // still arrive at `arrival`. For the last one's value only its own copy,
+    // and only from a switch whose replies came twice lately.
+    int copiesPossible(const Registry &r, bool copiesLately, std::uint32_t value, TimePoint sentAt,
+                       TimePoint arrival) const;
+    // The switch sent more replies than it was asked for lately.
+    bool copiesSeenLately(const Mac &mac, TimePoint arrival) const;
     // Counts the reply with `value` a read got since its first request.
     static int countAfterSend(Read &read, std::uint32_t value);
     // A reply nobody waited for: counts it as an echo when that is sure.
-    void noteUnwanted(Registry &r, TimePoint arrival);
+    void noteUnwanted(const Mac &mac, Registry &r, TimePoint arrival);
     void take(Registry &r, Read &read, std::uint32_t value, TimePoint arrival);
     // waitFor; without newRounds a read that got only doubtful replies waits on.
     Wake waitUntil(Read *read, TimePoint deadline, TimePoint resendAt, bool newRounds, std::uint32_t *value);
@@ -239,6 +247,7 @@ private:
     TimePoint lastWaited_{};
     std::unordered_map<std::uint64_t, Registry> registers_;
     TimePoint nextSweep_{};
+    std::unordered_map<std::uint64_t, TimePoint> copiesSeen_; // by switch
 };
 
 } // namespace kelv

@@ -359,6 +359,25 @@ TEST_F(ReplyCopies, TheLastValueAgainIsWhatTheSwitchHeldWhenTheReadAsked) {
     EXPECT_EQ(pending.wait(next, 0ms), 4u);
 }
 
+TEST_F(ReplyCopies, FromASwitchWhoseRepliesCameTwiceTheLastValueIsAskedAboutUntilItsCopyCame) {
+    readOnce(4);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "more replies than requests: its replies come twice";
+    readOnce(7);
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the copy of 7, late, or the answer";
+    EXPECT_EQ(askAgainWith(next, 7), 7u);
+}
+
+TEST_F(ReplyCopies, OnceTheLastReplysCopyCameItsValueIsWhatTheSwitchHeld) {
+    readOnce(4);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "its copy: this switch's replies come twice";
+    auto *next = pending.enlist(kA, 0x0100);
+    pending.arm(next);
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1);
+    EXPECT_EQ(pending.wait(next, 0ms), 4u);
+}
+
 TEST_F(ReplyCopies, AnOlderValueMayBeACopyAndIsAskedAboutAgainAtOnce) {
     readOnce(4);
     readOnce(5);
