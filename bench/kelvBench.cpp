@@ -199,7 +199,7 @@ int main() {
     print("bare AF_PACKET get, sequential", bare);
     print("library get, sequential", sequential);
     print("library get, 4 threads", threaded);
-    std::printf("\nlatency ratio (library p50 / bare p50):        %6.2f   (target <= 2.00)\n",
+    std::printf("\nlatency ratio (library p50 / bare p50):        %6.2f   (target <= 1.30)\n",
                 bare.p50us > 0 ? sequential.p50us / bare.p50us : 0.0);
     std::printf("throughput ratio (library / bare, sequential): %6.2f   (target >= 0.50)\n",
                 bare.perSecond > 0 ? sequential.perSecond / bare.perSecond : 0.0);

@@ -9,18 +9,24 @@
 # against `scale` kelvctl config save --all, and kelv_exporter holding the
 # 128 switches while /probe is asked. Prints figures; needs root.
 #
-#   scripts/bench.sh [--baseline REV]
+#   scripts/bench.sh [--baseline REV] [--cpu N]
 #
 # --baseline REV also builds the page and VLAN benchmarks of revision REV
 # (from `git archive`, in build-baseline/) and prints their fault-free page
 # figures beside this tree's, with the ratio.
+# --cpu N runs every benchmark and its simulator on CPU N alone.
+# The end of the run shows the wire-speed figures side by side with their
+# anchors: a read beside a bare exchange, the discovery pass per switch
+# beside its reads, the saves beside their reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 baseline=
+pin=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --baseline) baseline=${2:?}; shift 2 ;;
-    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    --cpu) pin=(taskset -c "${2:?}"); shift 2 ;;
+    *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 if [[ $(id -u) -ne 0 ]]; then
@@ -40,9 +46,10 @@ if [[ -n $baseline ]]; then
   cmake --build build-baseline/build -j "$(nproc)" --target kelvPageBench kelvVlanBench
 fi
 sim=build-release/kelvSim/kelvSim
+figures=$(mktemp -d)
 run() { # profile, benchmark
   echo
-  scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2"
+  "${pin[@]}" scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2" | tee "$figures/$2"
 }
 # The median of each page operation: "NAME  MS ms ..." lines of kelvPageBench and kelvVlanBench.
 page_figures() {
@@ -52,14 +59,14 @@ page_figures() {
 run scale kelvBench
 run scale kelvDiscoveryBench
 pages=$(mktemp)
-trap 'rm -f "$pages" "$pages".*' EXIT
+trap 'rm -rf "$pages" "$pages".* "$figures"' EXIT
 run demo kelvPageBench | tee "$pages"
 run demo kelvVlanBench | tee "$pages.vlan"
 if [[ -n $baseline ]]; then
   for bench in kelvPageBench kelvVlanBench; do
     echo
     echo "$bench of $rev (before this tree's changes), on the same simulator:"
-    scripts/bench-run.sh --sim $sim --profile demo -- "build-baseline/build/bench/$bench" | tee -a "$pages.base"
+    "${pin[@]}" scripts/bench-run.sh --sim $sim --profile demo -- "build-baseline/build/bench/$bench" | tee -a "$pages.base"
   done
   echo
   echo "page operations without faults, this tree beside $rev (target: ratio <= 1.10):"
@@ -70,3 +77,10 @@ run demo kelvCounterBench
 run scale kelvctlBench
 run demo kelvScriptBench
 run scale kelvExporterBench
+
+echo
+echo "at the speed of the wire, side by side${pin:+ (on one CPU)}:"
+grep -h -E '^(bare AF_PACKET get, sequential|library get, sequential|latency ratio)' "$figures/kelvBench"
+grep -h -E '^(program time|  of which|target: program time)' "$figures/kelvDiscoveryBench"
+grep -h -E '^Save configuration beside its reads' "$figures/kelvPageBench"
+grep -h -E '^config save --all beside its reads' "$figures/kelvctlBench"
