@@ -306,6 +306,12 @@ void PendingReads::setReceiver(Receiver receive) {
     receive_ = std::move(receive);
 }
 
+void PendingReads::passOnReceiving() {
+    // A read that was woken to receive next but leaves: another one must.
+    if (!receiving_)
+        wakeOneWaiting();
+}
+
 void PendingReads::wakeOneWaiting() {
     for (Read &read : reads_)
         if (read.waiting && !read.value) {
@@ -347,6 +353,7 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
             if (value)
                 *value = *read->value;
             forget(read);
+            passOnReceiving();
             return Wake::Replied;
         }
         const TimePoint now = std::chrono::steady_clock::now();
@@ -357,12 +364,15 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
                 // A round against echoes counts only replies to its own request.
                 if (read->echoRound)
                     read->roundFrom = TimePoint::max(); // until the request goes out again
+                passOnReceiving();
                 return Wake::SendAgain;
             }
             wake = std::min(wake, read->nextRound);
         } else if (resendAt < deadline) {
-            if (resendAt <= now)
+            if (resendAt <= now) {
+                passOnReceiving();
                 return Wake::SendAgain;
+            }
             wake = std::min(wake, resendAt);
         }
         if (now >= deadline)
@@ -387,6 +397,7 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
                               {}});
     }
     forget(read);
+    passOnReceiving();
     return Wake::TimedOut;
 }
 

@@ -236,6 +236,7 @@ private:
     // Runs the receiver with the lock released; the receiving role is taken.
     bool receiveAsLeader(std::unique_lock<std::mutex> &lock, TimePoint until);
     void wakeOneWaiting();
+    void passOnReceiving();
 
     const std::chrono::milliseconds lateWindow_;
     const std::chrono::milliseconds copyWindow_;
