@@ -239,7 +239,7 @@ public:
 
 using PageText = std::optional<QString>;
 
-QString join(const QStringList &texts) { return texts.join(QLatin1Char('|')); }
+QString barJoined(const QStringList &texts) { return texts.join(QLatin1Char('|')); }
 
 PageText portStatusText(SwitchRegisters &registers, const PortLayout &layout) {
     const auto rows = readPortStatusRows(registers, layout.portCount, layout.variant);
@@ -247,7 +247,7 @@ PageText portStatusText(SwitchRegisters &registers, const PortLayout &layout) {
         return std::nullopt;
     QString text;
     for (const PortStatusRow &row : *rows)
-        text += join(row.texts) + QStringLiteral(" %1 %2\n").arg(row.linkedColor).arg(row.trunkColor);
+        text += barJoined(row.texts) + QStringLiteral(" %1 %2\n").arg(row.linkedColor).arg(row.trunkColor);
     return text;
 }
 
@@ -257,7 +257,7 @@ PageText portConfigText(SwitchRegisters &registers, const PortLayout &layout, Po
         return std::nullopt;
     QString text;
     for (const PortConfigRow &row : reading.value)
-        text += join(row.texts) + QStringLiteral(" %1 %2\n").arg(row.enabledColor).arg(row.trunkColor);
+        text += barJoined(row.texts) + QStringLiteral(" %1 %2\n").arg(row.enabledColor).arg(row.trunkColor);
     for (int port = 0; port < layout.portCount; ++port)
         text +=
             QStringLiteral("rate %1 %2 %3\n").arg(port).arg(rates.RxRate[size_t(port)]).arg(rates.TxRate[size_t(port)]);
@@ -299,7 +299,7 @@ PageText vlanText(SwitchRegisters &registers, const PortLayout &layout) {
         return std::nullopt;
     QString text;
     for (const VlanEntry &entry : reading.value)
-        text += join(vlanRowTexts(entry, layout.variant, layout.portCount)) + QLatin1Char('\n');
+        text += barJoined(vlanRowTexts(entry, layout.variant, layout.portCount)) + QLatin1Char('\n');
     return text;
 }
 
@@ -311,7 +311,7 @@ PageText faultText(SwitchRegisters &registers, const PortLayout &layout) {
     return QStringList{
         s.trunkPortTest,      s.networkLoopTest,
         s.gigaPhy1,           s.gigaPhy2,
-        join(s.warningLines), QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
+        barJoined(s.warningLines), QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
         .join(QLatin1Char(';'));
 }
 

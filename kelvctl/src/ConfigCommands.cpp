@@ -72,7 +72,7 @@ int reportSaved(Session &session, const QList<SavedConfiguration> &saved) {
         if (one.error.isEmpty())
             result.line(QStringLiteral("saved %1 to %2").arg(one.target.describe(), one.path));
     }
-    session.write(result.table(files));
+    session.writeResult(result.table(files));
     bool failed = false;
     for (const SavedConfiguration &one : saved)
         if (!one.error.isEmpty()) {
@@ -258,7 +258,7 @@ public:
             text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
         if (!confirmed.unconfirmed.isEmpty())
             text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
-        session.write(Result()
+        session.writeResult(Result()
                           .field(QStringLiteral("switch"), switchJson(target))
                           .field(QStringLiteral("file"), path)
                           .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
@@ -312,7 +312,7 @@ public:
         if (otherLayout)
             result.line(QStringLiteral("note: %1\n").arg(mismatchText({*fileLayout, *layout}, target)));
         if (diff.changes.isEmpty()) {
-            session.write(
+            session.writeResult(
                 result.line(QStringLiteral("loading %1 would change no register of %2").arg(path, target.describe())));
             return ExitDone;
         }
@@ -336,7 +336,7 @@ public:
         for (const RecordingRegisters::Change &change : diff.changes)
             rows.rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
                               hexText(std::uint32_t(change.newValue))});
-        session.write(result.table(rows));
+        session.writeResult(result.table(rows));
         return ExitDone;
     }
 };

@@ -51,7 +51,7 @@ public:
             }
             ports.rows.append(cells);
         }
-        session.write(Result()
+        session.writeResult(Result()
                           .field(QStringLiteral("switch"), switchJson(target))
                           .field(QStringLiteral("portCount"), layout.portCount)
                           .table(ports));

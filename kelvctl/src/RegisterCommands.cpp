@@ -36,16 +36,6 @@ Result registerResult(const SwitchTarget &target, int reg, std::uint32_t value) 
     return result;
 }
 
-} // namespace
-
-QString unconfirmedWriteText(const SwitchTarget &target, int reg, std::uint32_t readBack, std::uint32_t value) {
-    return QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
-        .arg(target.describe(), registerText(reg), hexText(readBack), hexText(value))
-        .arg(WriteAttempts);
-}
-
-namespace {
-
 class GetCommand : public Command {
 public:
     GetCommand() {
@@ -61,7 +51,7 @@ public:
         const RegisterValue value = session.registersOf(target.mac)->read(reg);
         session.requireNoFailure(target);
         const auto read = std::uint32_t(*value);
-        session.write(registerResult(target, reg, read).line(hexText(read)));
+        session.writeResult(registerResult(target, reg, read).line(hexText(read)));
         return ExitDone;
     }
 };
@@ -100,7 +90,7 @@ public:
             QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
         if (readBack)
             text += QStringLiteral(", read back %1").arg(hexText(*readBack));
-        session.write(registerResult(target, reg, value)
+        session.writeResult(registerResult(target, reg, value)
                           .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
                           .line(text));
         if (written.error && readBack)

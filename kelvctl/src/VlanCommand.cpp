@@ -48,7 +48,7 @@ public:
             cells[PortTagColumn::Port].text = portLabel(int(u));
             ports.rows.append(cells);
         }
-        session.write(Result()
+        session.writeResult(Result()
                           .field(QStringLiteral("switch"), switchJson(target))
                           .table(vlans)
                           .text(QStringLiteral("\n"))
