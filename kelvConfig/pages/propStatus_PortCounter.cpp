@@ -298,6 +298,7 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
         state_.token(),        active.identity,  std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts),
         active.layout.variant, utilisationMode_, onePass};
     setup.firstReadingSoon = !onePass;
+    setup.library = &polling.library();
     lastEnd_ = PollingEnd::TokenChanged;
     if (polledSwitch_ != active.identity.mac)
         lastPass_.reset();
