@@ -259,12 +259,12 @@ public:
         if (!confirmed.unconfirmed.isEmpty())
             text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
         session.writeResult(Result()
-                          .field(QStringLiteral("switch"), switchJson(target))
-                          .field(QStringLiteral("file"), path)
-                          .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
-                          .field(QStringLiteral("written"), changesJson(written))
-                          .field(QStringLiteral("unconfirmed"), unconfirmed)
-                          .line(text));
+                                .field(QStringLiteral("switch"), switchJson(target))
+                                .field(QStringLiteral("file"), path)
+                                .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
+                                .field(QStringLiteral("written"), changesJson(written))
+                                .field(QStringLiteral("unconfirmed"), unconfirmed)
+                                .line(text));
         return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
     }
 };

@@ -52,9 +52,9 @@ public:
             ports.rows.append(cells);
         }
         session.writeResult(Result()
-                          .field(QStringLiteral("switch"), switchJson(target))
-                          .field(QStringLiteral("portCount"), layout.portCount)
-                          .table(ports));
+                                .field(QStringLiteral("switch"), switchJson(target))
+                                .field(QStringLiteral("portCount"), layout.portCount)
+                                .table(ports));
         return 0;
     }
 };

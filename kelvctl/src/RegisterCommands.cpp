@@ -90,9 +90,10 @@ public:
             QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
         if (readBack)
             text += QStringLiteral(", read back %1").arg(hexText(*readBack));
-        session.writeResult(registerResult(target, reg, value)
-                          .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
-                          .line(text));
+        session.writeResult(
+            registerResult(target, reg, value)
+                .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
+                .line(text));
         if (written.error && readBack)
             failWith(ExitSwitchFailed, unconfirmedWriteText(target, reg, *readBack, value));
         if (written.error)

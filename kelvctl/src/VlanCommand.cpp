@@ -49,10 +49,10 @@ public:
             ports.rows.append(cells);
         }
         session.writeResult(Result()
-                          .field(QStringLiteral("switch"), switchJson(target))
-                          .table(vlans)
-                          .text(QStringLiteral("\n"))
-                          .table(ports));
+                                .field(QStringLiteral("switch"), switchJson(target))
+                                .table(vlans)
+                                .text(QStringLiteral("\n"))
+                                .table(ports));
         return 0;
     }
 };
