@@ -72,7 +72,7 @@ int reportSaved(Session &session, const QList<SavedConfiguration> &saved) {
         if (one.error.isEmpty())
             result.line(QStringLiteral("saved %1 to %2").arg(one.target.describe(), one.path));
     }
-    session.writeResult(result.table(files));
+    session.write(result.table(files));
     bool failed = false;
     for (const SavedConfiguration &one : saved)
         if (!one.error.isEmpty()) {
@@ -258,13 +258,13 @@ public:
             text += QStringLiteral(": %1 of its registers differed and were written").arg(written.size());
         if (!confirmed.unconfirmed.isEmpty())
             text += QStringLiteral("; %1 registers not confirmed").arg(confirmed.unconfirmed.size());
-        session.writeResult(Result()
-                                .field(QStringLiteral("switch"), switchJson(target))
-                                .field(QStringLiteral("file"), path)
-                                .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
-                                .field(QStringLiteral("written"), changesJson(written))
-                                .field(QStringLiteral("unconfirmed"), unconfirmed)
-                                .line(text));
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .field(QStringLiteral("file"), path)
+                          .field(QStringLiteral("onlyDiffering"), invocation.onlyDiffering)
+                          .field(QStringLiteral("written"), changesJson(written))
+                          .field(QStringLiteral("unconfirmed"), unconfirmed)
+                          .line(text));
         return confirmed.unconfirmed.isEmpty() ? ExitDone : ExitSwitchFailed;
     }
 };
@@ -312,7 +312,7 @@ public:
         if (otherLayout)
             result.line(QStringLiteral("note: %1\n").arg(mismatchText({*fileLayout, *layout}, target)));
         if (diff.changes.isEmpty()) {
-            session.writeResult(
+            session.write(
                 result.line(QStringLiteral("loading %1 would change no register of %2").arg(path, target.describe())));
             return ExitDone;
         }
@@ -336,7 +336,7 @@ public:
         for (const RecordingRegisters::Change &change : diff.changes)
             rows.rows.append({registerText(change.reg), hexText(std::uint32_t(change.oldValue.value_or(0))),
                               hexText(std::uint32_t(change.newValue))});
-        session.writeResult(result.table(rows));
+        session.write(result.table(rows));
         return ExitDone;
     }
 };

@@ -167,7 +167,7 @@ int CountersCommand::run(Session &session) const {
                 session.output().progress(QStringLiteral("reading counters"), done, int(targets.size()));
             });
         const QList<SwitchCounterValues> values(read.begin(), read.end());
-        session.writeResult(
+        session.write(
             passResult(invocation, values, pass, std::chrono::duration<double>(programClock().now() - start).count()));
         for (const SwitchCounterValues &sw : values)
             if (!sw.error.isEmpty() && !errors.contains(sw.error)) {

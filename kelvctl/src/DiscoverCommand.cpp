@@ -140,7 +140,7 @@ public:
                                    {linkEnd(link.up, link.upPort, settings), QString()}});
             result.table(links);
         }
-        session.writeResult(result);
+        session.write(result);
         for (const QString &line : silent)
             session.output().error(line);
         return silent.isEmpty() ? ExitDone : ExitSwitchFailed;

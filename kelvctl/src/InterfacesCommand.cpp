@@ -32,7 +32,7 @@ public:
                                {textOrNull(info.mac), info.mac},
                                {textOrNull(info.link), info.link}});
         }
-        session.writeResult(Result().table(table));
+        session.write(Result().table(table));
         if (names.isEmpty())
             session.output().warning(QStringLiteral("the library offers no adapter; ") + captureRightHint());
         return 0;

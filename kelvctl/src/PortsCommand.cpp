@@ -51,10 +51,10 @@ public:
             }
             ports.rows.append(cells);
         }
-        session.writeResult(Result()
-                                .field(QStringLiteral("switch"), switchJson(target))
-                                .field(QStringLiteral("portCount"), layout.portCount)
-                                .table(ports));
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .field(QStringLiteral("portCount"), layout.portCount)
+                          .table(ports));
         return 0;
     }
 };

@@ -51,7 +51,7 @@ public:
         const RegisterValue value = session.registersOf(target.mac)->read(reg);
         session.requireNoFailure(target);
         const auto read = std::uint32_t(*value);
-        session.writeResult(registerResult(target, reg, read).line(hexText(read)));
+        session.write(registerResult(target, reg, read).line(hexText(read)));
         return ExitDone;
     }
 };
@@ -90,10 +90,9 @@ public:
             QStringLiteral("%1: wrote %2 to register %3").arg(target.describe(), hexText(value), registerText(reg));
         if (readBack)
             text += QStringLiteral(", read back %1").arg(hexText(*readBack));
-        session.writeResult(
-            registerResult(target, reg, value)
-                .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
-                .line(text));
+        session.write(registerResult(target, reg, value)
+                          .field(QStringLiteral("readBack"), readBack ? QJsonValue(double(*readBack)) : QJsonValue())
+                          .line(text));
         if (written.error && readBack)
             failWith(ExitSwitchFailed, unconfirmedWriteText(target, reg, *readBack, value));
         if (written.error)

@@ -31,7 +31,7 @@ public:
     const Invocation &invocation() const { return invocation_; }
     Output &output() { return output_; }
     // Writes a result as the command line asks (text, JSON, Prometheus).
-    void writeResult(const Result &result) { writerOf(invocation_.format).render(output_, result); }
+    void write(const Result &result) { writerOf(invocation_.format).write(output_, result); }
     ToolLibrary &library() { return *library_; }
     IniFile::Snapshot settings() const;
 

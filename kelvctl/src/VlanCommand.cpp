@@ -48,11 +48,11 @@ public:
             cells[PortTagColumn::Port].text = portLabel(int(u));
             ports.rows.append(cells);
         }
-        session.writeResult(Result()
-                                .field(QStringLiteral("switch"), switchJson(target))
-                                .table(vlans)
-                                .text(QStringLiteral("\n"))
-                                .table(ports));
+        session.write(Result()
+                          .field(QStringLiteral("switch"), switchJson(target))
+                          .table(vlans)
+                          .text(QStringLiteral("\n"))
+                          .table(ports));
         return 0;
     }
 };

@@ -53,7 +53,7 @@ QJsonArray tableJson(const ResultTable &table) {
 
 class TextWriter : public Writer {
 public:
-    void render(Output &output, const Result &result) const override { output.write(resultText(result, output)); }
+    void write(Output &output, const Result &result) const override { output.write(resultText(result, output)); }
 };
 
 // {"error": {"command", "exitCode", "message", "operation", "register",
@@ -79,7 +79,7 @@ QJsonDocument errorDocument(const CommandFailure &failure, const QString &comman
 
 class JsonWriter : public Writer {
 public:
-    void render(Output &output, const Result &result) const override {
+    void write(Output &output, const Result &result) const override {
         QJsonObject document;
         for (const Result::Part &part : result.parts())
             std::visit(Overloaded{[&](const Result::Field &field) { document.insert(field.key, field.value); },
@@ -101,7 +101,7 @@ public:
 
 class PrometheusWriter : public Writer {
 public:
-    void render(Output &output, const Result &result) const override {
+    void write(Output &output, const Result &result) const override {
         output.write(QString::fromStdString(kelvmetrics::exposition(result.families())));
     }
 };

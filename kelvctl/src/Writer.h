@@ -15,7 +15,7 @@ class Output;
 class Writer {
 public:
     virtual ~Writer() = default;
-    virtual void render(Output &output, const Result &result) const = 0;
+    virtual void write(Output &output, const Result &result) const = 0;
     // What a failed run writes besides its message on standard error;
     // `command` is empty when the command line named none.
     virtual void writeFailure(Output &output, const CommandFailure &failure, const QString &command) const;

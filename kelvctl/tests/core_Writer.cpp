@@ -46,7 +46,7 @@ Result portResult() {
 
 TEST(Writer, TextShowsTheLinesAndTheColumnsWithAHeader) {
     Written written;
-    writerOf(Format::Text).render(written.output, portResult());
+    writerOf(Format::Text).write(written.output, portResult());
     EXPECT_EQ(written.text(), "\x1b[31mswitch core\x1b[0m\n"
                               "Port  Link  Note\n"
                               "1     \x1b[32mup\x1b[0m    uplink\n"
@@ -56,7 +56,7 @@ TEST(Writer, TextShowsTheLinesAndTheColumnsWithAHeader) {
 
 TEST(Writer, JsonHasTheFieldsAndTheColumnsWithAKey) {
     Written written;
-    writerOf(Format::Json).render(written.output, portResult());
+    writerOf(Format::Json).write(written.output, portResult());
     EXPECT_EQ(written.text(), R"({
     "portCount": 26,
     "ports": [
@@ -74,8 +74,8 @@ TEST(Writer, JsonHasTheFieldsAndTheColumnsWithAKey) {
 }
 )");
     Written pass;
-    writerOf(Format::Json).render(pass.output, Result().field(QStringLiteral("pass"), 2).oneLine());
-    writerOf(Format::Json).render(pass.output, Result().field(QStringLiteral("pass"), 3).oneLine());
+    writerOf(Format::Json).write(pass.output, Result().field(QStringLiteral("pass"), 2).oneLine());
+    writerOf(Format::Json).write(pass.output, Result().field(QStringLiteral("pass"), 3).oneLine());
     EXPECT_EQ(pass.text(), "{\"pass\":2}\n{\"pass\":3}\n");
 }
 
@@ -89,7 +89,7 @@ TEST(Writer, PrometheusWritesTheMetricFamiliesOnly) {
     const auto families = kelvmetrics::switchFamilies({readings}, choice);
     Result result = portResult();
     Written written;
-    writerOf(Format::Prometheus).render(written.output, result.metrics(families));
+    writerOf(Format::Prometheus).write(written.output, result.metrics(families));
     EXPECT_EQ(written.text(),
               "# HELP kelv_port_received_bytes_total Bytes the port received. Carried on across the switch's 32-bit "
               "wraps.\n"
@@ -119,7 +119,7 @@ TEST(Writer, OnlyJsonWritesAFailureAndOnlyBeforeAResult) {
 }
 )");
     Written after;
-    writerOf(Format::Json).render(after.output, Result().field(QStringLiteral("pass"), 1).oneLine());
+    writerOf(Format::Json).write(after.output, Result().field(QStringLiteral("pass"), 1).oneLine());
     writerOf(Format::Json).writeFailure(after.output, failure, QStringLiteral("counters"));
     EXPECT_EQ(after.text(), "{\"pass\":1}\n") << "a run keeps the document it wrote";
     for (Format format : {Format::Text, Format::Prometheus}) {
