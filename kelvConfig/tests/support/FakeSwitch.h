@@ -4,11 +4,11 @@
 // A FakeNetwork is a whole library: its adapters, its hello generator and
 // unicast list, its databases and the registers of its switches. A core
 // test hands it to what it runs; a test of the page base, the main window
-// or the program's start, which read the program's library, makes it the
-// program's library (switchLibrary()) for its lifetime. Each FakeSwitch is a register
-// map; every read and write is logged in order (with the clock's waits when
-// a FakeClock shares the log), and any operation on any register can be made
-// to fail. What the program hands the library besides register operations
+// or the program-wide seam, which read the program's library, makes it the
+// program's library (switchLibrary()) for its lifetime. Each FakeSwitch is
+// a register map; every read and write is logged in order (with the clock's
+// waits when a FakeClock shares the log), and any operation on any
+// register can be made to fail. What the program hands the library besides register operations
 // (hellos, intervals, keys, the unicast list, adapter opens) is recorded too.
 #pragma once
 
