@@ -239,7 +239,7 @@ public:
 
 using PageText = std::optional<QString>;
 
-QString join(const QStringList &texts) { return texts.join(QLatin1Char('|')); }
+QString barJoined(const QStringList &texts) { return texts.join(QLatin1Char('|')); }
 
 PageText portStatusText(SwitchRegisters &registers, const PortLayout &layout) {
     const auto rows = readPortStatusRows(registers, layout.portCount, layout.variant);
@@ -247,7 +247,7 @@ PageText portStatusText(SwitchRegisters &registers, const PortLayout &layout) {
         return std::nullopt;
     QString text;
     for (const PortStatusRow &row : *rows)
-        text += join(row.texts) + QStringLiteral(" %1 %2\n").arg(row.linkedColor).arg(row.trunkColor);
+        text += barJoined(row.texts) + QStringLiteral(" %1 %2\n").arg(row.linkedColor).arg(row.trunkColor);
     return text;
 }
 
@@ -257,7 +257,7 @@ PageText portConfigText(SwitchRegisters &registers, const PortLayout &layout, Po
         return std::nullopt;
     QString text;
     for (const PortConfigRow &row : reading.value)
-        text += join(row.texts) + QStringLiteral(" %1 %2\n").arg(row.enabledColor).arg(row.trunkColor);
+        text += barJoined(row.texts) + QStringLiteral(" %1 %2\n").arg(row.enabledColor).arg(row.trunkColor);
     for (int port = 0; port < layout.portCount; ++port)
         text +=
             QStringLiteral("rate %1 %2 %3\n").arg(port).arg(rates.RxRate[size_t(port)]).arg(rates.TxRate[size_t(port)]);
@@ -299,7 +299,7 @@ PageText vlanText(SwitchRegisters &registers, const PortLayout &layout) {
         return std::nullopt;
     QString text;
     for (const VlanEntry &entry : reading.value)
-        text += join(vlanRowTexts(entry, layout.variant, layout.portCount)) + QLatin1Char('\n');
+        text += barJoined(vlanRowTexts(entry, layout.variant, layout.portCount)) + QLatin1Char('\n');
     return text;
 }
 
@@ -308,10 +308,12 @@ PageText faultText(SwitchRegisters &registers, const PortLayout &layout) {
     if (!reading.status || !reading.loopPorts)
         return std::nullopt;
     const FaultStatus &s = *reading.status;
-    return QStringList{
-        s.trunkPortTest,      s.networkLoopTest,
-        s.gigaPhy1,           s.gigaPhy2,
-        join(s.warningLines), QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
+    return QStringList{s.trunkPortTest,
+                       s.networkLoopTest,
+                       s.gigaPhy1,
+                       s.gigaPhy2,
+                       barJoined(s.warningLines),
+                       QString::number(reading.loopPorts->chipBits(layout.variant, layout.portCount))}
         .join(QLatin1Char(';'));
 }
 
@@ -341,7 +343,7 @@ std::unique_ptr<std::mutex[]> g_switchBusy;
 
 // Discovery passes back to back, each after the hellos an Overview refresh
 // sends, and the topology list read after each.
-void discoveryWork(const std::atomic<bool> &stop) {
+void discoveryWork(SwitchLibrary &library, const std::atomic<bool> &stop) {
     DiscoveryPassHooks hooks;
     hooks.clear = [] {};
     hooks.addRows = [](const QList<DeviceRow> &) {};
@@ -357,11 +359,11 @@ void discoveryWork(const std::atomic<bool> &stop) {
                   std::to_string(g_switches.size()));
     };
     while (!stop) {
-        sendDiscoveryHellos();
-        runDiscoveryPass(hooks, stop);
+        sendDiscoveryHellos(library);
+        runDiscoveryPass(hooks, stop, library);
         if (stop)
             break;
-        g_tally.topologyRows = long(readTopologyRows().size());
+        g_tally.topologyRows = long(readTopologyRows(false, library).size());
         ++g_tally.discoveryPasses;
         programClock().wait(std::chrono::milliseconds(500), QStringLiteral("next pass"), &stop);
     }
@@ -369,7 +371,7 @@ void discoveryWork(const std::atomic<bool> &stop) {
 
 // The MIB counter page polling one switch without pause, every second; a
 // run that ends (it should not) is started again.
-void pollingWork(const SwitchIdentity &identity, const std::atomic<bool> &stop) {
+void pollingWork(SwitchLibrary &library, const SwitchIdentity &identity, const std::atomic<bool> &stop) {
     PollingState state;
     // The sums the page shows never go back (but for receive and transmit
     // after a failed read): checked on the UI thread, where the page gets them.
@@ -395,7 +397,8 @@ void pollingWork(const SwitchIdentity &identity, const std::atomic<bool> &stop) 
             }
     };
     while (!stop) {
-        const CounterPollingSetup setup{state.advanceToken(), identity, 26, 0, false, false, true};
+        CounterPollingSetup setup{state.advanceToken(), identity, 26, 0, false, false, true};
+        setup.library = &library;
         runCounterPolling(state, setup, PortRateTable, programClock(), stop, hooks);
     }
 }
@@ -409,20 +412,21 @@ void publishRates(const PortRates &rates) {
 
 // The pages' refreshes on the switches in turn, each switch made the active
 // one first as a click in the selector does.
-void pageWork(size_t first, const std::atomic<bool> &stop) {
+void pageWork(SwitchLibrary &library, size_t first, const std::atomic<bool> &stop) {
     // Each worker reads into its own table: the Port Configuration reading
     // first stores the bandwidth codes (0 for a port without a limit) and
     // only then the link rates, so another worker's reading into a shared
     // table would leave zeros in the rates this one prints.
     PortRates rates;
     PortRates simRates;
+    const SwitchEnvironment environment(library, programClock(), PortRateTable, DiscoveredSwitchCount);
     for (size_t n = first; !stop; n = (n + 1) % g_switches.size()) {
         const SwitchIdentity &identity = g_switches[n];
         // No Update changes the switch under this worker's checks.
         const std::lock_guard busy(g_switchBusy[n]);
         activeSwitch().setIdentity(identity.mac, identity.authKey);
-        ReadPortMapVariant();
-        const std::optional<SwitchContext> context = activeSwitchForOperation();
+        ReadPortMapVariant(environment);
+        const std::optional<SwitchContext> context = activeSwitchForOperation(environment);
         if (!context)
             continue;
         for (const Page &page : pages()) {
@@ -655,8 +659,8 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // Handed to every worker: the program-wide library stays kelvLib's.
     CheckedLibrary library;
-    setSwitchLibrary(&library);
     helloGeneratorSetHelloInterval(5); // the library's own hellos go on beside the passes'
     if (library.openAdapter(index) != AdapterOpenError::None ||
         !kelvtest::helloUntilKnown(int(g_switches.size()), kKey, std::chrono::seconds(30))) {
@@ -684,14 +688,14 @@ int main(int argc, char **argv) {
         workers.push_back(std::make_unique<WorkerTask>());
         workers.back()->start(std::move(job));
     };
-    startWorker(discoveryWork);
+    startWorker([&library](const std::atomic<bool> &stop) { discoveryWork(library, stop); });
     const size_t offset = size_t(options.seed % g_switches.size());
     std::vector<bool> polledSwitches(g_switches.size());
     for (int i = 0; i < kPolledSwitches; ++i) {
         const size_t n = (offset + size_t(i) * g_switches.size() / kPolledSwitches) % g_switches.size();
         polledSwitches[n] = true;
         const SwitchIdentity polled = g_switches[n];
-        startWorker([polled](const std::atomic<bool> &stop) { pollingWork(polled, stop); });
+        startWorker([&library, polled](const std::atomic<bool> &stop) { pollingWork(library, polled, stop); });
     }
     for (int i = 0; i < kUpdateWorkers; ++i) {
         const unsigned long seed = options.seed * 31 + unsigned(i);
@@ -699,7 +703,7 @@ int main(int argc, char **argv) {
     }
     for (int i = 0; i < kPageWorkers; ++i) {
         const size_t first = (offset + 1 + size_t(i) * g_switches.size() / kPageWorkers) % g_switches.size();
-        startWorker([first](const std::atomic<bool> &stop) { pageWork(first, stop); });
+        startWorker([&library, first](const std::atomic<bool> &stop) { pageWork(library, first, stop); });
     }
 
     std::vector<MemorySample> memory{memoryNow()};
@@ -752,7 +756,6 @@ int main(int argc, char **argv) {
     interrupt.start(200);
 
     app.exec();
-    setSwitchLibrary(nullptr);
 
     // Memory after the warm-up (a fifth of the run, at most five minutes).
     const int warmUp = std::min(5, std::max(1, options.minutes / 5));

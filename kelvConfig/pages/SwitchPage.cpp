@@ -39,9 +39,9 @@ void SwitchPage::refresh() {
         reportRegisterError(read->error());
 }
 
-std::optional<SwitchContext> SwitchPage::switchForOperation() { return activeSwitchForOperation(); }
+std::optional<SwitchContext> SwitchPage::switchForOperation() { return activeSwitchForOperation(environment()); }
 
-SwitchContext SwitchPage::switchAsItIs() { return activeSwitchContext(); }
+SwitchContext SwitchPage::switchAsItIs() { return activeSwitchContext(environment()); }
 
 RegisterStatus SwitchPage::readSwitch(const SwitchContext &) { return registerDone(); }
 

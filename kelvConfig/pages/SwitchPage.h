@@ -124,10 +124,10 @@ protected:
     // An "Update": runs `write(sw)` on one snapshot of the active switch under
     // the wait cursor. `write` returns a RegisterResult<T>: a failure is
     // reported with the page's texts and nothing follows; on success
-    // `done(value)` runs (if given), then the page refreshes. Nothing while
-    // no switch is discovered.
+    // `afterWrite(value)` runs (if given), then the page refreshes. Nothing
+    // while no switch is discovered.
     template <typename Write, typename Done>
-    void updateSwitch(Write write, Done done) {
+    void updateSwitch(Write write, Done afterWrite) {
         std::optional<SwitchContext> sw = switchForOperation();
         if (!sw)
             return;
@@ -137,7 +137,7 @@ protected:
         if (!*result)
             return reportRegisterError(result->error());
         takeSettings(); // written: what the page shows is now the switch's
-        done(result->value());
+        afterWrite(result->value());
         refresh();
     }
     template <typename Write>

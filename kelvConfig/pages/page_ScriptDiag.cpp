@@ -122,7 +122,7 @@ bool Cpage_ScriptDiag::start(Running what, Work work, Show show) {
     return true;
 }
 
-void Cpage_ScriptDiag::finished() {
+void Cpage_ScriptDiag::runEnded() {
     running_ = Running::Nothing;
     updateButtons();
 }
@@ -149,7 +149,7 @@ void Cpage_ScriptDiag::runCommandLine() {
         [this, line](const QString &output) {
             appendOutput(output);
             progress_->clear();
-            finished();
+            runEnded();
             selectRunCommand(line);
         });
     if (!started)
@@ -242,7 +242,7 @@ void Cpage_ScriptDiag::runScriptFile() {
             progress_->setText(stopped
                                    ? QStringLiteral("Script stopped after %1 of %2 lines").arg(result.second).arg(total)
                                    : QStringLiteral("Script done: %1 lines").arg(total));
-            finished();
+            runEnded();
             emit scriptFinished();
         });
     if (!started)

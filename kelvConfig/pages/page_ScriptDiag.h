@@ -62,7 +62,7 @@ private:
     // last result.
     template <typename Work, typename Show>
     bool start(Running what, Work work, Show show);
-    void finished();
+    void runEnded(); // the run handed over its last result
     void addOutputLine(const QString &text);
     void appendOutput(const QString &text);
     void showPendingOutputSoon();

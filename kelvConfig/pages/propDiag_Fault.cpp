@@ -43,7 +43,7 @@ QLineEdit *resultField(const QString &objectName, QWidget *parent) {
 }
 
 // A labelled row whose input is named by its label.
-void addRow(QFormLayout *form, const QString &label, QWidget *input) {
+void addNamedRow(QFormLayout *form, const QString &label, QWidget *input) {
     auto *text = new QLabel(label, input->parentWidget());
     nameInputByLabel(input, text);
     form->addRow(text, input);
@@ -78,20 +78,20 @@ CpropDiag_Fault::CpropDiag_Fault(QWidget *parent)
     // with its ports, the gigabit PHYs.
     auto *trunk = new QGroupBox(this);
     auto *trunkForm = new QFormLayout(trunk);
-    addRow(trunkForm, QStringLiteral("Trunk Port Fault Test:"), trunkTest_);
-    addRow(trunkForm, QStringLiteral("Trunk group warning:"), warnings_);
+    addNamedRow(trunkForm, QStringLiteral("Trunk Port Fault Test:"), trunkTest_);
+    addNamedRow(trunkForm, QStringLiteral("Trunk group warning:"), warnings_);
 
     auto *loop = new QGroupBox(this);
     auto *loopLayout = new QVBoxLayout(loop);
     auto *loopForm = new QFormLayout;
-    addRow(loopForm, QStringLiteral("Network Loop Fault Test:"), loopTest_);
+    addNamedRow(loopForm, QStringLiteral("Network Loop Fault Test:"), loopTest_);
     loopLayout->addLayout(loopForm);
     loopLayout->addWidget(loopPorts_);
 
     auto *phys = new QGroupBox(this);
     auto *physForm = new QFormLayout(phys);
-    addRow(physForm, QStringLiteral("GigaPHY1:"), gigaPhy1_);
-    addRow(physForm, QStringLiteral("GigaPHY2:"), gigaPhy2_);
+    addNamedRow(physForm, QStringLiteral("GigaPHY1:"), gigaPhy1_);
+    addNamedRow(physForm, QStringLiteral("GigaPHY2:"), gigaPhy2_);
 
     QPushButton *refreshButton = namedButton(QStringLiteral("Refresh"), QStringLiteral("faultRefresh"), this);
     connect(refreshButton, &QPushButton::clicked, this, &CpropDiag_Fault::refresh);

@@ -146,7 +146,7 @@ void CpropSecurity_Device::update() {
             const Masks masks = masksFromTicks(authorised, sw.portCount(), sw.variant());
             // A key that could not be sent is told ("Set register error") and
             // leaves the old one.
-            return writeSecurity(sw.registers(), masks, newKey);
+            return writeSecurity(sw.registers(), masks, newKey, sw.environment().library());
         },
         [&](KeyChange change) {
             if (change != KeyChange::NotConfirmed)

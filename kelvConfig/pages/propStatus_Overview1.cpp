@@ -275,7 +275,7 @@ void CpropStatus_Overview1::refresh() {
         refreshPending_ = true;
         return;
     }
-    sendDiscoveryHellos();
+    sendDiscoveryHellos(library());
     startPass();
     refillTopology(); // does not wait for the pass
 }
@@ -301,7 +301,8 @@ void CpropStatus_Overview1::startPass() {
     hooks.afterPass = refillSelector_;
     update_->setEnabled(false);
     handleReset_->setEnabled(false); // a pass handles resets meanwhile
-    pass_.start([hooks](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop); });
+    pass_.start(
+        [hooks, &network = library()](const std::atomic<bool> &stop) { runDiscoveryPass(hooks, stop, network); });
 }
 
 void CpropStatus_Overview1::beginListing() {
@@ -411,7 +412,7 @@ void CpropStatus_Overview1::OnHandleReset() {
     {
         WaitCursor wait;
         const auto registers = library().registers({*mac, authKeyOf(mac->text())});
-        pending = answerReset(*registers, answer, hooks);
+        pending = answerReset(*registers, answer, hooks, library());
     }
     if (QTreeWidgetItem *still = deviceItem(*mac)) // the box let other events run
         showResetMark(still, pending);
@@ -419,7 +420,7 @@ void CpropStatus_Overview1::OnHandleReset() {
 
 // Row by row in place: the cells that read as before are not repainted.
 void CpropStatus_Overview1::refillTopology() {
-    const QList<QStringList> rows = readTopologyRows();
+    const QList<QStringList> rows = readTopologyRows(false, library());
     const int kept = std::min(int(rows.size()), topology_->topLevelItemCount());
     for (int row = 0; row < kept; ++row) {
         QTreeWidgetItem *item = topology_->topLevelItem(row);

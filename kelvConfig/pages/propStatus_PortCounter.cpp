@@ -298,6 +298,7 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
         state_.token(),        active.identity,  std::clamp(active.layout.portCount, 0, MibCounter::MaxPorts),
         active.layout.variant, utilisationMode_, onePass};
     setup.firstReadingSoon = !onePass;
+    setup.library = &polling.library();
     lastEnd_ = PollingEnd::TokenChanged;
     if (polledSwitch_ != active.identity.mac)
         lastPass_.reset();
@@ -305,7 +306,7 @@ void CpropStatus_PortCounter::launchRun(bool onePass) {
     onePassRun_ = onePass;
     task_.start([this, setup, polling](const std::atomic<bool> &stopRequested) {
         CounterPollingHooks hooks;
-        hooks.showPass = [this](const CounterPass &pass) { showPass(pass); };
+        hooks.showPass = [this](const CounterPass &pass) { fillFromPass(pass); };
         lastEnd_ = runCounterPolling(state_, setup, polling.rates(), polling.clock(), stopRequested, hooks);
     });
     showPollingState();
@@ -386,7 +387,7 @@ void CpropStatus_PortCounter::OnClearCounter() {
 
 void CpropStatus_PortCounter::OnPollingInterval() { CSetCounterIR(this).exec(); }
 
-void CpropStatus_PortCounter::showPass(const CounterPass &pass) {
+void CpropStatus_PortCounter::fillFromPass(const CounterPass &pass) {
     for (int port = 0; port < std::min(int(pass.ports.size()), list_->topLevelItemCount()); ++port) {
         const CounterPassPort &counters = pass.ports[port];
         QTreeWidgetItem *item = list_->topLevelItem(port);

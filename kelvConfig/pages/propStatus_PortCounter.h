@@ -81,7 +81,7 @@ private:
     void stopPolling();
     void startPolling(); // once the previous run has ended
     void launchRun(bool onePass = false);
-    void showPass(const CounterPass &pass);
+    void fillFromPass(const CounterPass &pass);
     void showPlot();
     void showPollingState();
     void showThirdCounterHint();

@@ -61,7 +61,7 @@ void CpropStatus_TopologyMap::setWorkstationMac(const std::optional<MacAddress> 
 
 void CpropStatus_TopologyMap::redraw() {
     if (isInitialised())
-        view_->showNetwork(readTopologyGraph(), activeSwitchMac(), workstation_);
+        view_->showNetwork(readTopologyGraph(library()), activeSwitchMac(), workstation_);
 }
 
 void CpropStatus_TopologyMap::OnUpdate() {

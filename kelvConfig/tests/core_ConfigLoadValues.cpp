@@ -95,7 +95,7 @@ TEST_F(ConfigLoadValues, AWholeLoadSkipsValuesThatAreNoNumbersAndReportsThemOnce
                        {"Vlan Control", "value", "0x100000000"},
                        {"Device Config", "IGMP", "0x1"}});
 
-    EXPECT_TRUE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false));
+    EXPECT_TRUE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false, network));
 
     // The registers of those keys keep their values; the other keys apply.
     EXPECT_EQ(sw.reg(0x0608), 0x1111);
@@ -122,19 +122,19 @@ TEST_F(ConfigLoadValues, AWholeLoadSkipsValuesThatAreNoNumbersAndReportsThemOnce
 TEST_F(ConfigLoadValues, ALoadIsWholeOnlyWhenNoSectionFailed) {
     DiscoveredSwitchCount = 1;
     file.writeStrings({{"Global Config", "value", "0x12"}, {"Vlan Config", "VlanId1", "0x1"}});
-    EXPECT_TRUE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false));
+    EXPECT_TRUE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false, network));
 
     SectionErrorReporter previous = setSectionErrorReporter({});
     sw.failOn(RegisterOp::Write, 0x031F);
-    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false));
+    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false, network));
     sw.failOn(RegisterOp::Read, 0x0607);
-    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false));
+    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false, network));
     setSectionErrorReporter(previous);
     EXPECT_TRUE(unreadable.reports.isEmpty());
 
     DiscoveredSwitchCount = 0;
     network.clearLog();
-    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false)) << "nothing is loaded";
+    EXPECT_FALSE(ConfigFiles::loadInto({kMac, 0x1234}, file.path(), false, network)) << "nothing is loaded";
     EXPECT_TRUE(network.log().isEmpty());
 }
 

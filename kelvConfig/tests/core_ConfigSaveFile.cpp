@@ -68,7 +68,7 @@ struct SaveFileFixture {
 
     SaveFileFixture() { fillRegisters(network.add(kSwitch)); }
     ConfigFiles::SaveResult save(const QString &path, const MacAddress &mac = kSwitch) {
-        const auto registers = switchRegisters({mac, 0x1234});
+        const auto registers = network.registers({mac, 0x1234});
         return ConfigFiles::saveSwitchConfig(*registers, path);
     }
 };
@@ -102,7 +102,7 @@ TEST(ConfigSaveFile, TheSavedFileIsTheSameByteForByte) {
         const QString keyByKey = f.dir.file(QStringLiteral("key-by-key.kcf"));
         if (c.earlier)
             writeAll(keyByKey, *c.earlier);
-        const auto registers = switchRegisters({kSwitch, 0x1234});
+        const auto registers = f.network.registers({kSwitch, 0x1234});
         (void)SavedPortLayout::save(*registers, IniFile(keyByKey));
         configSections().saveAll(*registers, IniFile(keyByKey), programClock());
         EXPECT_EQ(saved, readAll(keyByKey));

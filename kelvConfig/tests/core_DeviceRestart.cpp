@@ -15,7 +15,7 @@ struct Fixture {
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kSwitch);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kSwitch, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kSwitch, 0x1234});
 };
 
 TEST(DeviceRestart, WritesTheSystemValueWithTheRestartBitThenWaits) {

@@ -100,7 +100,7 @@ TEST(FaultReading, ReadsBothRegistersAndKeepsWhatEachReadGot) {
         FakeSwitch &sw = network.add(kSwitch).with(0x0102, 0x0004).with(0x0101, c.loops);
         if (c.failing)
             sw.failOn(RegisterOp::Read, *c.failing);
-        const auto registers = switchRegisters({kSwitch, 0x1234});
+        const auto registers = network.registers({kSwitch, 0x1234});
         const FaultReading reading = readFaults(*registers, c.layout);
         EXPECT_EQ(network.log(), c.log);
         EXPECT_EQ(reading.status.has_value(), c.hasStatus);

@@ -120,7 +120,7 @@ TEST_F(FileLocations, SettingsFileSwitchFilesAndDialogsFollowTheRule) {
         const ScopedEnv homeEnv("HOME", home.path());
         const ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdgConfigHomeSet ? std::optional(xdg.path()) : std::nullopt);
 
-        const StartupSettings read = startProgram(work.path(), {}, c.installed);
+        const StartupSettings read = startProgram(work.path(), {}, c.installed, network);
         const QString files = folderOf(c.files);
         EXPECT_EQ(AppPaths::workingDirectory(), work.path());
         EXPECT_EQ(AppPaths::settingsFilePath(), files + "/kelv.ini");
@@ -157,7 +157,7 @@ TEST_F(FileLocations, ANamedSettingsFileWinsOverTheUsersFolder) {
     const ScopedEnv homeEnv("HOME", home.path());
     const ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.path());
     const QString named = work.filePath("named.ini");
-    startProgram(work.path(), named, true);
+    startProgram(work.path(), named, true, network);
     EXPECT_EQ(AppPaths::settingsFilePath(), named);
     EXPECT_EQ(AppPaths::filesFolder(), xdg.filePath("kelv"));
 }
@@ -166,7 +166,7 @@ TEST_F(FileLocations, ANamedSettingsFileWinsOverTheUsersFolder) {
 // files there, whatever a start before it chose.
 TEST_F(FileLocations, SettingTheWorkingDirectoryPutsTheFilesBackIntoIt) {
     const ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg.path());
-    startProgram(work.path(), {}, true);
+    startProgram(work.path(), {}, true, network);
     ASSERT_EQ(AppPaths::filesFolder(), xdg.filePath("kelv"));
     AppPaths::setWorkingDirectory(home.path());
     EXPECT_EQ(AppPaths::settingsFilePath(), home.filePath("kelv.ini"));

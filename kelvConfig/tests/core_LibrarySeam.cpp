@@ -19,11 +19,11 @@ const MacAddress kSecond = testMac("02:00:00:00:10:02");
 TEST(LibrarySeam, AFakeNetworkIsTheWholeLibraryWhileItLives) {
     SwitchLibrary *kelvLib = &switchLibrary();
     {
-        FakeNetwork outer;
+        FakeNetwork outer{FakeNetwork::Use::ProgramLibrary};
         outer.add(kFirst);
         EXPECT_EQ(&switchLibrary(), &outer);
         {
-            FakeNetwork inner;
+            FakeNetwork inner{FakeNetwork::Use::ProgramLibrary};
             inner.add(kSecond);
             EXPECT_EQ(&switchLibrary(), &inner);
             switchRegisters({kSecond, 0x1234})->write(0x0006, 1);
@@ -55,12 +55,12 @@ TEST(UnicastList, EveryListedSwitchWithItsKeyInListOrder) {
         {kSecond, 31}, {testMac("0A:1B:2C:3D:4E:5F"), LibraryDefaultAuthKey}, {kFirst, 0}};
     EXPECT_EQ(SwitchList::unicastTargets(settings.snapshot()), expected);
 
-    SwitchList::rebuildUnicastList();
+    SwitchList::rebuildUnicastList(network);
     EXPECT_EQ(network.unicastList(), expected);
 
     // An emptied list empties the library's too.
     settings.writeString(Ini::SwitchDb, "count", "0");
-    SwitchList::rebuildUnicastList();
+    SwitchList::rebuildUnicastList(network);
     EXPECT_EQ(network.unicastList(), QList<UnicastTarget>{});
     EXPECT_EQ(network.libraryCalls().last(), "unicast list");
 }

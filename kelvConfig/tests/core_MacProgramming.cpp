@@ -28,7 +28,7 @@ struct Fixture {
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kSwitch).with(0x0006, 0x0002);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kSwitch, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kSwitch, 0x1234});
 
     Fixture() { controllerTakesAfter(0); }
     // The controller clears the request bit after `reads` reads of the mailbox saw it set.

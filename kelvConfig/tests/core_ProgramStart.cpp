@@ -37,7 +37,7 @@ TEST_F(ProgramStart, WithoutASettingsFileHandsTheDefaultsOverAndNothingElse) {
     activeSwitch().setPortLayout({2, 26});
     ResetEventMode = 2;
 
-    const StartupSettings read = startProgram(dir.path() + "/");
+    const StartupSettings read = startProgram(dir.path() + "/", {}, runsInstalled(), network);
     EXPECT_EQ(AppPaths::workingDirectory(), dir.path());
     EXPECT_EQ(read.counterInterval, 20);
     EXPECT_EQ(read.helloInterval, 100);
@@ -57,7 +57,7 @@ TEST_F(ProgramStart, WithoutASettingsFileHandsTheDefaultsOverAndNothingElse) {
 TEST_F(ProgramStart, ValuesFromTheFileIncludingTheDefaultKey) {
     writeSettings("[INTERVAL]\r\ncounter=7\r\nhello=3\r\n[SYSTEM]\r\nResetEvent=2\r\n"
                   "[APPLICATION]\r\ndefaultAuthKey=0xBEEF\r\n[AUTH]\r\n0A:1B:2C:3D:4E:5F=0x1f\r\n");
-    const StartupSettings read = startProgram(dir.path());
+    const StartupSettings read = startProgram(dir.path(), {}, runsInstalled(), network);
     EXPECT_EQ(read.counterInterval, 7);
     EXPECT_EQ(read.helloInterval, 3);
     EXPECT_EQ(read.resetEventMode, 2);
@@ -82,7 +82,7 @@ TEST_F(ProgramStart, IntervalsBelowOneSecondBecomeOneSecond) {
     for (const Case &c : {Case{"1", 1}, Case{"0", 1}, Case{"-5", 1}, Case{"250", 250}}) {
         writeSettings(QByteArray("[INTERVAL]\ncounter=") + c.text + "\nhello=" + c.text + "\n");
         network.clearLog();
-        const StartupSettings read = startProgram(dir.path());
+        const StartupSettings read = startProgram(dir.path(), {}, runsInstalled(), network);
         EXPECT_EQ(read.helloInterval, QByteArray(c.text).toInt()) << c.text;
         EXPECT_EQ(network.helloInterval(), c.interval) << c.text;
         EXPECT_EQ(CounterPollingInterval.load(), c.interval) << c.text;
@@ -99,12 +99,12 @@ TEST_F(ProgramStart, ANamedSettingsFileReplacesTheWorkingDirectorysOne) {
     file.write("[INTERVAL]\nhello=7\n[AUTH]\n0A:1B:2C:3D:4E:5F=0x22\n");
     file.close();
 
-    EXPECT_EQ(startProgram(dir.path(), other).helloInterval, 7);
+    EXPECT_EQ(startProgram(dir.path(), other, runsInstalled(), network).helloInterval, 7);
     EXPECT_EQ(AppPaths::workingDirectory(), dir.path()) << "configuration files still go to the working directory";
     EXPECT_EQ(settingsFile().path(), other);
     EXPECT_EQ(authKeyOf("0A:1B:2C:3D:4E:5F"), 0x22);
 
-    EXPECT_EQ(startProgram(dir.path()).helloInterval, 3);
+    EXPECT_EQ(startProgram(dir.path(), {}, runsInstalled(), network).helloInterval, 3);
     EXPECT_EQ(settingsFile().path(), dir.file("kelv.ini"));
     EXPECT_EQ(authKeyOf("0A:1B:2C:3D:4E:5F"), 0x11);
 }

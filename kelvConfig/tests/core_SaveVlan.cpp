@@ -306,7 +306,7 @@ protected:
     ProgramStateGuard state;
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
 };
 
 TEST_F(SaveVlanRun, ReadsPlansAndWritesInOrder) {

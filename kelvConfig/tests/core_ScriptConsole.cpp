@@ -32,7 +32,7 @@ struct Fixture {
                          .with(0x030B, 0x0005)
                          .with(0x0500, 0xFFFF) // every bit set: shows which ones a PHY access keeps
                          .with(0x0502, 0x12345);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kSwitch, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kSwitch, 0x1234});
     ScriptInterpreter interpreter{*registers, clock};
 };
 

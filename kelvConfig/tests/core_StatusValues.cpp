@@ -20,7 +20,7 @@ struct StatusValues : ::testing::Test {
     ProgramStateGuard guard;
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
 };
 using CounterKinds = StatusValues;
 using PortStates = StatusValues;

@@ -105,7 +105,7 @@ TEST(LeftoverTemporaryFiles, StartRemovesOnlyTheLeftoversOfItsOwnFiles) {
         }
     }
 
-    startProgram(f.dir.path());
+    startProgram(f.dir.path(), {}, runsInstalled(), f.network);
     ::close(heldFd);
 
     for (const Case &c : cases) {
@@ -131,7 +131,7 @@ TEST(LeftoverTemporaryFiles, NamedSettingsFileHasItsLeftoversRemovedInItsOwnDire
     for (const char *name : {"etc/tool.ini.tmp-abc123", "etc/kelv.ini.tmp-abc123", "tool.ini.tmp-abc123"})
         writeFile(f.dir.file(name), name);
 
-    startProgram(f.dir.path(), settings);
+    startProgram(f.dir.path(), settings, runsInstalled(), f.network);
 
     EXPECT_FALSE(QFile::exists(f.dir.file("etc/tool.ini.tmp-abc123")));
     EXPECT_TRUE(QFile::exists(f.dir.file("etc/kelv.ini.tmp-abc123")));

@@ -50,7 +50,7 @@ TEST(TopologyReading, PortsAreEachDevicesOwnUserPortsAndNamesComeFromTheSettings
     settingsFile().writeString(Ini::System, kEdge.text(), ""); // an empty name is a name
     settingsFile().writeString(Ini::System, kUnmanaged.text(), "uplink");
 
-    const TopologyGraph graph = readTopologyGraph();
+    const TopologyGraph graph = readTopologyGraph(network);
     EXPECT_EQ(graph.switches, (QList<MacAddress>{kCore, kAccess, kEdge, kSilent}));
     EXPECT_EQ(
         graph.links,
@@ -60,7 +60,7 @@ TEST(TopologyReading, PortsAreEachDevicesOwnUserPortsAndNamesComeFromTheSettings
               (QHash<QString, QString>{{kCore.text(), "core"}, {kEdge.text(), ""}, {kUnmanaged.text(), "uplink"}}));
 
     // The same numbers as the topology list.
-    const QList<QStringList> rows = readTopologyRows();
+    const QList<QStringList> rows = readTopologyRows(false, network);
     ASSERT_EQ(rows.size(), graph.links.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][1], QString::number(graph.links[i].downPort));

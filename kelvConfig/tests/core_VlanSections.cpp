@@ -43,7 +43,7 @@ protected:
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
     IniFile file{dir.file(QStringLiteral("switch.kcf"))};
     ReportRecorder reports;
 };
@@ -134,7 +134,7 @@ TEST_F(VlanSections, SavedFromOneSwitchLoadedIntoAnother) {
     saveSection(vlanConfigSection(), *registers, file, clock);
     const MacAddress other = testMac("02:00:00:00:50:04");
     FakeSwitch &target = network.add(other);
-    loadSection(vlanConfigSection(), *switchRegisters({other, 0x1234}), file, clock);
+    loadSection(vlanConfigSection(), *network.registers({other, 0x1234}), file, clock);
     for (int reg = 0x030C; reg <= 0x037C; ++reg)
         EXPECT_EQ(target.reg(reg), sw.reg(reg)) << hex(reg).toStdString();
     EXPECT_EQ(target.reg(0x030B), 0);
@@ -215,7 +215,7 @@ TEST_F(VlanSections, ControlSectionKeepsTheWholeRegisterAndReportsAFailedLoad) {
     const MacAddress other = testMac("02:00:00:00:50:04");
     FakeSwitch &target = network.add(other);
     target.setReg(0x030B, 0x0001);
-    const auto targetRegisters = switchRegisters({other, 0x1234});
+    const auto targetRegisters = network.registers({other, 0x1234});
     loadSection(vlanControlSection(), *targetRegisters, file, clock);
     EXPECT_EQ(target.reg(0x030B), 0x80AB);
 

@@ -40,7 +40,7 @@ protected:
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
     std::atomic<bool> noStop{false};
 };
 

@@ -97,7 +97,7 @@ TEST(SaveConfiguration, EveryFailedSaveReturnsTheFileAndTheReason) {
         c.arrange(f);
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE(attempt);
-            const ConfigFiles::SaveResult result = ConfigFiles::saveActiveSwitchConfig();
+            const ConfigFiles::SaveResult result = ConfigFiles::saveActiveSwitchConfig(f.network);
             EXPECT_EQ(result.path, f.path);
             if (c.reason.isEmpty()) {
                 EXPECT_EQ(result.problem, QString());
@@ -130,7 +130,7 @@ TEST(SaveConfiguration, AnySwitchSavesIntoTheFileNamed) {
     QStringList savedFrom;
     f.section.duringSave = [&](const QString &p) { savedFrom << p; };
 
-    const auto registers = switchRegisters({other, 0x1234});
+    const auto registers = f.network.registers({other, 0x1234});
     const ConfigFiles::SaveResult result = ConfigFiles::saveSwitchConfig(*registers, path);
     EXPECT_EQ(result.path, path);
     EXPECT_EQ(result.problem, QString());

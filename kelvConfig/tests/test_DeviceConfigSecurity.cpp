@@ -48,7 +48,7 @@ struct Fixture {
     ~Fixture() { setSectionErrorReporter(previousReporter); }
     SectionErrorReporter previousReporter;
 
-    std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(); }
+    std::unique_ptr<SwitchRegisters> registers() { return activeSwitchRegisters(network); }
     QString stored() const {
         return configFile.readString(deviceConfigSection().name(), DeviceConfig::IgmpKey, "<absent>");
     }
@@ -239,12 +239,12 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     f.sw.with(DeviceConfig::IgmpControlRegister, 0x00A1);
     activeSwitch().setIdentity(kSwitch, 0x5555);
 
-    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
+    const QString path = ConfigFiles::saveActiveSwitchConfig(f.network).path;
     EXPECT_EQ(IniFile(path).readString("Device Config", "IGMP", "<absent>"), "0xA1");
 
     // Loaded into another switch than the active one, with the active key.
     f.network.clearLog();
-    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false);
+    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false, f.network);
     EXPECT_EQ(f.network.log(),
               QStringList({"read 0x0308 -> 0x0F00 @02:00:00:00:10:02", "write 0x0308 = 0x0F01 @02:00:00:00:10:02"}));
     for (const RegisterAccess &access : f.network.accesses())
@@ -254,8 +254,8 @@ TEST(DeviceFeatures, ConfigFilesSaveTheSectionAndLoadItIntoTheLoadTarget) {
     // Nothing while no switch is discovered.
     f.network.clearLog();
     DiscoveredSwitchCount = 0;
-    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false);
-    ConfigFiles::saveActiveSwitchConfig();
+    ConfigFiles::loadInto(loadTargetIdentity(kOther), path, false, f.network);
+    ConfigFiles::saveActiveSwitchConfig(f.network);
     EXPECT_EQ(f.network.log(), QStringList());
 }
 
@@ -526,7 +526,7 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         const PortSet ticks{0}; // only port1 authorised on a 24-port switch
         const Masks masksToWrite = masksFromTicks(ticks, 24, 0);
 
-        const RegisterResult<KeyChange> change = writeSecurity(*f.registers(), masksToWrite, c.newKey);
+        const RegisterResult<KeyChange> change = writeSecurity(*f.registers(), masksToWrite, c.newKey, f.network);
         ASSERT_EQ(change.ok(), c.change.ok());
         if (change)
             EXPECT_EQ(*change, *c.change);
@@ -543,13 +543,13 @@ TEST(DeviceSecurity, UpdateWritesMasksThenTheKeyAndAdoptsItOnlyWhenTheSwitchAnsw
         EXPECT_EQ(settingsFile().readString(Ini::Auth, kSwitch.text(), "<absent>"), adopted ? "0x4321" : "<absent>");
         EXPECT_EQ(authKeyOf(kSwitch.text()), adopted ? kNewKey : defaultAuthKey());
         // The next operation of any page goes out with the key the switch answers.
-        EXPECT_TRUE(activeSwitchRegisters()->read(AuthKeyRegister)) << "the switch is still reachable";
+        EXPECT_TRUE(activeSwitchRegisters(f.network)->read(AuthKeyRegister)) << "the switch is still reachable";
     }
 }
 
 TEST(DeviceSecurity, AdoptingAKeyOfAnotherSwitchLeavesTheActiveSwitchAlone) {
     Fixture f;
-    adoptAuthKey(kOther, 0xABCD);
+    adoptAuthKey(kOther, 0xABCD, f.network);
     EXPECT_EQ(activeSwitch().authKey(), kKey);
     EXPECT_EQ(settingsFile().readString(Ini::Auth, kOther.text(), "<absent>"), "0xabcd");
 }

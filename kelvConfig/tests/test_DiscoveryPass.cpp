@@ -50,9 +50,9 @@ struct PassRecorder {
         return h;
     }
     ResetAnswer answer = ResetAnswer::Leave;
-    void run() {
+    void run(SwitchLibrary &library) {
         std::atomic<bool> stop{false};
-        runDiscoveryPass(hooks(), stop);
+        runDiscoveryPass(hooks(), stop, library);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
     network.add(kSecond).with(0x0006, 0x0001).with(0x0206, 0x0024); // variant 1, 24 ports
     network.add(kThird).setSilent(true);
 
-    pass.run();
+    pass.run(network);
 
     EXPECT_EQ(pass.events, (QStringList{"clear",
                                         "rows", // all in one step
@@ -118,7 +118,7 @@ TEST_F(DiscoveryPassTest, HandsOverWholeRowsKeepsTheSwitchListAndChoosesTheFirst
 
     // Later passes append nothing and leave the user's choice of switch alone.
     activeSwitch().setIdentity(kThird, LibraryDefaultAuthKey);
-    pass.run();
+    pass.run(network);
     EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
     EXPECT_EQ(setting(Ini::SwitchDb, "sw4"), "<missing>");
     EXPECT_EQ(activeSwitch().mac(), kThird);
@@ -128,7 +128,7 @@ TEST_F(DiscoveryPassTest, EachSwitchIsAddressedWithItsOwnKey) {
     settingsFile().writeString(Ini::Auth, kSecond.text(), "0x4321");
     network.add(kFirst).requireKey(LibraryDefaultAuthKey);
     network.add(kSecond).requireKey(0x4321);
-    pass.run();
+    pass.run(network);
     for (const RegisterAccess &access : network.accesses()) {
         EXPECT_FALSE(access.failed) << access.mac.text().toStdString();
         EXPECT_EQ(access.authKey, access.mac == kSecond ? 0x4321 : LibraryDefaultAuthKey);
@@ -171,7 +171,7 @@ TEST_F(DiscoveryPassTest, ResetSwitchIsHandledByTheResetEventMode) {
         section.fails = c.loadFails;
         pass.events.clear();
 
-        pass.run();
+        pass.run(network);
 
         QStringList warnings, writes;
         for (const QString &event : pass.events)
@@ -208,7 +208,7 @@ protected:
     // The events of one pass, and whether its row was marked.
     QStringList passEvents() {
         pass.events.clear();
-        pass.run();
+        pass.run(network);
         QStringList out;
         for (const QString &event : pass.events)
             if (!event.startsWith("row") && event != "rows" && event != "clear" && event != "after pass")
@@ -220,7 +220,7 @@ protected:
         DiscoveryPassHooks hooks = pass.hooks();
         hooks.addRows = [&](const QList<DeviceRow> &rows) { marked = rows.constLast().resetPending; };
         std::atomic<bool> stop{false};
-        runDiscoveryPass(hooks, stop);
+        runDiscoveryPass(hooks, stop, network);
         return marked;
     }
     QString configPath() const { return dir.file("02_00_00_00_20_01.kcf"); }
@@ -257,8 +257,9 @@ TEST_F(ResetHandlingTest, AWarningComesOncePerResetAndItsAnswerIsCarriedOut) {
     EXPECT_TRUE(isResetPending(kFirst));
     ASSERT_TRUE(IniFile(configPath()).createIfMissing());
     EXPECT_EQ(passEvents(), QStringList{}) << "answered once already";
-    EXPECT_TRUE(answerReset(*switchRegisters({kFirst, LibraryDefaultAuthKey}), ResetAnswer::Leave, {}));
-    EXPECT_FALSE(answerReset(*switchRegisters({kFirst, LibraryDefaultAuthKey}), ResetAnswer::LoadConfiguration, {}));
+    EXPECT_TRUE(answerReset(*network.registers({kFirst, LibraryDefaultAuthKey}), ResetAnswer::Leave, {}, network));
+    EXPECT_FALSE(
+        answerReset(*network.registers({kFirst, LibraryDefaultAuthKey}), ResetAnswer::LoadConfiguration, {}, network));
     EXPECT_EQ(section.loads, QStringList{"02_00_00_00_20_01.kcf into 02:00:00:00:20:01"});
     EXPECT_EQ(sw().reg(0x0006), 0x0001);
     EXPECT_FALSE(isResetPending(kFirst));
@@ -282,7 +283,7 @@ TEST_F(ResetHandlingTest, TheRowIsMarkedWhileTheResetIsNotHandled) {
         ResetEventMode = c.mode;
         pass.answer = c.answer;
         pass.events.clear();
-        pass.run();
+        pass.run(network);
         const QStringList rows = pass.events.filter("row ");
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(isResetPending(kFirst), c.marked);
@@ -330,7 +331,7 @@ TEST_F(ResetHandlingTest, TheAcknowledgementKeepsWhatTheReloadSetInTheSystemRegi
     ResetEventMode = 2;
     ASSERT_TRUE(IniFile(configPath()).createIfMissing());
     section.onLoad = [](SwitchRegisters &to) { (void)to.write(0x0006, 0x0040); }; // as a loaded VLAN table does
-    pass.run();
+    pass.run(network);
     EXPECT_EQ(sw().reg(0x0006), 0x0041);
 }
 
@@ -342,7 +343,7 @@ TEST_F(DiscoveryPassTest, RowsGoOverBeforeAWarningAndWhileSwitchesAreSlowToAnswe
     network.add(kThird).with(0x0006, 0x0001).replyDelay = std::chrono::milliseconds(RowBatchIntervalMs);
     network.add(fourth).with(0x0006, 0x0001);
     ResetEventMode = 0;
-    pass.run();
+    pass.run(network);
     QStringList shape;
     for (const QString &event : pass.events)
         shape << (event.startsWith("row ") ? event.mid(4, 7) : event.section(':', 0, 0));
@@ -361,7 +362,7 @@ TEST_F(DiscoveryPassTest, AStopRequestEndsThePassBetweenSwitchesWithoutTheSelect
         stop = true;
         return ResetAnswer::Leave;
     };
-    runDiscoveryPass(hooks, stop);
+    runDiscoveryPass(hooks, stop, network);
     EXPECT_EQ(pass.events, (QStringList{"clear", "rows", "row SWITCH1|02:00:00:00:20:01|0x5324|0xC0|0x0"}));
 }
 
@@ -374,9 +375,9 @@ TEST_F(DiscoveryPassTest, TopologyPortsFollowTheirOwnSwitchsPortMap) {
     network.addLink(kThird, 1, kSecond, 10);
     network.addLink(kFirst, 24, kUnmanaged, 3);
 
-    const QList<QStringList> before = readTopologyRows();
+    const QList<QStringList> before = readTopologyRows(false, network);
     EXPECT_EQ(before[0][1], "24"); // no pass yet: chip port + 1
-    pass.run();
+    pass.run(network);
     const QList<QStringList> expected{
         {"02:00:00:00:20:02 ( SWITCH2 )", "23", "-->", "02:00:00:00:20:01 ( core )", "6"},
         {"02:00:00:00:20:03 ( SWITCH3 )", "13", "-->", "02:00:00:00:20:02 ( SWITCH2 )", "12"},
@@ -384,7 +385,7 @@ TEST_F(DiscoveryPassTest, TopologyPortsFollowTheirOwnSwitchsPortMap) {
     for (const MacAddress &active : {kFirst, kSecond, kThird}) {
         activeSwitch().setIdentity(active, LibraryDefaultAuthKey);
         activeSwitch().setPortLayout({PortLayout::fromRegister(network.at(active).reg(0x0206)).variant, 26});
-        EXPECT_EQ(readTopologyRows(), expected) << active.text().toStdString();
+        EXPECT_EQ(readTopologyRows(false, network), expected) << active.text().toStdString();
     }
 }
 

@@ -35,7 +35,7 @@ const MacAddress kSwitch = testMac("02:00:00:00:10:01");
 struct Fixture {
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeClock clock{&network};
     MessageBoxRecorder boxes;
     FakeSwitch &sw = network.add(kSwitch).with(0x0006, 0x0002);

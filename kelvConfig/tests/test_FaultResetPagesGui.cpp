@@ -38,7 +38,7 @@ constexpr int kKey = 0x1234;
 // Two fake switches, the first one active with the given port layout.
 struct PageFixture {
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeClock clock{&network};
     MessageBoxRecorder boxes;
     FakeSwitch &active = network.add(kActive);

@@ -28,7 +28,7 @@ struct Fixture {
     ScopedWorkingDirectory dir;
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
     IniFile file{dir.file(QStringLiteral("switch.kcf"))};
 
     QString key(const QString &section, const QString &name) const {
@@ -368,7 +368,7 @@ TEST(GlobalQosSections, SaveAndLoadRunInSectionOrderAndRoundTrip) {
     const MacAddress other = *MacAddress::fromText("02:00:00:00:10:02");
     FakeSwitch &target = f.network.add(other);
     target.setReg(0x0607, 0x4000);
-    configSections().loadAll(*switchRegisters({other, 0x1234}), f.file, programClock());
+    configSections().loadAll(*f.network.registers({other, 0x1234}), f.file, programClock());
     const QString at = " @" + other.text();
     EXPECT_EQ(f.network.log(),
               (QStringList{"read 0x0607 -> 0x4000" + at, "write 0x0607 = 0x4012" + at, "write 0x0400 = 0x0013" + at,

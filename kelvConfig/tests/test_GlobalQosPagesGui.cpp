@@ -36,7 +36,7 @@ constexpr int kKey = 0x1234;
 // Two fake switches, the first one active with the given port layout.
 struct PageFixture {
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     MessageBoxRecorder boxes;
     FakeSwitch &active = network.add(kActive);
     FakeSwitch &other = network.add(kOther);

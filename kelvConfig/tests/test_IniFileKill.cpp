@@ -200,7 +200,7 @@ class ConfigSaveKill : public ::testing::Test {
 protected:
     ConfigSaveKill() {
         network.add(kSwitch);
-        registers = switchRegisters({kSwitch, 0x1234});
+        registers = network.registers({kSwitch, 0x1234});
         // The registers a save reads; each gets a value of its own per generation.
         QTemporaryDir dir;
         save(0, dir.filePath("first.kcf"));

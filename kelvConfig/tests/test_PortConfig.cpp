@@ -76,7 +76,7 @@ protected:
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
     PortRates rates;
 };
 
@@ -298,7 +298,7 @@ TEST_F(PortConfigTest, OkChangesOnlyTheChosenFieldsOfTheChosenPorts) {
         FakeSwitch &target = fresh.add(kMac);
         for (const auto &[reg, value] : c.before)
             target.setReg(reg, value);
-        EXPECT_TRUE(applyPortConfig(*switchRegisters({kMac, 0x1234}), c.change, freshClock));
+        EXPECT_TRUE(applyPortConfig(*fresh.registers({kMac, 0x1234}), c.change, freshClock));
         EXPECT_EQ(fresh.log(), c.log);
     }
 }
@@ -351,7 +351,7 @@ TEST_F(PortConfigTest, AFailureAtAnyStepKeepsWhatWasWrittenAndDoesNothingAfter) 
         FakeClock freshClock{&fresh};
         FakeSwitch &target = fresh.add(kMac);
         target.failOn(failing.op, failing.reg);
-        const RegisterStatus applied = applyPortConfig(*switchRegisters({kMac, 0x1234}), all, freshClock);
+        const RegisterStatus applied = applyPortConfig(*fresh.registers({kMac, 0x1234}), all, freshClock);
         const QStringList log = fresh.log();
         ASSERT_FALSE(applied);
         EXPECT_EQ(applied.error(), (RegisterError{failing.op, failing.reg, failing.value, kMac}));
@@ -443,7 +443,7 @@ TEST_F(PortConfigTest, SaveConfigurationWritesThePortConfigSectionOfTheActiveSwi
     activeSwitch().setIdentity(kMac, 0x1234);
     DiscoveredSwitchCount = 1;
     setSampleRegisters();
-    const QString path = ConfigFiles::saveActiveSwitchConfig().path;
+    const QString path = ConfigFiles::saveActiveSwitchConfig(network).path;
     EXPECT_EQ(path, dir.file("0A_1B_2C_3D_4E_5F.kcf"));
     EXPECT_EQ(IniFile(path).readString(kSection, "Trunk", "<absent>"), "0x88");
     EXPECT_EQ(IniFile(path).readString(kSection, "Speed+Pause_13", "<absent>"), "0x0");

@@ -56,7 +56,7 @@ protected:
     }
 
     ProgramStateGuard guard;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kMac);
     MessageBoxRecorder boxes;

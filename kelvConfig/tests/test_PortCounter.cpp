@@ -65,12 +65,19 @@ struct Polling : ::testing::Test {
         return end;
     }
 
+    // A run of the switch through the fixture's network.
+    CounterPollingSetup setupFor(int token, bool utilisation = false) {
+        CounterPollingSetup setup{token, {kMac, kKey}, ports, variant, utilisation};
+        setup.library = &network;
+        return setup;
+    }
+
     // One run with a new token, until something ends it.
     PollingEnd runUntilEnded(bool utilisation = false) {
         const int token = state.advanceToken();
         CounterPollingHooks hooks;
         hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
-        return runCounterPolling(state, {token, {kMac, kKey}, ports, variant, utilisation}, rates, clock, stop, hooks);
+        return runCounterPolling(state, setupFor(token, utilisation), rates, clock, stop, hooks);
     }
     std::atomic<bool> stop{false}; // the worker's stop request
 
@@ -183,7 +190,8 @@ TEST_F(Polling, AOnePassRunAddsOnePassToTheSumsAndDoesNotSleep) {
     network.clearLog();
     CounterPollingHooks hooks;
     hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
-    const CounterPollingSetup onePass{state.token(), {kMac, kKey}, ports, variant, false, true};
+    CounterPollingSetup onePass = setupFor(state.token());
+    onePass.onePass = true;
     EXPECT_EQ(runCounterPolling(state, onePass, rates, clock, stop, hooks), PollingEnd::OnePassDone);
     EXPECT_EQ(network.log().size(), ports * CounterSlotCount); // the counters only: no wait
     ASSERT_EQ(passes.size(), 2);
@@ -339,7 +347,7 @@ TEST_F(Polling, AFirstPassOfBaselinesIsFollowedSoonWhenAsked) {
             if (sleeps == 3)
                 state.advanceToken();
         };
-        CounterPollingSetup setup{state.advanceToken(), {kMac, kKey}, ports, variant, false};
+        CounterPollingSetup setup = setupFor(state.advanceToken());
         setup.firstReadingSoon = c.soon;
         CounterPollingHooks hooks;
         hooks.showPass = [this](const CounterPass &pass) { passes.append(pass); };
@@ -414,7 +422,7 @@ TEST_F(Polling, ARunOnAFixedSwitchKeepsItsIdentityWhateverTheActiveSwitchDoes) {
         if (++reads == 3)
             activeSwitch().setIdentity(kMac, 0x1111);
     };
-    CounterPollingSetup setup{state.advanceToken(), {kMac, kKey}, ports, variant, false};
+    CounterPollingSetup setup = setupFor(state.advanceToken());
     setup.onePass = true;
     setup.fixedSwitch = true;
     CounterPollingHooks hooks;
@@ -440,7 +448,7 @@ struct CounterControl : ::testing::Test {
     ProgramStateGuard guard;
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, kKey});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, kKey});
 };
 
 TEST_F(CounterControl, TheRebuildReadsEachPortsPairRegisterAndShowsTheUnitsOfItsKinds) {
@@ -598,8 +606,9 @@ struct KindChange : CounterControl {
         for (int k = 0; k < 13; ++k)
             sw.setReg(0x0700 + k, 0x0FFF); // every kind 3
     }
-    static SwitchContext context(int ports, int variant) {
-        return SwitchContext(programEnvironment(), {kMac, kKey}, PortLayout{variant, ports});
+    SwitchContext context(int ports, int variant) {
+        const SwitchEnvironment environment(network, programClock(), PortRateTable, DiscoveredSwitchCount);
+        return SwitchContext(environment, {kMac, kKey}, PortLayout{variant, ports});
     }
     // The rebuild's reads of the pair registers as they are now, up to a failing one.
     QStringList rebuildLog(int ports, int variant, std::optional<int> failing = {}) const {

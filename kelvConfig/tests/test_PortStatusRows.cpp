@@ -19,7 +19,7 @@ const MacAddress kMac = *MacAddress::fromText("02:00:00:00:10:01");
 struct Bench {
     FakeNetwork network;
     FakeSwitch &sw = network.add(kMac);
-    std::unique_ptr<SwitchRegisters> registers = switchRegisters({kMac, 0x1234});
+    std::unique_ptr<SwitchRegisters> registers = network.registers({kMac, 0x1234});
 
     void set(int reg, int value) { sw.setReg(reg, value); }
     RegisterResult<QList<PortStatusRow>> rows(int ports, int variant) {

@@ -24,7 +24,7 @@ const MacAddress kTarget = testMac("02:00:00:00:10:02");
 class RegisterSeamTest : public ::testing::Test {
 protected:
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary}; // the program-wide seam is what is tested
     FakeSwitch &active = network.add(kActive);
     FakeSwitch &target = network.add(kTarget);
 };
@@ -47,7 +47,7 @@ TEST_F(RegisterSeamTest, ModifyWritesBackOnlyWhatTheChangeTouchesAndStopsAtAFail
 
 TEST_F(RegisterSeamTest, ActiveAndLoadTargetSeamsTakeTheActiveKeyOnce) {
     activeSwitch().setIdentity(kActive, 0x4321);
-    const auto toActive = activeSwitchRegisters();
+    const auto toActive = activeSwitchRegisters(network);
     const auto toTarget = switchRegisters(loadTargetIdentity(kTarget));
     activeSwitch().setIdentity(kTarget, 0x1111); // a later selection does not move an operation
     toActive->write(0x0001, 1);
@@ -107,7 +107,7 @@ TEST(SwitchContextEnvironment, EveryHandleUsesTheLibraryClockAndRatesItWasHanded
     FakeClock handedClock(&handed);
     PortRates rates;
     std::atomic<int> discovered{1};
-    FakeNetwork program; // installed after: the program's own library and clock
+    FakeNetwork program{FakeNetwork::Use::ProgramLibrary}; // installed after: the program's own library and clock
     program.add(kActive);
     FakeClock programsClock(&program);
 

@@ -32,7 +32,7 @@ const MacAddress kSwitch = testMac("02:00:00:00:10:01");
 struct Fixture {
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeClock clock{&network};
     MessageBoxRecorder boxes;
     FakeSwitch &sw = network.add(kSwitch).with(0x0100, 0x1234).with(0x0502, 0xBEEF);

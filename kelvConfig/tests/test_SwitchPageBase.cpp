@@ -68,7 +68,7 @@ class SwitchPageBase : public ::testing::Test {
 protected:
     ProgramStateGuard state;
     MessageBoxRecorder boxes;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeSwitch &first = network.add(kFirst);
     FakeSwitch &second = network.add(kSecond);
     kelvtest::Gate gate; // holds the worker inside a read until the test opens it

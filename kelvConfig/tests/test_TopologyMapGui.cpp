@@ -106,7 +106,7 @@ protected:
 
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     MessageBoxRecorder boxes;
     CTabulaDlg window;
 };

@@ -78,7 +78,7 @@ protected:
 
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     std::vector<FakeSwitch *> switches; // first, second
     MessageBoxRecorder boxes;
     CTabulaDlg window;

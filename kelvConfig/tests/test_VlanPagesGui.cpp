@@ -53,7 +53,7 @@ int lowOf(int entry) { return 0x031D + 3 * entry; }
 
 struct VlanFixture {
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeClock clock{&network};
     MessageBoxRecorder boxes;
     FakeSwitch &sw = network.add(kMac);

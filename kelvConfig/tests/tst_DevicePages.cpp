@@ -57,7 +57,7 @@ struct Network {
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeSwitch &sw = network.add(kSwitch);
     FakeSwitch &other = network.add(kOther);
     FakeClock clock; // the other sections' waits take no time

@@ -190,7 +190,7 @@ void MainWindowTest::menusAsWritten() {
 }
 
 void MainWindowTest::adapterDialogOpensTheChosenNamesLibraryIndex() {
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     network.offerAdapters({"wlan0", "eth0"});
     const auto info = [](const QString &name) {
         return name == "eth0" ? AdapterInfo{"52:54:00:12:34:56", "link up"} : AdapterInfo{};
@@ -240,7 +240,7 @@ void MainWindowTest::adapterFailureIsReportedWithItsReason_data() {
 void MainWindowTest::adapterFailureIsReportedWithItsReason() {
     QFETCH(int, error);
     QFETCH(QString, text);
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     network.offerAdapters({"kn-bench"});
     network.failAdapterOpens(AdapterOpenError(error));
     MessageBoxRecorder boxes;
@@ -258,7 +258,7 @@ void MainWindowTest::adapterFailureIsReportedWithItsReason() {
 // status bar; a failed open or Esc leaves it without one, and it goes on.
 void MainWindowTest::mainWindowStartsOnTheChosenAdapterOrWithout() {
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     network.offerAdapters({"wlan0", "kn-bench"});
     MessageBoxRecorder boxes;
     const auto choose = [](const QString &name) {
@@ -451,7 +451,7 @@ void MainWindowTest::isAnOrdinaryTopLevelWindowWithinTheScreen() {
 
 void MainWindowTest::inputsAreNamedByTheirLabels() {
     ScopedWorkingDirectory dir;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     network.offerAdapters({"kn-bench"});
     CTabulaDlg window;
     initWithoutAdapter(window);
@@ -573,7 +573,7 @@ struct ConfigFileBench {
     QStringList preselections; // what each target dialog was asked to offer first
 
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     ConfigFileBench() {
         network.add(kActive);
         network.add(kOther);

@@ -27,7 +27,7 @@ private slots:
 void MainWindowScaleTest::fitsA1280x1024ScreenAtScale2() {
     ProgramStateGuard state;
     ScopedWorkingDirectory dir;
-    FakeNetwork network; // thirty switches fill the selector with long entries
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary}; // thirty switches fill the selector with long entries
     for (int n = 1; n <= 30; ++n)
         network.add(*MacAddress::fromText(QString::asprintf("02:00:00:00:10:%02d", n))).with(0x0006, 0x0003);
     MessageBoxRecorder boxes;

@@ -71,7 +71,7 @@ void OptionDialogsTest::helloInterval() {
     QFETCH(QString, editAfter);
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     network.setHelloInterval(37);
     network.clearLog();
 
@@ -133,7 +133,7 @@ void OptionDialogsTest::counterInterval() {
 void OptionDialogsTest::refusedValueCanBeAcceptedOnSecondOk() {
     ScopedWorkingDirectory dir;
     MessageBoxRecorder boxes;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     CSetHelloInterval dialog(switchLibrary());
     dialog.edit()->setText("1");
     bool openAfterRefusal = false;

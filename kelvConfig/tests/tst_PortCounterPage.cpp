@@ -42,7 +42,7 @@ const ::MacAddress kOther = testMac(QStringLiteral("02:00:00:00:10:02"));
 // every wait of the clock.
 struct PageBench {
     ProgramStateGuard guard;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     FakeSwitch &sw = network.add(kMac);
     FakeClock clock;
     MessageBoxRecorder boxes;

@@ -29,7 +29,7 @@ const MacAddress kSwitch = testMac(QStringLiteral("0A:1B:2C:3D:4E:5F"));
 struct BlockedSaveBench {
     ScopedWorkingDirectory dir;
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary};
     MessageBoxRecorder boxes;
     std::unique_ptr<CTabulaDlg> window;
     const QString path = dir.file(QStringLiteral("0A_1B_2C_3D_4E_5F.kcf"));

@@ -27,7 +27,7 @@ QString hex4(int value) { return QString::asprintf("0x%04X", unsigned(value)); }
 // linked at 100 Mbit/s full duplex with flow control, port 2 at 10 half.
 struct ReadingTest : ::testing::Test {
     ProgramStateGuard state;
-    FakeNetwork network;
+    FakeNetwork network{FakeNetwork::Use::ProgramLibrary}; // a poll reads through the program's library
     FakeClock clock{&network};
     FakeSwitch &sw = network.add(kCore);
 

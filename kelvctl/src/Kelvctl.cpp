@@ -2,17 +2,9 @@
 
 #include "CommandLine.h"
 #include "CommandRegistry.h"
-#include "CommandTexts.h"
 #include "ExitCode.h"
 #include "Session.h"
 #include "Writer.h"
-
-#include <QJsonValue>
-
-QJsonObject switchJson(const SwitchTarget &target) {
-    return {{QStringLiteral("mac"), target.mac.text()},
-            {QStringLiteral("name"), target.name.isEmpty() ? QJsonValue() : QJsonValue(target.name)}};
-}
 
 int runKelvctl(const QStringList &arguments, Output &output, SwitchLibrary &library) {
     // Even bad usage is told in the format asked for.

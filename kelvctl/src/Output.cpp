@@ -18,9 +18,9 @@ bool coloursWanted(int fd) { return ::isatty(fd) && qEnvironmentVariableIsEmpty(
 } // namespace
 
 Output &Output::console(int resultFd) {
-    static Output output(openDescriptor(resultFd), openDescriptor(STDERR_FILENO), coloursWanted(resultFd),
-                         ::isatty(STDERR_FILENO));
-    return output;
+    static Output console(openDescriptor(resultFd), openDescriptor(STDERR_FILENO), coloursWanted(resultFd),
+                          ::isatty(STDERR_FILENO));
+    return console;
 }
 
 Output::Output(QIODevice *out, QIODevice *err, bool colours, bool progress)

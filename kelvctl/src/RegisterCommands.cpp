@@ -36,16 +36,6 @@ Result registerResult(const SwitchTarget &target, int reg, std::uint32_t value) 
     return result;
 }
 
-} // namespace
-
-QString unconfirmedWriteText(const SwitchTarget &target, int reg, std::uint32_t readBack, std::uint32_t value) {
-    return QStringLiteral("switch %1: register %2 reads %3 after writing %4 (sent %5 times)")
-        .arg(target.describe(), registerText(reg), hexText(readBack), hexText(value))
-        .arg(WriteAttempts);
-}
-
-namespace {
-
 class GetCommand : public Command {
 public:
     GetCommand() {

@@ -22,6 +22,7 @@ const MacAddress kEdge = testMac("02:00:00:00:10:03");
 
 struct Seam : ::testing::Test {
     ProgramStateGuard state;
+    SwitchLibrary *const programLibrary = &switchLibrary(); // before the run
     FakeNetwork network;
     FakeClock clock{&network};
     FakeSwitch &core = network.add(kCore);
@@ -75,7 +76,7 @@ TEST_F(Seam, TheKeyFilesKeyReplacesEveryKey) {
     EXPECT_EQ(network.accesses().constFirst().authKey, 0x4321);
     EXPECT_EQ(network.libraryCalls(), (QStringList{"hello 0x4321", "hello key 0x4321",
                                                    "unicast list 02:00:00:00:10:01 0x4321, 02:00:00:00:10:03 0x4321"}));
-    EXPECT_EQ(&switchLibrary(), &network) << "the run's seam never stands in for the program's library";
+    EXPECT_EQ(&switchLibrary(), programLibrary) << "the run's seam never stands in for the program's library";
 
     ToolLibrary keysFromTheSettings({std::nullopt, 0}, network);
     keysFromTheSettings.registers({kCore, 0x1234})->write(0x0607, 1);
@@ -110,7 +111,7 @@ TEST_F(Diff, ShowsTheRegistersTheLoadWouldChangeAndWritesNothing) {
     core.with(0x0607, 0x0112).with(0x0400, 0x7).with(0x0401, 0x3).with(0x0308, 0x5).with(0x0000, 0x1);
     writeFile("[Global Config]\nvalue=0x2\n[QoS Config]\nvalue=0x7\nFSPport1=0x9\n[Device Config]\n"
               "IGMP=0x4\n");
-    const ConfigDiff diff = diffConfigFile(*switchRegisters({kCore, 0x1234}), IniFile(path));
+    const ConfigDiff diff = diffConfigFile(*network.registers({kCore, 0x1234}), IniFile(path));
     EXPECT_EQ(diff.failure, std::nullopt);
     // The file's two option bits of 0x0607 (bit 8 stays), a QoS register
     // whole (the other one already holds the file's value), the IGMP bit of
@@ -125,7 +126,7 @@ TEST_F(Diff, ShowsTheRegistersTheLoadWouldChangeAndWritesNothing) {
 TEST_F(Diff, ARegisterThatDoesNotAnswerEndsTheDiffWithItsFailure) {
     core.with(0x0000, 0x1).failOn(RegisterOp::Read, 0x0607, 0);
     writeFile("[Global Config]\nvalue=0x2\n");
-    const ConfigDiff diff = diffConfigFile(*switchRegisters({kCore, 0x1234}), IniFile(path));
+    const ConfigDiff diff = diffConfigFile(*network.registers({kCore, 0x1234}), IniFile(path));
     EXPECT_EQ(diff.failure, (RegisterError{RegisterOp::Read, 0x0607, 0, kCore}));
     EXPECT_TRUE(diff.changes.isEmpty());
 }
@@ -133,7 +134,7 @@ TEST_F(Diff, ARegisterThatDoesNotAnswerEndsTheDiffWithItsFailure) {
 TEST(RecordingRegisters, AWriteReadsAsWrittenAndTheLastValueCounts) {
     FakeNetwork network;
     network.add(kCore).with(0x10, 1).with(0x11, 2);
-    const auto target = switchRegisters({kCore, 0x1234});
+    const auto target = network.registers({kCore, 0x1234});
     RecordingRegisters recording(*target);
     EXPECT_TRUE(recording.write(0x11, 9).ok());
     EXPECT_TRUE(recording.write(0x10, 5).ok());

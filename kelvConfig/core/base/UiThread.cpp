@@ -117,7 +117,7 @@ WorkerTask::~WorkerTask() {
     }
 }
 
-bool WorkerTask::start(Work work) {
+bool WorkerTask::start(Work job) {
     bool expected = false;
     if (!state_->running.compare_exchange_strong(expected, true))
         return false;
@@ -125,8 +125,8 @@ bool WorkerTask::start(Work work) {
     ++state_->threadsAlive;
     // The destructor waits for threadsAlive to drop, so `self` is alive until
     // then; a posted event whose receiver is deleted later is discarded.
-    std::thread([state = state_, work = std::move(work), self = this] {
-        work(state->stopRequested);
+    std::thread([state = state_, job = std::move(job), self = this] {
+        job(state->stopRequested);
         QMetaObject::invokeMethod(
             self,
             [state, self] {

@@ -112,7 +112,8 @@ std::optional<int> parseKeyField(const QString &text) {
 
 QString keyFieldText(int key) { return QString::asprintf("0x%x", unsigned(key)); }
 
-RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey) {
+RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey,
+                                        SwitchLibrary &library) {
     registers.write(MaskLowRegister, masks.low);
     registers.write(MaskHighRegister, masks.high);
     if (!newKey)
@@ -124,23 +125,23 @@ RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks 
     // says nothing about which key the switch now wants. No answer may be a
     // lost reply, so the new key is asked again: giving up on a key the
     // switch took would leave the program unable to reach it.
-    const auto withNewKey = switchRegisters({registers.mac(), *newKey});
+    const auto withNewKey = library.registers({registers.mac(), *newKey});
     for (int attempt = 0; attempt < KeyConfirmAttempts; ++attempt) {
         if (const RegisterValue readBack = withNewKey->read(AuthKeyRegister)) {
             if ((*readBack & 0xFFFF) != (*newKey & 0xFFFF))
                 return KeyChange::NotConfirmed;
-            adoptAuthKey(registers.mac(), *newKey);
+            adoptAuthKey(registers.mac(), *newKey, library);
             return KeyChange::Adopted;
         }
     }
     return KeyChange::NotConfirmed;
 }
 
-void adoptAuthKey(const MacAddress &mac, int key) {
+void adoptAuthKey(const MacAddress &mac, int key, SwitchLibrary &library) {
     if (activeSwitch().mac() == mac)
         activeSwitch().setAuthKey(key);
     settingsFile().writeString(Ini::Auth, mac.text(), keyFieldText(key));
-    SwitchList::rebuildUnicastList();
+    SwitchList::rebuildUnicastList(library);
 }
 
 } // namespace DeviceSecurity

@@ -74,12 +74,14 @@ enum class KeyChange {
 // current key and reads it back with the new one. Only an answer that holds
 // the new key (low 16 bits) adopts it (adoptAuthKey); without an answer it
 // is read again, KeyConfirmAttempts times in all. The error: the key write
-// could not be sent, and the old key stays.
+// could not be sent, and the old key stays. The read-back goes through
+// `library`, the library `registers` came from.
 constexpr int KeyConfirmAttempts = 3;
-RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey);
+RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey,
+                                        SwitchLibrary &library = switchLibrary());
 
 // The program uses `key` for the switch from now on: the active switch's key
 // when it is that switch, [AUTH] of its MAC text as "0x%x", and the
-// library's unicast hello list (rebuilt from the settings file).
-void adoptAuthKey(const MacAddress &mac, int key);
+// unicast hello list of `library` (rebuilt from the settings file).
+void adoptAuthKey(const MacAddress &mac, int key, SwitchLibrary &library = switchLibrary());
 } // namespace DeviceSecurity

@@ -26,11 +26,11 @@ void restoreBuiltInSections() {
 
 QString ConfigFiles::activeSwitchConfigPath() { return AppPaths::inFilesFolder(activeSwitch().mac().configFileName()); }
 
-ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig() {
+ConfigFiles::SaveResult ConfigFiles::saveActiveSwitchConfig(SwitchLibrary &library) {
     const QString path = activeSwitchConfigPath();
     if (DiscoveredSwitchCount.load() == 0)
         return {path, IniFile(path).createIfMissingWithReason()};
-    return saveSwitchConfig(*activeSwitchRegisters(), path);
+    return saveSwitchConfig(*activeSwitchRegisters(library), path);
 }
 
 ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, const QString &path) {
@@ -49,10 +49,11 @@ ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, con
     return result;
 }
 
-bool ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages) {
+bool ConfigFiles::loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages,
+                           SwitchLibrary &library) {
     if (DiscoveredSwitchCount.load() == 0)
         return false;
-    const auto target = switchRegisters(loadTarget);
+    const auto target = library.registers(loadTarget);
     const bool loaded = configSections().loadAll(*target, IniFile(path), programClock());
     if (refreshPages && target->mac() == activeSwitch().mac())
         runOnUiThread([] { configSections().refreshPages(); });

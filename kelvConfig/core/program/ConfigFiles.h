@@ -4,6 +4,7 @@
 
 #include "core/files/ConfigFileSection.h"
 #include "core/switch/SwitchIdentity.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QString>
 
@@ -21,21 +22,22 @@ struct SaveResult {
 };
 // Creates the file when missing (an existing one keeps its content) and
 // saves the switch's port layout (SavedPortLayout.h) and every section
-// from the active switch into it, in one rewrite of the
+// from the active switch, reached through `library`, into it, in one rewrite of the
 // file (a crash during the save leaves the old file, or no file where there
 // was none). Sections save nothing while no switch is discovered, nor when
 // what is in the file's place is no regular file. A
 // failure is the caller's to tell, every time: it is not handed to the
 // first-failure reporter of the settings writes.
-SaveResult saveActiveSwitchConfig();
+SaveResult saveActiveSwitchConfig(SwitchLibrary &library = switchLibrary());
 // The same for any switch into any file, whatever is discovered (a tool
 // that saves the switches of a network one file each).
 SaveResult saveSwitchConfig(SwitchRegisters &from, const QString &path);
-// Loads every section of the file into the switch `loadTarget` (nothing
-// while no switch is discovered); afterwards refreshes the pages when it is
+// Loads every section of the file into the switch `loadTarget`, reached
+// through `library` (nothing while no switch is discovered); afterwards refreshes the pages when it is
 // the active switch and refreshPages is set. The target is handed in, one
 // value per load, so a load by hand and the automatic reload of a reset
 // switch on the discovery worker never write into each other's switch.
 // True when every section loaded (false when nothing was loaded).
-bool loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages);
+bool loadInto(const SwitchIdentity &loadTarget, const QString &path, bool refreshPages,
+              SwitchLibrary &library = switchLibrary());
 } // namespace ConfigFiles

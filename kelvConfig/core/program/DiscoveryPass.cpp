@@ -65,7 +65,7 @@ private:
 // what is left of it; a warning lists the row first, and a reset handled
 // after it takes the row's mark away.
 void handleResetAndList(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchRegisters &registers, int value,
-                        DeviceRow row) {
+                        DeviceRow row, SwitchLibrary &library) {
     bool listed = false;
     ResetHooks reset = hooks.reset;
     reset.beforeWarning = [&] {
@@ -75,7 +75,7 @@ void handleResetAndList(const DiscoveryPassHooks &hooks, RowBatch &rows, SwitchR
         rows.flush(); // the switch's row is on screen while its warning is
         listed = true;
     };
-    const bool pending = handleSystemValue(registers, value, ResetEventMode.load(), reset);
+    const bool pending = handleSystemValue(registers, value, ResetEventMode.load(), reset, library);
     if (!listed) {
         row.resetPending = pending;
         rows.add(std::move(row));
@@ -136,7 +136,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         row.system = *system;
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);
-        handleResetAndList(hooks, rows, *registers, *system, std::move(row));
+        handleResetAndList(hooks, rows, *registers, *system, std::move(row), library);
     }
     rows.flush();
     const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;

@@ -67,23 +67,23 @@ QString configFileOf(const MacAddress &mac) { return AppPaths::inFilesFolder(mac
 enum class Reload { Loaded, NoFile, Failed };
 
 // Loads the switch's configuration file from the files folder into it.
-Reload reload(SwitchRegisters &registers, bool quiet, bool refreshPages) {
+Reload reload(SwitchRegisters &registers, bool quiet, bool refreshPages, SwitchLibrary &library) {
     const QString path = configFileOf(registers.mac());
     if (!QFileInfo(path).isFile())
         return Reload::NoFile;
     std::optional<QuietSectionReports> silence;
     if (quiet)
         silence.emplace();
-    return ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, refreshPages) ? Reload::Loaded
-                                                                                          : Reload::Failed;
+    return ConfigFiles::loadInto(loadTargetIdentity(registers.mac()), path, refreshPages, library) ? Reload::Loaded
+                                                                                                   : Reload::Failed;
 }
 
 // The load mode: a reload, acknowledged once the whole file loaded. Without
 // a file nothing is told and the switch stays flagged; a failed reload tells
 // its messages the first time of a reset, then only the status line.
-bool reloadOnPass(SwitchRegisters &registers, const ResetHooks &hooks) {
+bool reloadOnPass(SwitchRegisters &registers, const ResetHooks &hooks, SwitchLibrary &library) {
     const bool failedBefore = flagged(registers.mac()).reloadFailed;
-    switch (reload(registers, failedBefore, false)) {
+    switch (reload(registers, failedBefore, false, library)) {
     case Reload::Loaded: return !acknowledge(registers);
     case Reload::NoFile: return true;
     case Reload::Failed: break;
@@ -97,12 +97,13 @@ bool reloadOnPass(SwitchRegisters &registers, const ResetHooks &hooks) {
 
 } // namespace
 
-bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const ResetHooks &hooks) {
+bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const ResetHooks &hooks,
+                       SwitchLibrary &library) {
     const MacAddress &mac = registers.mac();
     switch (resetActionFor(value, mode)) {
     case ResetAction::None: pendingResets().erase(mac); return false;
     case ResetAction::Acknowledge: flagged(mac); return !acknowledge(registers);
-    case ResetAction::LoadConfiguration: return reloadOnPass(registers, hooks);
+    case ResetAction::LoadConfiguration: return reloadOnPass(registers, hooks, library);
     case ResetAction::Warn: break;
     }
     if (flagged(mac).warned)
@@ -110,17 +111,17 @@ bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const Re
     note(mac, &ResetRecord::warned);
     if (hooks.beforeWarning)
         hooks.beforeWarning();
-    return answerReset(registers, hooks.ask ? hooks.ask(mac) : ResetAnswer::Leave, hooks);
+    return answerReset(registers, hooks.ask ? hooks.ask(mac) : ResetAnswer::Leave, hooks, library);
 }
 
-bool answerReset(SwitchRegisters &registers, ResetAnswer answer, const ResetHooks &hooks) {
+bool answerReset(SwitchRegisters &registers, ResetAnswer answer, const ResetHooks &hooks, SwitchLibrary &library) {
     switch (answer) {
     case ResetAnswer::Leave: return true;
     case ResetAnswer::Acknowledge: return !acknowledge(registers);
     case ResetAnswer::LoadConfiguration: break;
     }
     // Asked for: told every time, and the pages of the active switch show what was loaded.
-    switch (reload(registers, false, true)) {
+    switch (reload(registers, false, true, library)) {
     case Reload::Loaded: return !acknowledge(registers);
     case Reload::NoFile:
         if (hooks.noConfigurationFile)

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class SwitchLibrary;
 class SwitchRegisters;
 
 namespace SystemRegister {
@@ -57,13 +58,15 @@ struct ResetHooks {
 
 // A discovery pass read `value` from the switch's system register. Does
 // what the mode asks, once per reset where the user is asked or told.
-// Returns whether the switch stays flagged (its reset not handled).
-bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const ResetHooks &hooks);
+// Returns whether the switch stays flagged (its reset not handled). A
+// reload reaches the switch through `library`.
+bool handleSystemValue(SwitchRegisters &registers, int value, int mode, const ResetHooks &hooks,
+                       SwitchLibrary &library);
 
 // The user answered the warning of the switch's reset (from the pass's
 // warning or later from the Overview); a reload tells its failures every
 // time. Returns whether the switch stays flagged.
-bool answerReset(SwitchRegisters &registers, ResetAnswer answer, const ResetHooks &hooks);
+bool answerReset(SwitchRegisters &registers, ResetAnswer answer, const ResetHooks &hooks, SwitchLibrary &library);
 
 // The switch's reset, as last read, is not handled yet.
 bool isResetPending(const MacAddress &mac);

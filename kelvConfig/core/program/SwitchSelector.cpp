@@ -2,8 +2,6 @@
 
 #include "core/files/Settings.h"
 
-#include "core/switch/SwitchLibrary.h"
-
 QString selectorEntryText(const QString &macText, const QString &name) {
     return macText + QStringLiteral(" (") + name + QLatin1Char(')');
 }
@@ -15,9 +13,9 @@ QString macTextOfSelectorEntry(const QString &entryText) {
     return entryText.left(end);
 }
 
-QList<SelectorEntry> readSelectorEntries() {
+QList<SelectorEntry> readSelectorEntries(SwitchLibrary &library) {
     QList<SelectorEntry> entries;
-    const QList<DiscoveredSwitch> found = switchLibrary().switches();
+    const QList<DiscoveredSwitch> found = library.switches();
     for (qsizetype i = 0; i < found.size(); ++i) {
         const QString macText = found[i].mac.text();
         entries.append({found[i].mac, selectorEntryText(macText, switchNameOrGenerate(macText, int(i) + 1))});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base/MacAddress.h"
+#include "core/switch/SwitchLibrary.h"
 
 #include <QList>
 #include <QString>
@@ -17,6 +18,6 @@ QString selectorEntryText(const QString &macText, const QString &name);
 // The part of an entry before its first blank or opening parenthesis.
 QString macTextOfSelectorEntry(const QString &entryText);
 
-// Reads the library's switch database; a switch without a name gets
+// Reads the switch database of `library`; a switch without a name gets
 // "SWITCH<position + 1>", written to the settings file.
-QList<SelectorEntry> readSelectorEntries();
+QList<SelectorEntry> readSelectorEntries(SwitchLibrary &library = switchLibrary());

@@ -1,6 +1,5 @@
 #include "core/status/PortCounterPolling.h"
 
-#include "core/switch/ActiveSwitch.h"
 #include "core/switch/PortMap.h"
 #include "core/base/UiThread.h"
 
@@ -92,15 +91,14 @@ private:
     SwitchRegisters *registersForNextRead() {
         if (setup_.fixedSwitch) {
             if (!registers_)
-                registers_ =
-                    setup_.library ? setup_.library->registers(setup_.identity) : switchRegisters(setup_.identity);
+                registers_ = setup_.library->registers(setup_.identity);
             return registers_.get();
         }
-        const SwitchIdentity now = activeSwitch().identity();
+        const SwitchIdentity now = setup_.active->identity();
         if (now.mac != setup_.identity.mac)
             return nullptr;
         if (!registers_ || registers_->identity() != now)
-            registers_ = switchRegisters(now);
+            registers_ = setup_.library->registers(now);
         return registers_.get();
     }
 

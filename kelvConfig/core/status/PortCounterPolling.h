@@ -12,6 +12,7 @@
 #include "core/status/CounterAccumulator.h"
 #include "core/status/PortCounterTable.h"
 #include "core/base/ProgramState.h"
+#include "core/switch/ActiveSwitch.h"
 #include "core/switch/SwitchLibrary.h"
 
 #include <QString>
@@ -72,8 +73,11 @@ struct CounterPollingSetup {
     // Polls `identity` with its own key whatever the active switch is: a
     // tool that polls several switches at once, one run each.
     bool fixedSwitch = false;
-    // The library the fixed switch is read through; null: the program's.
-    SwitchLibrary *library = nullptr;
+    // The library every read goes through, and the active switch the run
+    // follows (unless it polls a fixed switch); the program's unless the
+    // caller hands in its own. The worker reads nothing else.
+    SwitchLibrary *library = &switchLibrary();
+    const ActiveSwitch *active = &activeSwitch();
     // A first pass that only took baselines (the sums had been cleared) is
     // followed by the next after FirstReadingDelay instead of a whole
     // interval, so the first counts show at once.

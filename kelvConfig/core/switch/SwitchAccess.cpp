@@ -8,18 +8,20 @@ SwitchEnvironment programEnvironment() {
     return SwitchEnvironment(switchLibrary(), programClock(), PortRateTable, DiscoveredSwitchCount);
 }
 
-SwitchContext activeSwitchContext() {
+SwitchContext activeSwitchContext(const SwitchEnvironment &environment) {
     const ActiveSwitchState state = activeSwitch().state();
-    return SwitchContext(programEnvironment(), state.identity, state.layout);
+    return SwitchContext(environment, state.identity, state.layout);
 }
 
-std::optional<SwitchContext> activeSwitchForOperation() {
-    if (DiscoveredSwitchCount.load() == 0)
+std::optional<SwitchContext> activeSwitchForOperation(const SwitchEnvironment &environment) {
+    if (!environment.switchesDiscovered())
         return std::nullopt;
-    return activeSwitchContext();
+    return activeSwitchContext(environment);
 }
 
-std::unique_ptr<SwitchRegisters> activeSwitchRegisters() { return switchRegisters(activeSwitch().identity()); }
+std::unique_ptr<SwitchRegisters> activeSwitchRegisters(SwitchLibrary &library) {
+    return library.registers(activeSwitch().identity());
+}
 
 SwitchIdentity loadTargetIdentity(const MacAddress &loadTarget) { return {loadTarget, activeSwitch().authKey()}; }
 
@@ -30,10 +32,10 @@ RegisterResult<PortLayout> readPortLayout(SwitchRegisters &registers) {
     return PortLayout::fromRegister(*value);
 }
 
-bool ReadPortMapVariant() {
-    if (DiscoveredSwitchCount.load() == 0)
+bool ReadPortMapVariant(const SwitchEnvironment &environment) {
+    if (!environment.switchesDiscovered())
         return false;
-    const auto registers = switchRegisters(activeSwitch().identity());
+    const auto registers = activeSwitchRegisters(environment.library());
     const RegisterResult<PortLayout> layout = readPortLayout(*registers);
     if (!layout)
         return false;

@@ -2,9 +2,10 @@
 // interface: the adapters, the hello generator and its unicast list, the
 // switch and link databases, and the registers of a switch.
 //
-// The program reaches the library only through switchLibrary(): kelvLib's
-// implementation (KelvLibrary.h) unless a test put a fake network in its
-// place (tests/support/FakeSwitch.h), so the core runs without the wire.
+// The core works on the library it is handed. The program's own is
+// switchLibrary(): kelvLib's implementation (KelvLibrary.h) unless a test
+// put a fake network in its place (tests/support/FakeSwitch.h); only the
+// page base, the program's start and default arguments take it from there.
 #pragma once
 
 #include "core/switch/RegisterSeam.h"

@@ -61,9 +61,15 @@ bool FakeSwitch::shouldFail(RegisterOp op, int address, int authKey) {
     return false;
 }
 
-FakeNetwork::FakeNetwork() : previousLibrary_(setSwitchLibrary(this)) {}
+FakeNetwork::FakeNetwork(Use use) : programLibrary_(use == Use::ProgramLibrary) {
+    if (programLibrary_)
+        previousLibrary_ = setSwitchLibrary(this);
+}
 
-FakeNetwork::~FakeNetwork() { setSwitchLibrary(previousLibrary_); }
+FakeNetwork::~FakeNetwork() {
+    if (programLibrary_)
+        setSwitchLibrary(previousLibrary_);
+}
 
 FakeSwitch &FakeNetwork::add(const MacAddress &mac) {
     std::lock_guard lock(mutex_);

@@ -1,12 +1,14 @@
 // A fake library with fake switches, for core and page tests without root,
 // bench or time-outs.
 //
-// A FakeNetwork is the program's whole library (switchLibrary()) for its
-// lifetime: its adapters, its hello generator and unicast list, its
-// databases and the registers of its switches. Each FakeSwitch is a register
-// map; every read and write is logged in order (with the clock's waits when
-// a FakeClock shares the log), and any operation on any register can be made
-// to fail. What the program hands the library besides register operations
+// A FakeNetwork is a whole library: its adapters, its hello generator and
+// unicast list, its databases and the registers of its switches. A core
+// test hands it to what it runs; a test of the page base, the main window
+// or the program-wide seam, which read the program's library, makes it the
+// program's library (switchLibrary()) for its lifetime. Each FakeSwitch is
+// a register map; every read and write is logged in order (with the clock's
+// waits when a FakeClock shares the log), and any operation on any
+// register can be made to fail. What the program hands the library besides register operations
 // (hellos, intervals, keys, the unicast list, adapter opens) is recorded too.
 #pragma once
 
@@ -88,8 +90,12 @@ class FakeNetwork : public SwitchLibrary {
     friend class FakeSwitch;
 
 public:
-    FakeNetwork();           // installs itself as the program's library
-    ~FakeNetwork() override; // puts the previous one back
+    enum class Use {
+        HandedIn,       // only what the test hands it to reaches it
+        ProgramLibrary, // also the program's library while it lives
+    };
+    explicit FakeNetwork(Use use = Use::HandedIn);
+    ~FakeNetwork() override; // a program library puts the previous one back
     FakeNetwork(const FakeNetwork &) = delete;
     FakeNetwork &operator=(const FakeNetwork &) = delete;
 
@@ -161,6 +167,7 @@ private:
     QList<RegisterAccess> accesses_;
     FakeClock *clock_ = nullptr;
     friend class FakeClock;
+    bool programLibrary_ = false;
     SwitchLibrary *previousLibrary_ = nullptr;
 
     QStringList adapters_;
