@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace kelv;
@@ -351,62 +352,53 @@ protected:
     }
 };
 
-TEST_F(ReplyCopies, TheLastValueAgainIsWhatTheSwitchHeldWhenTheReadAsked) {
-    readOnce(4);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1) << "its copy or the answer: either way 4";
-    EXPECT_EQ(pending.wait(next, 0ms), 4u);
-}
+// Whether the first reply a read gets after these earlier replies of its
+// register (taken by a read, or with no read waiting) is its answer at once;
+// if not, after how many such replies asking again at once settles it.
+struct FirstReplyCase {
+    const char *name;
+    std::vector<std::pair<std::uint32_t, bool>> earlier; // value, taken by a read
+    std::uint32_t reply;
+    int doubted; // replies with its value not taken before the read asks again
+};
 
-TEST_F(ReplyCopies, FromASwitchWhoseRepliesCameTwiceTheLastValueIsAskedAboutUntilItsCopyCame) {
-    readOnce(4);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "more replies than requests: its replies come twice";
-    readOnce(7);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the copy of 7, late, or the answer";
-    EXPECT_EQ(askAgainWith(next, 7), 7u);
-}
+class FirstReply : public ReplyCopies, public ::testing::WithParamInterface<FirstReplyCase> {};
 
-TEST_F(ReplyCopies, OnceTheLastReplysCopyCameItsValueIsWhatTheSwitchHeld) {
-    readOnce(4);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "its copy: this switch's replies come twice";
+TEST_P(FirstReply, IsTheAnswerUnlessItMayRepeatAnOlderReply) {
+    for (const auto &[value, taken] : GetParam().earlier) {
+        if (taken)
+            readOnce(value);
+        else
+            ASSERT_EQ(pending.deliver(kA, 0x0100, value), 0);
+    }
+    const FirstReplyCase &c = GetParam();
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 1);
-    EXPECT_EQ(pending.wait(next, 0ms), 4u);
-}
-
-TEST_F(ReplyCopies, AnOlderValueMayBeACopyAndIsAskedAboutAgainAtOnce) {
-    readOnce(4);
-    readOnce(5);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "the copy of the older 4, or the switch holds 4 again";
+    for (int i = 0; i < c.doubted; ++i)
+        ASSERT_EQ(pending.deliver(kA, 0x0100, c.reply), 0) << "reply " << i << " may repeat an older one";
+    if (c.doubted == 0) {
+        EXPECT_EQ(pending.deliver(kA, 0x0100, c.reply), 1);
+        EXPECT_EQ(pending.wait(next, 0ms), c.reply);
+        return;
+    }
     const auto start = Clock::now();
-    EXPECT_EQ(askAgainWith(next, 4), 4u) << "two 4s since it asked: at most one was the copy";
+    EXPECT_EQ(askAgainWith(next, c.reply), c.reply) << "one more reply since it asked than there can be copies";
     EXPECT_LT(Clock::now() - start, 1s);
 }
 
-TEST_F(ReplyCopies, AnotherValueIsTakenAtOnce) {
-    readOnce(4);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1) << "cannot be a copy of 4";
-    EXPECT_EQ(pending.wait(next, 0ms), 5u);
-}
-
-TEST_F(ReplyCopies, EveryReplyFromBeforeTheRequestMayHaveACopyOnItsWay) {
-    readOnce(4);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "its copy, or a reply nobody waited for: no read waits";
-    readOnce(5);
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 4), 0) << "two replies from before may each be copied";
-    EXPECT_EQ(askAgainWith(next, 4), 4u) << "the third 4 since the request";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstReply,
+    ::testing::Values(
+        // Copy or answer, the last reply's value is what the switch held when the read asked.
+        FirstReplyCase{"TheLastValueAgain", {{4, true}}, 4, 0},
+        FirstReplyCase{"TheLastValueOnceItsCopyCame", {{4, true}, {4, false}}, 4, 0},
+        FirstReplyCase{"AValueNoEarlierReplyHad", {{4, true}}, 5, 0},
+        // Whatever changed on the switch, an older value may be a copy.
+        FirstReplyCase{"AnOlderValue", {{4, true}, {5, true}}, 4, 1},
+        FirstReplyCase{"AnOlderValueThatCameTwice", {{4, true}, {4, false}, {5, true}}, 4, 2},
+        // More replies than requests: its replies come twice, and the last one's copy may still come.
+        FirstReplyCase{"TheLastValueFromASwitchWhoseRepliesComeTwice", {{4, true}, {4, false}, {7, true}}, 7, 1}),
+    [](const ::testing::TestParamInfo<FirstReplyCase> &p) { return std::string(p.param.name); });
 
 TEST_F(ReplyCopies, AReplyThatArrivedBeforeTheRequestWentOutIsNotItsAnswer) {
     readOnce(4);
