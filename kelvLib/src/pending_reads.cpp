@@ -104,19 +104,17 @@ void PendingReads::noteUnwanted(const Mac &mac, Registry &r, TimePoint arrival) 
     // Counted as an echo only when one read's echoes can be meant, and never
     // what may be a copy of its reply or of the echo counted last.
     Echo *only = nullptr;
-    bool echoesLeft = false;
     for (Echo &e : r.echoes) {
         if (e.unanswered == 0 || e.until <= arrival)
             continue;
-        echoesLeft = true;
         if (only)
             return;
         only = &e;
     }
-    if (!echoesLeft)
+    if (!only) {
         copiesSeen_[keyOf(mac, 0)] = arrival; // more replies than requests: this switch's replies come twice
-    if (!only)
         return;
+    }
     // Every echo and every copy may come at most once: with twice as many
     // replies as echoes since the read, the last echo came, even when
     // they came too close together to be told apart.
@@ -203,8 +201,6 @@ void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint 
     // one a copy before a write would repeat.
     r.echoes.remove_if([](const Echo &e) { return e.unanswered == 0 && !e.fenced; });
     Echo &echo = r.echoes.emplace_back();
-    echo.mac = read.mac;
-    echo.reg = read.reg;
     echo.value = value;
     echo.copyUntil = arrival + copyWindow_;
     echo.unanswered = std::max(0, read.sends - read.answered);
@@ -230,7 +226,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
                 a->repeated = pair = true;
                 break;
             }
-        r.arrived.push_back({mac, reg, value, arrival, pair}); // a pair is taken as a reply and its copy
+        r.arrived.push_back({value, arrival, pair}); // a pair is taken as a reply and its copy
     };
     TimePoint quietUntil{};
     if (trustedFrom(r, arrival, &quietUntil) > arrival) { // may answer an earlier get
@@ -390,9 +386,7 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
     if (read->sends > 0) {
         const TimePoint now = std::chrono::steady_clock::now();
         registry(read->mac, read->reg)
-            .quiet.push_back({read->mac,
-                              read->reg,
-                              std::max(now + lateWindow_, read->lastSent + read->lifetime),
+            .quiet.push_back({std::max(now + lateWindow_, read->lastSent + read->lifetime),
                               std::max(0, read->sends - read->answered),
                               {}});
     }

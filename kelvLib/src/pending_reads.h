@@ -161,8 +161,6 @@ private:
     // A read that timed out: its requests may still be answered until
     // `until`, each once; when all were, nothing more can come.
     struct Quiet {
-        Mac mac{};
-        int reg = 0;
         TimePoint until;
         int unanswered = 0;
         TimePoint lastCounted{};
@@ -171,8 +169,6 @@ private:
     // until copyUntil, and the replies to its unanswered requests until
     // `until` (its echoes).
     struct Echo {
-        Mac mac{};
-        int reg = 0;
         std::uint32_t value = 0; // the value it took, which a repeat would carry
         TimePoint copyUntil;
         TimePoint until;
@@ -192,8 +188,6 @@ private:
     };
     // A reply as it arrived, whoever took it: its copy may still follow.
     struct Arrived {
-        Mac mac{};
-        int reg = 0;
         std::uint32_t value = 0;
         TimePoint at;
         bool repeated = false; // one of a pair of replies with one value within the copy window
