@@ -100,7 +100,8 @@ std::unique_ptr<CaptureChannel> CaptureChannel::open(const std::string &name, Ca
     pcap_setdirection(handle, PCAP_D_IN);
     if (pcap_setnonblock(handle, 1, errbuf) != 0)
         return fail(handle, PCAP_ERROR, errbuf);
-    return std::unique_ptr<CaptureChannel>(new CaptureChannel(handle));
+    return std::unique_ptr<CaptureChannel>(
+        new CaptureChannel(handle, pcap_get_tstamp_precision(handle) == PCAP_TSTAMP_PRECISION_NANO));
 }
 
 CaptureChannel::~CaptureChannel() { pcap_close(handle_); }
@@ -136,7 +137,7 @@ struct ArrivalClock {
 
 int CaptureChannel::readWaiting(const FrameHandler &onFrame) {
     ArrivalClock clock;
-    clock.nanoseconds = pcap_get_tstamp_precision(handle_) == PCAP_TSTAMP_PRECISION_NANO;
+    clock.nanoseconds = nanosecondStamps_;
     clock.onFrame = &onFrame;
     auto callback = [](u_char *user, const pcap_pkthdr *header, const u_char *bytes) {
         const auto &c = *reinterpret_cast<const ArrivalClock *>(user);

@@ -51,8 +51,9 @@ public:
     int readWaiting(const FrameHandler &onFrame);
 
 private:
-    explicit CaptureChannel(pcap *handle) : handle_(handle) {}
+    CaptureChannel(pcap *handle, bool nanosecondStamps) : handle_(handle), nanosecondStamps_(nanosecondStamps) {}
     pcap *handle_;
+    bool nanosecondStamps_; // the capture stamps frames to the nanosecond, not the microsecond
 };
 
 } // namespace kelv
