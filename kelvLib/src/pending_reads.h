@@ -11,9 +11,9 @@
 // plus the late window) after its request is taken as lost.
 // - After a read timed out its register stays quiet until the replies to its
 //   requests can no longer come: its replies are dropped, and a read of it
-//   waits until it is quiet no longer before its request goes out; a read
-//   that cannot send within its own time-out fails at its end, so each read
-//   costs at most one time-out.
+//   waits until it is quiet no longer before its request goes out. The quiet
+//   time ends early once every request of the timed-out read had its late
+//   reply.
 // - A read may send its request more than once (a frame was lost); a reply to
 //   any of them answers it, as each went out while it waited. Those left
 //   unanswered when it completes are its echoes: they may still be answered,
@@ -75,10 +75,9 @@ public:
 
     // Blocks while replies for the switch and register are not trusted: its
     // quiet time, or echoes of an earlier read that a write did not fence.
-    // Returns the read's deadline: `timeout` from now, less the time it
-    // waited for a quiet time; nothing when the quiet time outlasts it (the
-    // late replies that end it early did not all come): a read that cannot
-    // ask within its time-out fails at its end.
+    // With a `timeout`, the wait for a quiet time is bounded by it: returns
+    // the time left of it from now, or nothing when the quiet time outlasts
+    // it (the late replies that end it early did not all come).
     std::optional<TimePoint> waitUntilTrusted(const Mac &mac, int reg,
                                               std::chrono::milliseconds timeout = std::chrono::hours(24));
     // A set of the register is being sent.

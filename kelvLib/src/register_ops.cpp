@@ -19,14 +19,13 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
                 std::chrono::milliseconds timeout) {
     if (!driver.isOpen())
         return -1;
-    // Waiting for the quiet time after a time-out counts against the
-    // time-out, so reading a switch that does not answer costs one each time.
-    const std::optional<PendingReads::TimePoint> trusted = pending.waitUntilTrusted(mac, reg, timeout);
-    if (!trusted)
-        return -1;
+    // A read asks only once late replies of an earlier one cannot answer it;
+    // then it has its whole time-out, so a read tried again after one that
+    // got no answer does reach the switch.
+    pending.waitUntilTrusted(mac, reg);
     PendingReads::Read *read = pending.enlist(mac, reg, timeout);
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = *trusted;
+    const auto deadline = start + timeout;
     const Frame get = buildGet(mac, driver.station(), authKey, reg);
     const auto sendGet = [&] { return driver.send(get, [&](Driver::SentAt sentAt) { pending.arm(read, sentAt); }); };
     std::size_t resends = 0;

@@ -9,7 +9,7 @@
 namespace kelv {
 
 // Sends a get, asks again while no reply comes, and waits for the reply to
-// it until the time-out, counted from the call. 0 with *value set, or -1.
+// it until the time-out. 0 with *value set, or -1.
 int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authKey, int reg, int *value,
                 std::chrono::milliseconds timeout = kGetTimeout);
 
