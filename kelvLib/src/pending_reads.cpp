@@ -17,7 +17,8 @@ void PendingReads::prune(Registry &r, TimePoint now) {
     // Kept a while past their end: a frame that arrived before then may be
     // handed over a little later and must still meet them.
     const TimePoint before = now - kPruneSlack;
-    r.quiet.remove_if([before](const Quiet &q) { return q.until <= before; });
+    while (!r.unanswered.empty() && r.unanswered.front() <= before)
+        r.unanswered.pop_front();
     r.echoes.remove_if([before](const Echo &e) { return e.until <= before; });
     const TimePoint copiesDone = before - copyWindow_;
     while (!r.arrived.empty() && r.arrived.front().at <= copiesDone)
@@ -31,21 +32,39 @@ void PendingReads::sweep(TimePoint now) {
     for (auto it = registers_.begin(); it != registers_.end();) {
         prune(it->second, now);
         const Registry &r = it->second;
-        it = r.quiet.empty() && r.echoes.empty() && r.arrived.empty() ? registers_.erase(it) : std::next(it);
+        it = r.unanswered.empty() && r.echoes.empty() && r.arrived.empty() ? registers_.erase(it) : std::next(it);
     }
 }
 
 PendingReads::TimePoint PendingReads::trustedFrom(Registry &r, TimePoint now, TimePoint *quietUntil) {
     prune(r, now);
     TimePoint until = now;
-    for (const Quiet &q : r.quiet)
-        until = std::max(until, q.until);
+    if (!r.unanswered.empty())
+        until = std::max(until, r.unanswered.back());
     if (quietUntil)
         *quietUntil = until;
+    return std::max(until, echoesUntil(r, now));
+}
+
+PendingReads::TimePoint PendingReads::echoesUntil(const Registry &r, TimePoint now) {
+    TimePoint until = now;
     for (const Echo &e : r.echoes)
         if (e.unanswered > 0 && !e.fenced)
             until = std::max(until, e.until);
     return until;
+}
+
+void PendingReads::waitUntilTrusted(const Mac &mac, int reg) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const TimePoint now = std::chrono::steady_clock::now();
+        Registry &r = registry(mac, reg & 0xFFFF);
+        prune(r, now);
+        const TimePoint until = echoesUntil(r, now);
+        if (until <= now)
+            return;
+        echoesCame_.wait_until(lock, until); // woken early when the last echo came
+    }
 }
 
 std::optional<PendingReads::Fence> PendingReads::fenceFor(const Registry &r, std::uint32_t value,
@@ -92,6 +111,13 @@ int PendingReads::copiesPossible(const Registry &r, bool copiesLately, std::uint
     return copies;
 }
 
+int PendingReads::countedBefore(const Read &read, std::uint32_t value) {
+    for (const auto &[v, count] : read.gotAfterSend)
+        if (v == value)
+            return count;
+    return 0;
+}
+
 int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
     for (auto &[v, count] : read.gotAfterSend)
         if (v == value)
@@ -125,7 +151,7 @@ void PendingReads::noteUnwanted(const Mac &mac, Registry &r, TimePoint arrival) 
     if (allCame || --only->unanswered == 0) {
         only->unanswered = 0;
         only->until = only->copyUntil;
-        replied_.notify_all(); // the last echo came: reads waiting for trust go on
+        echoesCame_.notify_all();
     }
 }
 
@@ -137,45 +163,34 @@ void PendingReads::noteWrite(const Mac &mac, int reg) {
         e.fenced = true;
 }
 
-std::optional<PendingReads::TimePoint> PendingReads::waitUntilTrusted(const Mac &mac, int reg,
-                                                                      std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    // Only the wait for a quiet time is taken from the time-out.
-    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout);
-    for (;;) {
-        const TimePoint now = std::chrono::steady_clock::now();
-        TimePoint quietUntil{};
-        const TimePoint until = trustedFrom(registry(mac, reg & 0xFFFF), now, &quietUntil);
-        if (until <= now)
-            return now + left;
-        const bool quiet = quietUntil > now;
-        if (quiet && left <= std::chrono::nanoseconds(0))
-            return std::nullopt;
-        // Woken early when the last late reply or echo came.
-        replied_.wait_until(lock, quiet ? std::min(until, now + left) : until);
-        if (quiet)
-            left -= std::chrono::steady_clock::now() - now;
-    }
+void PendingReads::keepUnanswered(Registry &r, int count, TimePoint until) {
+    r.unanswered.insert(std::upper_bound(r.unanswered.begin(), r.unanswered.end(), until), count, until);
 }
 
-void PendingReads::countLate(Registry &r, TimePoint arrival) {
-    // As echoes are counted: only when one time-out can be meant, and never
-    // what may be a copy of the late reply counted last.
-    Quiet *only = nullptr;
-    for (Quiet &q : r.quiet) {
-        if (q.until <= arrival || q.unanswered == 0)
-            continue;
-        if (only)
-            return;
-        only = &q;
-    }
-    if (!only || arrival < only->lastCounted + copyWindow_)
-        return;
-    only->lastCounted = arrival;
-    if (--only->unanswered == 0) {
-        only->until = arrival;
-        replied_.notify_all();
-    }
+int PendingReads::unansweredAt(const Registry &r, TimePoint at) {
+    return static_cast<int>(r.unanswered.end() - std::upper_bound(r.unanswered.begin(), r.unanswered.end(), at));
+}
+
+bool PendingReads::countLate(Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately) {
+    // Letting the oldest go keeps at least as many as may still come, later
+    // on too: whichever request the reply answered, the oldest ends first.
+    const auto oldest = std::upper_bound(r.unanswered.begin(), r.unanswered.end(), arrival);
+    if (oldest == r.unanswered.end())
+        return false;
+    // From a switch whose replies come twice, one that may be the copy of
+    // an earlier one answers nothing.
+    if (copiesLately)
+        for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+            if (a->value == value && !a->repeated)
+                return false;
+    r.unanswered.erase(oldest);
+    return true;
+}
+
+void PendingReads::askInQuiet(Registry &r, Read &read, TimePoint sentAt) {
+    if (read.sendsInQuiet++ == 0)
+        read.unansweredBefore = unansweredAt(r, sentAt);
+    keepUnanswered(r, 1, sentAt + read.lifetime);
 }
 
 PendingReads::Read *PendingReads::enlist(const Mac &mac, int reg, std::chrono::milliseconds timeout) {
@@ -187,12 +202,30 @@ PendingReads::Read *PendingReads::enlist(const Mac &mac, int reg, std::chrono::m
     return &read;
 }
 
+int PendingReads::requestsDue(Read *read) {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = std::chrono::steady_clock::now();
+    Registry &r = registry(read->mac, read->reg);
+    prune(r, now);
+    if (unansweredAt(r, now) == 0)
+        return 1;
+    const int unanswered = read->sendsInQuiet > 0 ? read->unansweredBefore : unansweredAt(r, now);
+    int best = 0;
+    for (const auto &[value, count] : read->gotAfterSend)
+        best = std::max(best, count);
+    return std::clamp(unanswered + 1 - best, 1, kMostRequestsAtOnce);
+}
+
 void PendingReads::arm(Read *read, TimePoint sentAt) {
     std::lock_guard lock(mutex_);
     ++read->sends;
     read->lastSent = sentAt;
     read->firstSent = std::min(read->firstSent, sentAt);
     read->roundFrom = std::min(read->roundFrom, sentAt);
+    Registry &r = registry(read->mac, read->reg);
+    prune(r, sentAt);
+    if (unansweredAt(r, sentAt) > 0)
+        askInQuiet(r, *read, sentAt);
 }
 
 void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint arrival) {
@@ -203,12 +236,52 @@ void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint 
     Echo &echo = r.echoes.emplace_back();
     echo.value = value;
     echo.copyUntil = arrival + copyWindow_;
-    echo.unanswered = std::max(0, read.sends - read.answered);
+    echo.unanswered = std::max(0, read.sends - read.answered - read.sendsInQuiet); // those are kept as quiet
     echo.echoes = echo.unanswered;
     // A read that asked again over a possible copy sent its requests within
     // moments: their replies carry what it took.
     echo.fenced = read.askedOverCopy;
     echo.until = echo.unanswered > 0 ? std::max(echo.copyUntil, read.lastSent + read.lifetime) : echo.copyUntil;
+}
+
+void PendingReads::rememberArrival(Registry &r, std::uint32_t value, TimePoint arrival) const {
+    // The newest earlier reply with this value that nothing repeated yet
+    // may have been repeated by this one.
+    bool pair = false;
+    for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+        if (a->value == value && !a->repeated) {
+            a->repeated = pair = true;
+            break;
+        }
+    r.arrived.push_back({value, arrival, pair}); // a pair is taken as a reply and its copy
+}
+
+int PendingReads::deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival,
+                                 TimePoint now) {
+    // Of the replies since a read asked, at most as many as there were
+    // unanswered requests then can be late ones, each with any value, and
+    // copies of replies from before: a value counted more often is what the
+    // switch held after the read asked.
+    const bool copiesLately = copiesSeenLately(mac, arrival);
+    // An echo of a read that took its answer may be meant just as well.
+    const bool counted = echoesUntil(r, arrival) <= arrival && countLate(r, value, arrival, copiesLately);
+    int taken = 0;
+    for (Read &read : reads_) {
+        if (read.value || read.reg != reg || read.mac != mac || arrival < read.roundFrom)
+            continue;
+        read.woken.notify_one();
+        const int copies = copiesPossible(r, copiesLately, value, read.firstSent, arrival);
+        if ((counted ? countAfterSend(read, value) : countedBefore(read, value)) > read.unansweredBefore + copies) {
+            take(r, read, value, arrival);
+            ++taken;
+        } else if (!read.doubtful) {
+            read.doubtful = true; // asks again at once
+            read.echoRound = false;
+            read.nextRound = now;
+        }
+    }
+    rememberArrival(r, value, arrival);
+    return taken;
 }
 
 int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival) {
@@ -217,26 +290,15 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
     arrival = std::min(arrival, now);
     sweep(now);
     Registry &r = registry(mac, reg);
-    const auto remember = [&] {
-        // The newest earlier reply with this value that nothing repeated yet
-        // may have been repeated by this one.
-        bool pair = false;
-        for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
-            if (a->value == value && !a->repeated) {
-                a->repeated = pair = true;
-                break;
-            }
-        r.arrived.push_back({value, arrival, pair}); // a pair is taken as a reply and its copy
-    };
     TimePoint quietUntil{};
-    if (trustedFrom(r, arrival, &quietUntil) > arrival) { // may answer an earlier get
-        if (quietUntil > arrival)
-            countLate(r, arrival);
-        else
-            noteUnwanted(mac, r, arrival);
-        remember();
+    const bool trusted = trustedFrom(r, arrival, &quietUntil) <= arrival;
+    if (!trusted && quietUntil <= arrival) { // an echo: nobody asked since that read
+        noteUnwanted(mac, r, arrival);
+        rememberArrival(r, value, arrival);
         return 0;
     }
+    if (!trusted)
+        return deliverInQuiet(mac, reg, r, value, arrival, now);
     const std::optional<Fence> fence = fenceFor(r, value, arrival);
     int taken = 0;
     bool waited = false;
@@ -247,7 +309,10 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
         read.woken.notify_one();
         // Any reply from before the read asked may have a copy on its way:
         // the value is sure once more replies since then carried it.
-        const int copies = copiesPossible(r, copiesSeenLately(mac, arrival), value, read.firstSent, arrival);
+        const bool copiesLately = copiesSeenLately(mac, arrival);
+        const int copies = copiesPossible(r, copiesLately, value, read.firstSent, arrival);
+        if (copies > 0 && !copiesLately)
+            copiesSeen_[keyOf(mac, 0)] = arrival; // an older reply's value again: likely its copy
         const bool copySure = countAfterSend(read, value) > copies;
         // The first reply of a round of asking answers its request, even
         // when its value is not sure yet; what may be a copy answers none.
@@ -285,7 +350,7 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
     }
     if (!waited)
         noteUnwanted(mac, r, arrival);
-    remember();
+    rememberArrival(r, value, arrival);
     return taken;
 }
 
@@ -385,10 +450,8 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
     }
     if (read->sends > 0) {
         const TimePoint now = std::chrono::steady_clock::now();
-        registry(read->mac, read->reg)
-            .quiet.push_back({std::max(now + lateWindow_, read->lastSent + read->lifetime),
-                              std::max(0, read->sends - read->answered),
-                              {}});
+        keepUnanswered(registry(read->mac, read->reg), std::max(0, read->sends - read->answered - read->sendsInQuiet),
+                       std::max(now + lateWindow_, read->lastSent + read->lifetime));
     }
     forget(read);
     passOnReceiving();

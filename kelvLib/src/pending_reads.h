@@ -9,18 +9,25 @@
 // same register cannot be told from the reply to the current one. Such replies
 // are kept out by time: a reply later than a read's lifetime (its time-out
 // plus the late window) after its request is taken as lost.
-// - After a read timed out its register stays quiet until the replies to its
-//   requests can no longer come: its replies are dropped, and a read of it
-//   waits until it is quiet no longer before its request goes out. The quiet
-//   time ends early once every request of the timed-out read had its late
-//   reply.
+// - After a read timed out its register is quiet while replies to its
+//   requests may still come: each unanswered request is kept until it can no
+//   longer be answered. A read of a quiet register asks at once, and its
+//   requests are kept the same way; every reply that is no copy (from a
+//   switch whose replies came twice lately: no second reply with one value
+//   within the copy window) answers one of them, and the oldest is let go.
+//   Such a reply may be a late one from before the read asked, with any
+//   value: the read takes a value only when more replies since it asked
+//   carried it than there were requests left unanswered when it asked, and
+//   asks again at once until then, several requests at once. So a read after a time-out costs one
+//   time-out at most and never takes a late reply, and the quiet time ends
+//   once every request had its reply.
 // - A read may send its request more than once (a frame was lost); a reply to
 //   any of them answers it, as each went out while it waited. Those left
 //   unanswered when it completes are its echoes: they may still be answered,
 //   with a value from before. Until they can no longer come (or all came),
-//   the next read of the register waits before it sends, as after a time-out.
-//   A write of the register ends that wait: from then on the echoes are
-//   fenced by their value, as copies are (below).
+//   the next read of the register waits before it sends. A write of the
+//   register ends that wait: from then on the echoes are fenced by their
+//   value, as copies are (below).
 // - A reply may come twice: its copy follows within the copy window. A reply
 //   that carries the value of an older reply of the register may be that
 //   older reply's copy, whatever changed on the switch meanwhile: it is taken
@@ -28,8 +35,9 @@
 //   such replies before, and the read asks again at once until then. One
 //   with the value of the register's last reply before the read asked is in
 //   doubt only while that reply's copy may still come from a switch whose
-//   replies came twice lately; else it is what the switch held. A value no
-//   earlier reply had is the answer.
+//   replies came twice lately (or carried an older reply's value again);
+//   else it is what the switch held. A value no earlier reply had is the
+//   answer.
 // - After a write the echoes of earlier reads are fenced by their value:
 //   one with another value cannot be the repeat and is taken at once; one
 //   with the same value is not taken, and the read asks again once a copy
@@ -63,6 +71,8 @@ constexpr std::chrono::milliseconds kPruneSlack{200};
 constexpr std::chrono::seconds kCopiesRemembered{60};
 // How long a read waits for its reply.
 constexpr std::chrono::milliseconds kGetTimeout{3000};
+// The most requests a read sends at once while its register is quiet.
+constexpr int kMostRequestsAtOnce = 8;
 
 class PendingReads {
 public:
@@ -73,13 +83,10 @@ public:
                           std::chrono::milliseconds copyWindow = kReplyCopyWindow)
         : lateWindow_(lateWindow), copyWindow_(copyWindow) {}
 
-    // Blocks while replies for the switch and register are not trusted: its
-    // quiet time, or echoes of an earlier read that a write did not fence.
-    // With a `timeout`, the wait for a quiet time is bounded by it: returns
-    // the time left of it from now, or nothing when the quiet time outlasts
-    // it (the late replies that end it early did not all come).
-    std::optional<TimePoint> waitUntilTrusted(const Mac &mac, int reg,
-                                              std::chrono::milliseconds timeout = std::chrono::hours(24));
+    // Blocks while echoes of an earlier read of the switch and register
+    // (below) that a write did not fence may still come. The quiet time
+    // after a time-out does not hold a read back.
+    void waitUntilTrusted(const Mac &mac, int reg);
     // A set of the register is being sent.
     void noteWrite(const Mac &mac, int reg);
 
@@ -93,6 +100,11 @@ public:
     // Hands a get reply that arrived at `arrival` to the reads waiting for
     // it. Returns how many took it.
     int deliver(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival = std::chrono::steady_clock::now());
+
+    // How many requests `read` should send at once now: one, or while the
+    // register is quiet as many as it still needs replies (a few at most),
+    // so that a lost frame costs a resend once, not once per reply needed.
+    int requestsDue(Read *read);
 
     enum class Wake {
         Replied,   // *value holds the answer; the read is forgotten
@@ -134,6 +146,10 @@ public:
         std::chrono::milliseconds lifetime{0};
         int sends = 0;
         int answered = 0; // requests a reply came for: taken, or doubted and asked again
+        // Requests it sent while the register was quiet: kept with the quiet
+        // time's, and how many of those were unanswered when it first did.
+        int sendsInQuiet = 0;
+        int unansweredBefore = 0;
         TimePoint lastSent{};
         TimePoint firstSent = TimePoint::max();
         // Replies it got since its first request, by value: any of them may
@@ -157,13 +173,6 @@ public:
     };
 
 private:
-    // A read that timed out: its requests may still be answered until
-    // `until`, each once; when all were, nothing more can come.
-    struct Quiet {
-        TimePoint until;
-        int unanswered = 0;
-        TimePoint lastCounted{};
-    };
     // What a completed read may still bring: a copy of the reply it took
     // until copyUntil, and the replies to its unanswered requests until
     // `until` (its echoes).
@@ -194,7 +203,9 @@ private:
 
     // What is kept of one switch's register.
     struct Registry {
-        std::list<Quiet> quiet;
+        // Its quiet time: when each request that may still be answered can
+        // no longer be, in order.
+        std::deque<TimePoint> unanswered;
         std::list<Echo> echoes;
         std::deque<Arrived> arrived; // in order of arrival
     };
@@ -203,8 +214,18 @@ private:
     // When replies for the register are trusted again; `now` if they are.
     // The quiet time after a time-out alone, in *quietUntil if given.
     TimePoint trustedFrom(Registry &r, TimePoint now, TimePoint *quietUntil = nullptr);
-    // A late reply during the quiet time: counts it when that is sure.
-    void countLate(Registry &r, TimePoint arrival);
+    // Keeps `count` requests that may be answered until `until`.
+    static void keepUnanswered(Registry &r, int count, TimePoint until);
+    // Requests that may still be answered at `at`.
+    static int unansweredAt(const Registry &r, TimePoint at);
+    // A reply during the quiet time: counts it against the oldest request
+    // that may be meant, unless it may be a copy.
+    bool countLate(Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately);
+    // A read asks while the register is quiet: its request is kept with
+    // the quiet time's.
+    static void askInQuiet(Registry &r, Read &read, TimePoint sentAt);
+    // Until when echoes that hold the next read back may come; `now` if none.
+    static TimePoint echoesUntil(const Registry &r, TimePoint now);
     void prune(Registry &r, TimePoint now);
     // Now and then: forgets the registers with nothing left to keep.
     void sweep(TimePoint now);
@@ -220,6 +241,12 @@ private:
     bool copiesSeenLately(const Mac &mac, TimePoint arrival) const;
     // Counts the reply with `value` a read got since its first request.
     static int countAfterSend(Read &read, std::uint32_t value);
+    // How many it counted so far.
+    static int countedBefore(const Read &read, std::uint32_t value);
+    // Keeps a reply's arrival for the copy window: it may be a copy itself.
+    void rememberArrival(Registry &r, std::uint32_t value, TimePoint arrival) const;
+    // deliver() while the register is quiet.
+    int deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival, TimePoint now);
     // A reply nobody waited for: counts it as an echo when that is sure.
     void noteUnwanted(const Mac &mac, Registry &r, TimePoint arrival);
     void take(Registry &r, Read &read, std::uint32_t value, TimePoint arrival);
@@ -234,7 +261,7 @@ private:
     const std::chrono::milliseconds lateWindow_;
     const std::chrono::milliseconds copyWindow_;
     mutable std::mutex mutex_;
-    std::condition_variable replied_; // echoes counted: reads waiting for trust
+    std::condition_variable echoesCame_; // reads waiting for echoes go on
     std::list<Read> reads_;
     Receiver receive_;
     bool receiving_ = false; // a thread runs receive_

@@ -7,7 +7,7 @@ namespace kelv {
 
 namespace {
 // When a read sends its request again while no reply came, counted from its
-// first request: pauses of 100, 200, 400 and 800 ms. A lost frame costs about
+// first request or its last round of asking: pauses of 100, 200, 400 and 800 ms. A lost frame costs about
 // the first pause; a switch that never answers gets five requests within the
 // time-out and still costs the whole time-out.
 constexpr std::array<std::chrono::milliseconds, 4> kResendAfter{
@@ -19,28 +19,37 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
                 std::chrono::milliseconds timeout) {
     if (!driver.isOpen())
         return -1;
-    // A read asks only once late replies of an earlier one cannot answer it;
-    // then it has its whole time-out, so a read tried again after one that
-    // got no answer does reach the switch.
+    // Echoes of an earlier read hold it back until they can no longer come;
+    // after a time-out it asks at once, and takes only a reply that cannot
+    // be a late one.
     pending.waitUntilTrusted(mac, reg);
     PendingReads::Read *read = pending.enlist(mac, reg, timeout);
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timeout;
+    // The resends count from the last round of asking: a round asked
+    // because a reply was in doubt may lose its frame too.
+    auto roundStart = start;
     const Frame get = buildGet(mac, driver.station(), authKey, reg);
-    const auto sendGet = [&] { return driver.send(get, [&](Driver::SentAt sentAt) { pending.arm(read, sentAt); }); };
+    const auto sendGet = [&] {
+        bool sent = false;
+        for (int times = pending.requestsDue(read); times > 0; --times)
+            sent = driver.send(get, [&](Driver::SentAt sentAt) { pending.arm(read, sentAt); }) || sent;
+        return sent;
+    };
     std::size_t resends = 0;
     const auto nextResend = [&] {
         const auto now = std::chrono::steady_clock::now();
-        while (resends < kResendAfter.size() && start + kResendAfter[resends] <= now)
+        while (resends < kResendAfter.size() && roundStart + kResendAfter[resends] <= now)
             ++resends;
-        return resends < kResendAfter.size() ? start + kResendAfter[resends] : deadline;
+        return resends < kResendAfter.size() ? roundStart + kResendAfter[resends] : deadline;
     };
     // Without a first request on the wire there is nothing to wait for.
     const bool sent = sendGet();
     std::this_thread::yield();
     std::uint32_t reply = 0;
     for (;;) {
-        switch (pending.waitFor(read, sent ? deadline : start, nextResend(), &reply)) {
+        const auto resendAt = nextResend();
+        switch (pending.waitFor(read, sent ? deadline : start, resendAt, &reply)) {
         case PendingReads::Wake::Replied:
             if (value)
                 *value = static_cast<int>(reply);
@@ -49,6 +58,10 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
         case PendingReads::Wake::SendAgain:
             // A frame was lost, or only a reply that may repeat an old value
             // came: ask again. A failed send leaves the earlier requests.
+            if (std::chrono::steady_clock::now() < resendAt) {
+                roundStart = std::chrono::steady_clock::now();
+                resends = 0;
+            }
             sendGet();
             break;
         }

@@ -126,18 +126,28 @@ TEST(PendingReads, AfterATimeOutTheRegisterTakesNoReplyUntilItsLateWindowEnds) {
     EXPECT_EQ(pending.wait(otherSwitch, 0ms), 3u);
 }
 
-TEST(PendingReads, AReadWaitsForTheEndOfTheQuietTimeBeforeItsRequestGoesOut) {
-    PendingReads pending(30ms, 0ms);
+// A read after a time-out asks at once. Each of the timed-out read's
+// requests may still be answered, with a value from before: a value is the
+// answer once more replies since the read asked carried it than that.
+TEST(PendingReads, AReadAfterATimeOutTakesAValueOnlyWhenMoreRepliesCarriedItThanCouldBeLate) {
+    PendingReads pending(10s, 0ms);
     auto *first = pending.enlist(kA, 0x0100, 1ms);
     pending.arm(first);
-    EXPECT_EQ(pending.wait(first, 1ms), std::nullopt);
-    const auto before = std::chrono::steady_clock::now();
-    pending.waitUntilTrusted(kA, 0x0100);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 25ms) << "the late window after the time-out";
+    pending.arm(first); // asked twice
+    ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
+
     auto *next = pending.enlist(kA, 0x0100);
     pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 8), 1);
-    EXPECT_EQ(pending.wait(next, 0ms), 8u);
+    bool askAgain = false;
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 0) << "round " << round << ": a late reply may carry 5";
+        askAgain = false;
+        EXPECT_EQ(pending.wait(next, 1s, &askAgain), std::nullopt);
+        ASSERT_TRUE(askAgain) << "round " << round << ": asked again, not held until the late window ends";
+        pending.arm(next);
+    }
+    EXPECT_EQ(pending.deliver(kA, 0x0100, 5), 1) << "three replies of 5, at most two late";
+    EXPECT_EQ(pending.wait(next, 0ms), 5u);
 }
 
 TEST(PendingReads, ACopyOfAReplyDoesNotAnswerAReadAfterAWriteOfTheRegister) {
@@ -425,33 +435,46 @@ TEST_F(ReplyCopies, CopiesOfDifferentRepliesDoNotAddUp) {
     EXPECT_EQ(askAgainWith(next, 2), 2u);
 }
 
-// After a time-out: a read that cannot ask within its own time-out fails at
-// once, and the quiet time ends when every request was answered late.
-TEST(PendingReadsTimeOut, AReadFailsWhenTheQuietTimeOutlastsItsTimeOut) {
+// After a time-out: a read asks within its own time-out, whatever is left of
+// the quiet time, and the quiet time ends when every request was answered.
+TEST(PendingReadsTimeOut, AReadInTheQuietTimeAsksAndTimesOutOnItsOwnTimeOut) {
     PendingReads pending(10s, 5ms);
     auto *first = pending.enlist(kA, 0x0100, 1ms);
     pending.arm(first);
     ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(pending.waitUntilTrusted(kA, 0x0100, 50ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "not until the quiet time ends";
-    EXPECT_TRUE(pending.waitUntilTrusted(kA, 0x0101, 50ms)) << "other registers are not held back";
+    auto *next = pending.enlist(kA, 0x0100, 50ms);
+    pending.arm(next);
+    std::uint32_t value = 0;
+    EXPECT_EQ(pending.waitFor(next, start + 50ms, start + 10ms, &value), PendingReads::Wake::SendAgain);
+    pending.arm(next);
+    EXPECT_EQ(pending.waitFor(next, start + 50ms, start + 50ms, &value), PendingReads::Wake::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "not held until the quiet time ends";
+
+    auto *other = pending.enlist(kA, 0x0101);
+    pending.arm(other);
+    EXPECT_EQ(pending.deliver(kA, 0x0101, 3), 1) << "other registers are not held back";
+    EXPECT_EQ(pending.wait(other, 0ms), 3u);
 }
 
-TEST(PendingReadsTimeOut, TheQuietTimeEndsWhenEveryRequestWasAnsweredLate) {
-    PendingReads pending(10s, 5ms);
-    auto *first = pending.enlist(kA, 0x0100, 1ms);
-    pending.arm(first);
-    pending.arm(first); // asked twice
-    ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "late";
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "its copy counts for nothing";
-    EXPECT_FALSE(pending.waitUntilTrusted(kA, 0x0100, 0ms));
-    std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the second request's late reply";
-    EXPECT_TRUE(pending.waitUntilTrusted(kA, 0x0100, 3s));
-    auto *next = pending.enlist(kA, 0x0100);
-    pending.arm(next);
-    EXPECT_EQ(pending.deliver(kA, 0x0100, 8), 1);
-    EXPECT_EQ(pending.wait(next, 0ms), 8u);
+TEST(PendingReadsTimeOut, TheQuietTimeEndsWhenEveryRequestWasAnsweredAndNotByACopy) {
+    for (const bool secondLateReplyCame : {false, true}) {
+        SCOPED_TRACE(secondLateReplyCame ? "both late replies came" : "one late reply and its copy came");
+        PendingReads pending(10s, 5ms);
+        pending.deliver(kA, 0x0200, 1); // a reply nobody asked for: this switch's replies come twice
+        auto *first = pending.enlist(kA, 0x0100, 1ms);
+        pending.arm(first);
+        pending.arm(first); // asked twice
+        ASSERT_EQ(pending.wait(first, 1ms), std::nullopt);
+        EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "late";
+        EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "its copy counts for nothing";
+        std::this_thread::sleep_for(10ms);
+        if (secondLateReplyCame)
+            EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the second request's late reply";
+        auto *next = pending.enlist(kA, 0x0100);
+        pending.arm(next);
+        EXPECT_EQ(pending.deliver(kA, 0x0100, 8), secondLateReplyCame ? 1 : 0);
+        if (secondLateReplyCame)
+            EXPECT_EQ(pending.wait(next, 0ms), 8u);
+    }
 }

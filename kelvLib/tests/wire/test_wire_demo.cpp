@@ -296,12 +296,13 @@ TEST_P(CopiedReplies, NeverAnswerALaterReadWithTheOldValue) {
 INSTANTIATE_TEST_SUITE_P(Plans, CopiedReplies,
                          ::testing::Values(CopyPlan{"BackToBack", "0", "0", 5000},
                                            CopyPlan{"CopyTwoMsLater", "2", "0", 5000},
-                                           // A lost request leaves an echo the next read waits for.
+                                           // A lost request leaves an echo the next read must not take.
                                            CopyPlan{"CopyOneMsLaterAndLostRequests", "1", "2", 300}),
                          [](const ::testing::TestParamInfo<CopyPlan> &p) { return std::string(p.param.name); });
 
 // Reading a register whose replies all come too late, again and again: the
-// late replies of an earlier read are never taken.
+// late replies of an earlier read are never taken, and each read asks the
+// switch and costs its own time-out, not the earlier read's late window too.
 TEST_F(DemoNetwork, ReadingASilentRegisterAgainNeverTakesALateReply) {
     sim.pokeRegister(demo::Core, 0x0317, 0x1111);
     sim.setFault(demo::Core, kelvsim::fault::Late, "100"); // every reply after the time-out
@@ -309,16 +310,45 @@ TEST_F(DemoNetwork, ReadingASilentRegisterAgainNeverTakesALateReply) {
     for (int read = 0; read < 3; ++read) {
         if (read == 1)
             sim.pokeRegister(demo::Core, 0x0317, 0x2222); // the late replies carry 0x1111
+        sim.clearRequestLog();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, 0x0317, &value), -1) << "read " << read;
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 2900ms) << "read " << read;
+        EXPECT_LT(took, 4500ms) << "read " << read << ": one time-out, not a wait for the late window first";
+        EXPECT_FALSE(getsOf(sim, demo::Core, 0x0317).empty()) << "read " << read << " never asked the switch";
         EXPECT_EQ(value, -1) << "read " << read << " took a late reply";
     }
     sim.setFault(demo::Core, kelvsim::fault::Late, "0");
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(readOnceTheLateRepliesAreOver(demo::Core, 0x0317, &value), 0);
     EXPECT_EQ(value, 0x2222);
+}
+
+// A read tried again after one that got no answer reaches the switch at once
+// (a key read back, a write confirmed), and neither it nor the reads after
+// it take the late replies of the first one while they come in.
+TEST_F(DemoNetwork, AReadAfterATimeOutAsksAtOnceAndNeverTakesItsLateReplies) {
+    constexpr int kReg = 0x0318;
+    sim.pokeRegister(demo::Core, kReg, 0x1111);
+    sim.setFault(demo::Core, kelvsim::fault::Late, "100");
+    int value = -1;
+    ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value), -1);
+    sim.setFault(demo::Core, kelvsim::fault::Late, "0"); // its late replies, with 0x1111, are still to come
+    sim.pokeRegister(demo::Core, kReg, 0x2222);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "held back until the late replies came";
+    EXPECT_EQ(value, 0x2222);
+    int reads = 0, old = 0, failed = 0;
+    for (const auto end = start + 3s; std::chrono::steady_clock::now() < end; ++reads) {
+        if (opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value) != 0)
+            ++failed;
+        else if (value != 0x2222)
+            ++old;
+    }
+    EXPECT_EQ(old, 0) << "of " << reads << " reads while the late replies came";
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(DemoNetwork, ConcurrentReadersEachGetTheirOwnValues) {
