@@ -65,8 +65,10 @@ void print(const char *what, const Figures &f) {
 }
 
 // The same get exchange without the library: one raw socket, send, then
-// wait for the matching reply.
-Figures bareRoundTrips(const std::string &adapter, const Mac &target) {
+// wait for the matching reply. With yieldAfterSend the sender gives up its
+// time slice after each request, as the library's reads do: on one CPU that
+// lets the simulator answer and go back to sleep before the reply is awaited.
+Figures bareRoundTrips(const std::string &adapter, const Mac &target, bool yieldAfterSend = false) {
     const int fd = ::socket(AF_PACKET, SOCK_RAW, htons(0x8899));
     if (fd < 0) {
         std::perror("bare socket");
@@ -90,6 +92,8 @@ Figures bareRoundTrips(const std::string &adapter, const Mac &target) {
     for (int i = 0; i < kSequentialReads; ++i) {
         const auto t0 = Clock::now();
         ::send(fd, frame.data(), frame.size(), 0);
+        if (yieldAfterSend)
+            std::this_thread::yield();
         bool answered = false;
         while (!answered) {
             pollfd p{fd, POLLIN, 0};
@@ -172,6 +176,7 @@ int main() {
 
     // The floor first, while the library has no adapter open and no thread running.
     const Figures bare = bareRoundTrips(adapter, targets[0]);
+    const Figures bareYielding = bareRoundTrips(adapter, targets[0], true);
 
     // Discovery: from opening the adapter (its first hello cycle) to a full database.
     helloGeneratorSetHelloInterval(100);
@@ -197,10 +202,13 @@ int main() {
     const Figures threaded = libraryThreaded(targets);
 
     print("bare AF_PACKET get, sequential", bare);
+    print("bare get, yield after each send", bareYielding);
     print("library get, sequential", sequential);
     print("library get, 4 threads", threaded);
     std::printf("\nlatency ratio (library p50 / bare p50):        %6.2f   (target <= 1.30)\n",
                 bare.p50us > 0 ? sequential.p50us / bare.p50us : 0.0);
+    std::printf("  of it the yield after each send (bare p50 with it / without): %6.2f\n",
+                bare.p50us > 0 ? bareYielding.p50us / bare.p50us : 0.0);
     std::printf("throughput ratio (library / bare, sequential): %6.2f   (target >= 0.50)\n",
                 bare.perSecond > 0 ? sequential.perSecond / bare.perSecond : 0.0);
     if (discoveryMs >= 0)

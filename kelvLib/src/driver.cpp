@@ -64,6 +64,7 @@ bool Driver::open(int index) {
 
     std::lock_guard lock(driverLock_);
     station_ = *station;
+    waitFd_ = channel->selectableFd();
     channel_ = std::move(channel);
     open_ = true;
     receiving_ = true;
@@ -92,32 +93,36 @@ Driver::Driver(ReplySinks sinks)
         [this](std::chrono::steady_clock::time_point until) { return receiveUntil(until); });
 }
 
+int Driver::readWaiting() {
+    std::lock_guard lock(driverLock_);
+    return channel_ ? channel_->readWaiting(onFrame_) : -1;
+}
+
 bool Driver::receiveUntil(std::chrono::steady_clock::time_point until) {
-    int fd = -1;
-    {
-        std::lock_guard lock(driverLock_);
-        if (!channel_)
-            return false;
-        fd = channel_->selectableFd();
+    const int fd = waitFd_;
+    if (fd < 0)
+        return false;
+    // While replies are there before they are waited for, reading first
+    // spares the wait; while they are not, it would cost a look at the
+    // adapter for nothing.
+    if (framesWereWaiting_.load(std::memory_order_relaxed)) {
+        if (const int read = readWaiting(); read != 0)
+            return read > 0;
+        framesWereWaiting_.store(false, std::memory_order_relaxed);
     }
     // Wait for traffic without the lock, so senders never wait for an idle
     // read; then read what is there under the lock.
-    const auto wait =
-        std::clamp<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now(), std::chrono::nanoseconds(0),
-                                             std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
+    const auto start = std::chrono::steady_clock::now();
+    const auto wait = std::clamp<std::chrono::nanoseconds>(until - start, std::chrono::nanoseconds(0),
+                                                           std::chrono::milliseconds(CaptureChannel::kReadTimeoutMs));
     const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                            static_cast<long>(wait.count() % 1'000'000'000)};
     pollfd waiting{fd, POLLIN, 0};
     const int ready = ::ppoll(&waiting, 1, &timeout, nullptr);
     if (ready <= 0)
         return ready == 0 || errno == EINTR;
-    int read = 0;
-    {
-        std::lock_guard lock(driverLock_);
-        if (!channel_)
-            return false;
-        read = channel_->readWaiting(onFrame_);
-    }
+    framesWereWaiting_.store(std::chrono::steady_clock::now() - start < kNoWait, std::memory_order_relaxed);
+    const int read = readWaiting();
     return read >= 0 && !(waiting.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
@@ -139,6 +144,7 @@ void Driver::receiveLoop() {
     }
     {
         std::lock_guard lock(driverLock_);
+        waitFd_ = -1;
         channel_.reset();
     }
     std::printf("Packet driver thread terminated !!\n");

@@ -70,6 +70,11 @@ public:
 
 private:
     void receiveLoop();
+    // Routes the frames waiting now; -1 when the read failed or the adapter is closed.
+    int readWaiting();
+
+    // A wait for frames shorter than this found them there already.
+    static constexpr std::chrono::microseconds kNoWait{2};
 
     ReplySinks sinks_;
     const CaptureChannel::FrameHandler onFrame_;
@@ -78,6 +83,11 @@ private:
 
     std::mutex driverLock_;
     std::unique_ptr<CaptureChannel> channel_;
+    // The channel's descriptor to wait on, -1 without a channel: read without
+    // the lock on every receive.
+    std::atomic<int> waitFd_{-1};
+    // The last receive found frames waiting: the next one reads before it waits.
+    std::atomic<bool> framesWereWaiting_{false};
     Mac station_{};
     std::atomic<bool> open_{false};
     std::atomic<bool> receiving_{false};

@@ -388,7 +388,6 @@ bool PendingReads::receiveAsLeader(std::unique_lock<std::mutex> &lock, TimePoint
     const bool ok = receive(until);
     lock.lock();
     receiving_ = false;
-    wakeOneWaiting(); // it may receive now
     return ok;
 }
 
@@ -403,7 +402,9 @@ PendingReads::Idle PendingReads::receiveWhenIdle(std::chrono::milliseconds idle,
         return Idle::Busy;
     }
     // Long enough to wait for traffic, short enough to hand over to a read soon.
-    return receiveAsLeader(lock, now + std::chrono::milliseconds(100)) ? Idle::Received : Idle::Failed;
+    const bool ok = receiveAsLeader(lock, now + std::chrono::milliseconds(100));
+    wakeOneWaiting(); // a read that came meanwhile receives from now on
+    return ok ? Idle::Received : Idle::Failed;
 }
 
 PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimePoint resendAt, bool newRounds,
@@ -440,8 +441,13 @@ PendingReads::Wake PendingReads::waitUntil(Read *read, TimePoint deadline, TimeP
             break;
         lastWaited_ = now;
         if (receive_ && !receiving_) {
-            if (!receiveAsLeader(lock, wake))
+            // The leader receives again until it leaves, and only then hands
+            // the role on: waking another read after every receive would cost
+            // a wake-up per reply for nothing.
+            if (!receiveAsLeader(lock, wake)) {
+                wakeOneWaiting();                   // another may get through
                 read->woken.wait_until(lock, wake); // a failing wire: do not spin on it
+            }
             continue;
         }
         read->waiting = true;
