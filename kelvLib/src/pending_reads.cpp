@@ -21,8 +21,10 @@ void PendingReads::prune(Registry &r, TimePoint now) {
         r.unanswered.pop_front();
     r.echoes.remove_if([before](const Echo &e) { return e.until <= before; });
     const TimePoint copiesDone = before - copyWindow_;
-    while (!r.arrived.empty() && r.arrived.front().at <= copiesDone)
+    while (!r.arrived.empty() && r.arrived.front().at <= copiesDone) {
+        r.unrepeated -= r.arrived.front().repeated ? 0 : 1;
         r.arrived.pop_front();
+    }
 }
 
 void PendingReads::sweep(TimePoint now) {
@@ -101,8 +103,11 @@ int PendingReads::copiesPossible(const Registry &r, bool copiesLately, std::uint
             continue;
         if (arrival >= a->at + copyWindow_)
             break;
-        if (!last)
+        if (!last) {
             last = &*a;
+            if (last->value == value)
+                break; // older replies change nothing then
+        }
         if (a->value == value)
             ++copies;
     }
@@ -180,7 +185,8 @@ bool PendingReads::countLate(Registry &r, std::uint32_t value, TimePoint arrival
     // From a switch whose replies come twice, one that may be the copy of
     // an earlier one answers nothing.
     if (copiesLately)
-        for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+        for (auto a = r.arrived.rbegin(); r.unrepeated > 0 && a != r.arrived.rend() && arrival < a->at + copyWindow_;
+             ++a)
             if (a->value == value && !a->repeated)
                 return false;
     r.unanswered.erase(oldest);
@@ -248,11 +254,13 @@ void PendingReads::rememberArrival(Registry &r, std::uint32_t value, TimePoint a
     // The newest earlier reply with this value that nothing repeated yet
     // may have been repeated by this one.
     bool pair = false;
-    for (auto a = r.arrived.rbegin(); a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+    for (auto a = r.arrived.rbegin(); r.unrepeated > 0 && a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
         if (a->value == value && !a->repeated) {
             a->repeated = pair = true;
+            --r.unrepeated;
             break;
         }
+    r.unrepeated += pair ? 0 : 1;
     r.arrived.push_back({value, arrival, pair}); // a pair is taken as a reply and its copy
 }
 

@@ -208,6 +208,7 @@ private:
         std::deque<TimePoint> unanswered;
         std::list<Echo> echoes;
         std::deque<Arrived> arrived; // in order of arrival
+        int unrepeated = 0;          // of them not repeated (yet): while none is, nothing need be looked for
     };
     static std::uint64_t keyOf(const Mac &mac, int reg);
     Registry &registry(const Mac &mac, int reg);
