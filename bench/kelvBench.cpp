@@ -209,6 +209,8 @@ int main() {
                 bare.p50us > 0 ? sequential.p50us / bare.p50us : 0.0);
     std::printf("  of it the yield after each send (bare p50 with it / without): %6.2f\n",
                 bare.p50us > 0 ? bareYielding.p50us / bare.p50us : 0.0);
+    std::printf("  the library beside the bare exchange that yields too:         %6.2f\n",
+                bareYielding.p50us > 0 ? sequential.p50us / bareYielding.p50us : 0.0);
     std::printf("throughput ratio (library / bare, sequential): %6.2f   (target >= 0.50)\n",
                 bare.perSecond > 0 ? sequential.perSecond / bare.perSecond : 0.0);
     if (discoveryMs >= 0)

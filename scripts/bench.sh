@@ -80,7 +80,7 @@ run scale kelvExporterBench
 
 echo
 echo "at the speed of the wire, side by side${pin:+ (on one CPU)}:"
-grep -h -E '^(bare AF_PACKET get, sequential|library get, sequential|latency ratio)' "$figures/kelvBench"
+grep -h -E '^(bare AF_PACKET get, sequential|bare get, yield|library get, sequential|latency ratio|  of it the yield|  the library beside)' "$figures/kelvBench"
 grep -h -E '^(program time|  of which|target: program time)' "$figures/kelvDiscoveryBench"
 grep -h -E '^Save configuration beside its reads' "$figures/kelvPageBench"
 grep -h -E '^config save --all beside its reads' "$figures/kelvctlBench"
