@@ -74,27 +74,22 @@ QPen linePen(TopologyLinkRole role) {
     return QPen(SecondPath, 1.5, Qt::DashLine);
 }
 
-// A text of the map, or the patch under a port number: where the view
-// shows it less than a few pixels high it is not painted. It could not be
-// read, and laying the texts out is most of what a whole map at a small
-// zoom costs to paint. Pictures are painted at 1:1.
-template <typename Item>
-class ReadableOnly : public Item {
-public:
-    using Item::Item;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override {
-        constexpr qreal LeastReadablePixels = 4;
-        if (option->levelOfDetailFromTransform(painter->worldTransform()) * this->boundingRect().height() <
-            LeastReadablePixels)
-            return;
-        Item::paint(painter, option, widget);
-    }
-};
-// Shaped once, not at every paint (TextShapes.h).
-class ShapedText : public QGraphicsSimpleTextItem {
+// A text of the map, or a port number on its patch: where the view shows
+// it less than a few pixels high it is not painted. It could not be read,
+// and drawing the texts is most of what a whole map at a small zoom costs
+// to paint. Pictures are painted at 1:1.
+bool readable(const QPainter *painter, const QStyleOptionGraphicsItem *option, qreal height) {
+    constexpr qreal LeastReadablePixels = 4;
+    return option->levelOfDetailFromTransform(painter->worldTransform()) * height >= LeastReadablePixels;
+}
+
+// A name or MAC of the map, shaped once and not at every paint (TextShapes.h).
+class MapText : public QGraphicsSimpleTextItem {
 public:
     using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+        if (!readable(painter, option, boundingRect().height()))
+            return;
         painter->setFont(font());
         painter->setPen(QPen(brush(), 0));
         painter->drawStaticText(QPointF(0, 0), shape_.of(text()));
@@ -103,7 +98,6 @@ public:
 private:
     KeptTextShape shape_;
 };
-using MapText = ReadableOnly<ShapedText>;
 
 // A connection's line, bounded by its ends and its pen: QGraphicsLineItem
 // strokes its whole shape for every look at its bounds, and the view looks
@@ -154,8 +148,8 @@ QGraphicsSimpleTextItem *centredText(const QString &text, const QFont &font, con
 
 } // namespace
 
-// A port number on its white patch, so that it reads over its line; one
-// item for both, painted only where the view shows it readable.
+// A port number on its white patch, so that it reads over its line: one
+// item for both, the number's shape shared by every end that shows it.
 class PortNumberItem : public QGraphicsRectItem {
 public:
     PortNumberItem(const QString &number, const QFont &font, const QRectF &patch)
@@ -171,8 +165,7 @@ public:
         }
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
-        constexpr qreal LeastReadablePixels = 4;
-        if (option->levelOfDetailFromTransform(painter->worldTransform()) * rect().height() < LeastReadablePixels)
+        if (!readable(painter, option, rect().height()))
             return;
         // A patch on white needs no smoothed edges; a smoothed fill costs
         // several times a plain one.
