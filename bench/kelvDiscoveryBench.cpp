@@ -5,7 +5,8 @@
 // Overview's lists on the offscreen platform; last the Overview and Topology
 // Map pages themselves, wired as the main window wires them: their program
 // time per switch (the pass's wall time less its reads at the single-read
-// p50) on the first pass and on Update.
+// p50) on the first pass and on Update, and beside them the part of the
+// first pass that no network size changes (showing the page's controls).
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
