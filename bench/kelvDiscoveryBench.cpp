@@ -5,7 +5,8 @@
 // Overview's lists on the offscreen platform; last the Overview and Topology
 // Map pages themselves, wired as the main window wires them: their program
 // time per switch (the pass's wall time less its reads at the single-read
-// p50) on the first pass and on Update.
+// p50) on the first pass and on Update, and beside them the part of the
+// first pass that no network size changes (showing the page's controls).
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
@@ -23,9 +24,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +144,32 @@ double firstPassSettingsRewriteMs() {
     return msSince(start);
 }
 
+// What showing the Overview costs whatever the network: a window of its
+// controls (its two lists with their headers, labels and buttons), without
+// rows, shown and painted once. Measured after the first pass, on warm
+// caches, so it is the least part of the first pass that is fixed.
+double showingAnEmptyPageMs() {
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->addWidget(new QLabel(QStringLiteral("Discovered device information: "), &page));
+    for (const QStringList &headers :
+         {QStringList{"Name", "MAC Address", "Chip", "Vendor", "System Info", "Last seen"},
+          QStringList{"Down Link MAC", "Down Link Port", " ", "Up Link Address", "Up Link Port"}}) {
+        auto *list = new QTreeWidget(&page);
+        list->setRootIsDecorated(false);
+        list->setHeaderLabels(headers);
+        layout->addWidget(list, 1);
+    }
+    layout->addWidget(new QLabel(QStringLiteral("Network topology link vector:"), &page));
+    layout->addWidget(new QPushButton(QStringLiteral("Update"), &page));
+    layout->addWidget(new QPushButton(QStringLiteral("Edit Switch database"), &page));
+    page.resize(900, 700);
+    const auto start = Clock::now();
+    page.show();
+    QApplication::processEvents();
+    return msSince(start);
+}
+
 // The Overview and the Topology Map on screen side by side, the map redrawn
 // after each pass as the main window has it; a fresh settings file, so the
 // first pass names and lists every switch as a program's first start does.
@@ -167,6 +197,10 @@ void timePages(double p50us) {
     std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
                 "  of which the settings rewrite", rewrite / kSwitches, rewrite);
     printProgramTime("program time, Overview + map, Update", {median(updateWall), median(updateCpu)}, p50us);
+    const double fixed = showingAnEmptyPageMs();
+    std::printf("%-44s %7.3f ms per switch   (showing and first painting a window of the Overview's "
+                "controls without rows, %.2f ms)\n",
+                "  of the first pass, a fixed part at least", fixed / kSwitches, fixed);
     // The first pass's work without the page's first showing: an Update on
     // an empty settings file names and lists every switch again, so every
     // row and every box changes.
@@ -238,6 +272,10 @@ int main(int argc, char **argv) {
     });
     (void)firstListed;
     print("pass + both lists filled and painted", withList, withList * 1000 / kSwitches, p50);
+    // Closed before the pages are timed: a first start has no such windows
+    // to repaint when the page's window becomes the active one.
+    devices.close();
+    topology.close();
     std::printf("targets: pass per switch <= 3 x single read; whole pass with its list update <= 50 ms\n");
     timePages(p50);
     std::printf("target: program time <= 0.100 ms per switch, first pass and Update\n");

@@ -4,6 +4,7 @@
 #include "core/program/SwitchResets.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RegisterErrorBox.h"
+#include "widgets/ShapedTextDelegate.h"
 #include "core/files/Settings.h"
 #include "dialogs/SwitchDB.h"
 #include "core/program/DiscoveryHello.h"
@@ -12,13 +13,14 @@
 #include "widgets/WriteReport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,10 +34,10 @@ namespace {
 
 // Reports a committed in-place edit of a name (an empty text included);
 // a cancelled edit never reaches setModelData.
-class NameEditDelegate : public QStyledItemDelegate {
+class NameEditDelegate : public ShapedTextDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ShapedTextDelegate::ShapedTextDelegate;
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
@@ -111,13 +113,30 @@ const QString &resetMarkText() {
     return text;
 }
 
+// A report list that lays out rows just added at once, and shows or hides
+// its scroll bar for them, before it paints: left to its timer and its
+// queued scroll bar update, a list that gains its scroll bar with the rows
+// paints once without it and again with it.
+class ReportList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    void layOutAddedRows() {
+        executeDelayedItemsLayout();
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layout);
+    }
+};
+
+void layOutAddedRows(QTreeWidget *list) { static_cast<ReportList *>(list)->layOutAddedRows(); }
+
 QTreeWidget *reportList(const QString &objectName, const QStringList &headers, const QList<int> &widths,
                         QWidget *parent) {
-    auto *list = new QTreeWidget(parent);
+    auto *list = new ReportList(parent);
     list->setObjectName(objectName);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setItemDelegate(new ShapedTextDelegate(list));
     list->setHeaderLabels(headers);
     list->header()->setTextElideMode(Qt::ElideRight); // "Speed Du…", not a cut word
     for (int column = 0; column < widths.size(); ++column)
@@ -341,10 +360,13 @@ void CpropStatus_Overview1::listRows(const QList<DeviceRow> &rows) {
         showRow(item, row);
         ++listed_;
     }
+    const bool grew = !added.isEmpty() || addAt != listed_;
     if (!added.isEmpty())
         insertAdded();
     devices_->setSortingEnabled(true);
     showActiveSwitch();
+    if (grew)
+        layOutAddedRows(devices_);
 }
 
 void CpropStatus_Overview1::showRow(QTreeWidgetItem *item, const DeviceRow &row) {
@@ -433,7 +455,10 @@ void CpropStatus_Overview1::refillTopology() {
     items.reserve(rows.size() - kept);
     for (qsizetype row = kept; row < rows.size(); ++row)
         items.append(new QTreeWidgetItem(rows[row]));
-    topology_->addTopLevelItems(items);
+    if (!items.isEmpty()) {
+        topology_->addTopLevelItems(items);
+        layOutAddedRows(topology_);
+    }
 }
 
 void CpropStatus_Overview1::OnEditSwitchDatabase() {

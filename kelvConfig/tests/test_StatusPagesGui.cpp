@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QPushButton>
 #include <QTest>
@@ -206,6 +207,52 @@ TEST_F(StatusPagesGui, AnUpdateChangesOnlyTheCellsThatReadDifferently) {
                   QTreeWidgetItem().foreground(DeviceName).color());
         EXPECT_TRUE(sameItems());
     }
+}
+
+// Whether a list's scroll bar was shown at each painting of `rows` rows.
+class ScrollBarAtPaint : public QObject {
+public:
+    ScrollBarAtPaint(QTreeWidget *list, int rows) : list_(list), rows_(rows) {
+        list->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && list_->topLevelItemCount() == rows_)
+            shown << list_->verticalScrollBar()->isVisible();
+        return false;
+    }
+    QList<bool> shown;
+
+private:
+    QTreeWidget *list_;
+    int rows_;
+};
+
+// Rows a pass adds are laid out before the lists paint again: a list that
+// gains its scroll bar with them is not painted once without it first.
+TEST_F(StatusPagesGui, ListsThatGainAScrollBarWithAPassesRowsPaintOnlyWithIt) {
+    QTreeWidget *devices = overview()->deviceList(), *topology = overview()->topologyList();
+    ASSERT_FALSE(devices->verticalScrollBar()->isVisible());
+    ASSERT_FALSE(topology->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 60; ++i) {
+        const MacAddress mac = testMac(QString("02:00:00:00:20:%1").arg(i, 2, 16, QChar('0')).toUpper());
+        network.add(mac).with(0x0006, 0x0001).with(0x0206, 0x0000);
+        network.addLink(mac, 1, kCore, i % 24);
+    }
+    ScrollBarAtPaint devicesPainted(devices, 62), topologyPainted(topology, 61);
+    // Each list painted as soon as the hand-over that added its rows is done.
+    QObject paintAtOnce;
+    for (QTreeWidget *list : {devices, topology})
+        QObject::connect(
+            list->model(), &QAbstractItemModel::rowsInserted, &paintAtOnce, [list] { list->viewport()->repaint(); },
+            Qt::QueuedConnection);
+    pressOverviewButton("overviewUpdate");
+    QCoreApplication::processEvents(); // the lists paint
+    EXPECT_EQ(devices->topLevelItemCount(), 62);
+    EXPECT_EQ(topology->topLevelItemCount(), 61);
+    ASSERT_FALSE(devicesPainted.shown.isEmpty());
+    ASSERT_FALSE(topologyPainted.shown.isEmpty());
+    EXPECT_FALSE(devicesPainted.shown.contains(false)) << devicesPainted.shown.size() << " paintings";
+    EXPECT_FALSE(topologyPainted.shown.contains(false)) << topologyPainted.shown.size() << " paintings";
 }
 
 // "Last seen" follows the library's ages between passes: no hello is sent

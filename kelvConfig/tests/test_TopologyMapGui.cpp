@@ -29,6 +29,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
@@ -110,6 +112,54 @@ protected:
     MessageBoxRecorder boxes;
     CTabulaDlg window;
 };
+
+// An item painted alone at 1:1 on white.
+QImage paintedAlone(QGraphicsItem *item) {
+    QImage image(item->boundingRect().size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(QPointF(1, 1) - item->boundingRect().topLeft());
+    QStyleOptionGraphicsItem option;
+    item->paint(&painter, &option, nullptr);
+    return image;
+}
+
+int inkedPixels(const QImage &image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qGray(image.pixel(x, y)) < 128;
+    return inked;
+}
+
+// The map's texts keep their shapes from paint to paint; they are painted as
+// a plain text item paints the same text, and each port number on its patch.
+TEST_F(TopologyMapGui, TheMapsTextsArePaintedAsPlainTextItemsPaintThem) {
+    int texts = 0;
+    for (const MacAddress &mac : {kCore, kAccess, kEdge, kUnmanaged})
+        for (QGraphicsItem *child : view()->deviceItem(mac)->childItems()) {
+            auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child);
+            ASSERT_TRUE(text);
+            QGraphicsSimpleTextItem plain(text->text());
+            plain.setFont(text->font());
+            plain.setBrush(text->brush());
+            EXPECT_EQ(paintedAlone(text), paintedAlone(&plain)) << text->text().toStdString();
+            ++texts;
+        }
+    EXPECT_EQ(texts, 7);
+    const QStringList ports = view()->portTexts();
+    QList<QGraphicsItem *> patches;
+    for (QGraphicsItem *item : view()->scene()->items())
+        if (item->zValue() == 1)
+            patches << item;
+    ASSERT_EQ(patches.size(), ports.size());
+    for (QGraphicsItem *patch : patches) {
+        const QImage painted = paintedAlone(patch);
+        EXPECT_GT(inkedPixels(painted), 10);
+        EXPECT_EQ(painted.pixelColor(2, 2), QColor(Qt::white));
+    }
+}
 
 TEST_F(TopologyMapGui, TheDemoNetworkIsDrawnAsATreeWithEachSwitchsOwnPortNumbers) {
     QGraphicsItem *core = view()->deviceItem(kCore), *access = view()->deviceItem(kAccess),

@@ -1,5 +1,7 @@
 #include "widgets/TopologyView.h"
 
+#include "widgets/TextShapes.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
@@ -72,24 +74,30 @@ QPen linePen(TopologyLinkRole role) {
     return QPen(SecondPath, 1.5, Qt::DashLine);
 }
 
-// A text of the map, or the patch under a port number: where the view
-// shows it less than a few pixels high it is not painted. It could not be
-// read, and laying the texts out is most of what a whole map at a small
-// zoom costs to paint. Pictures are painted at 1:1.
-template <typename Item>
-class ReadableOnly : public Item {
+// A text of the map, or a port number on its patch: where the view shows
+// it less than a few pixels high it is not painted. It could not be read,
+// and drawing the texts is most of what a whole map at a small zoom costs
+// to paint. Pictures are painted at 1:1.
+bool readable(const QPainter *painter, const QStyleOptionGraphicsItem *option, qreal height) {
+    constexpr qreal LeastReadablePixels = 4;
+    return option->levelOfDetailFromTransform(painter->worldTransform()) * height >= LeastReadablePixels;
+}
+
+// A name or MAC of the map, shaped once and not at every paint (TextShapes.h).
+class MapText : public QGraphicsSimpleTextItem {
 public:
-    using Item::Item;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override {
-        constexpr qreal LeastReadablePixels = 4;
-        if (option->levelOfDetailFromTransform(painter->worldTransform()) * this->boundingRect().height() <
-            LeastReadablePixels)
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+        if (!readable(painter, option, boundingRect().height()))
             return;
-        Item::paint(painter, option, widget);
+        painter->setFont(font());
+        painter->setPen(QPen(brush(), 0));
+        painter->drawStaticText(QPointF(0, 0), shape_.of(text()));
     }
+
+private:
+    KeptTextShape shape_;
 };
-using MapText = ReadableOnly<QGraphicsSimpleTextItem>;
-using PortPatch = ReadableOnly<QGraphicsRectItem>;
 
 // A connection's line, bounded by its ends and its pen: QGraphicsLineItem
 // strokes its whole shape for every look at its bounds, and the view looks
@@ -139,6 +147,40 @@ QGraphicsSimpleTextItem *centredText(const QString &text, const QFont &font, con
 }
 
 } // namespace
+
+// A port number on its white patch, so that it reads over its line: one
+// item for both, the number's shape shared by every end that shows it.
+class PortNumberItem : public QGraphicsRectItem {
+public:
+    PortNumberItem(const QString &number, const QFont &font, const QRectF &patch)
+        : QGraphicsRectItem(patch), number_(number), font_(font) {
+        setPen(Qt::NoPen);
+        setBrush(Qt::white);
+    }
+    const QString &number() const { return number_; }
+    void setNumber(const QString &number) {
+        if (number != number_) {
+            number_ = number;
+            update();
+        }
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+        if (!readable(painter, option, rect().height()))
+            return;
+        // A patch on white needs no smoothed edges; a smoothed fill costs
+        // several times a plain one.
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->fillRect(rect(), Qt::white);
+        const QStaticText shape = textShape(number_, font_);
+        painter->setFont(font_);
+        painter->setPen(Ink);
+        painter->drawStaticText(rect().center() - QPointF(shape.size().width(), shape.size().height()) / 2, shape);
+    }
+
+private:
+    QString number_;
+    QFont font_;
+};
 
 TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
     setObjectName(QStringLiteral("topologyView"));
@@ -372,7 +414,10 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
     if (device.name.isEmpty())
         delete std::exchange(drawn.name, nullptr);
     else
-        place(drawn.name, strong.elidedText(device.name, Qt::ElideRight, LongestName), boldFont(font()), nameAt);
+        place(drawn.name,
+              textWidth(device.name, true) <= LongestName ? device.name
+                                                          : strong.elidedText(device.name, Qt::ElideRight, LongestName),
+              boldFont(font()), nameAt);
     place(drawn.mac, device.mac.text(), font(), macAt);
     if (!drawn.shape->scene())
         scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
@@ -404,22 +449,16 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }
 
-// On a white patch, so that the number reads over its line.
-void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, QGraphicsRectItem *&patch) {
+void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, PortNumberItem *&number) {
     const QRectF area(centre - QPointF(portLabel_.width() / 2, portLabel_.height() / 2), portLabel_);
-    if (!patch) {
-        patch = new PortPatch(area);
-        patch->setPen(Qt::NoPen);
-        patch->setBrush(Qt::white);
-        patch->setZValue(1);
-        centredText(port, smallFont(font()), centre, patch);
-        scene()->addItem(patch);
+    if (!number) {
+        number = new PortNumberItem(port, smallFont(font()), area);
+        number->setZValue(1);
+        scene()->addItem(number);
         return;
     }
-    setRectIfOther(patch, area);
-    auto *text = static_cast<QGraphicsSimpleTextItem *>(patch->childItems().constFirst());
-    setTextIfOther(text, port);
-    setPosIfOther(text, centre - text->boundingRect().center());
+    setRectIfOther(number, area);
+    number->setNumber(port);
 }
 
 // Above the map's top left corner: what the line styles and shapes mean,
@@ -499,10 +538,8 @@ QGraphicsItem *TopologyView::deviceItem(const MacAddress &mac) const { return de
 
 QStringList TopologyView::portTexts() const {
     QStringList texts;
-    for (QGraphicsItem *patch : portItems_)
-        for (QGraphicsItem *child : patch->childItems())
-            if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child))
-                texts << text->text();
+    for (const PortNumberItem *number : portItems_)
+        texts << number->number();
     return texts;
 }
 

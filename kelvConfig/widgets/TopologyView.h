@@ -22,6 +22,7 @@
 class QAbstractGraphicsShapeItem;
 class QGraphicsItem;
 class QGraphicsLineItem;
+class PortNumberItem;
 
 class TopologyView : public QGraphicsView {
     Q_OBJECT
@@ -69,7 +70,7 @@ private:
     };
     struct DrawnConnection {
         QGraphicsLineItem *line = nullptr;
-        QGraphicsRectItem *upperPort = nullptr, *lowerPort = nullptr; // patches, the numbers their children
+        PortNumberItem *upperPort = nullptr, *lowerPort = nullptr;
     };
     // What the last map was drawn from: the same again changes nothing.
     struct Drawn {
@@ -86,7 +87,7 @@ private:
     void drawLegend();
     void drawDevice(int device, DrawnDevice &drawn);
     void drawConnection(int connection, DrawnConnection &drawn);
-    void drawPortNumber(const QString &port, const QPointF &centre, QGraphicsRectItem *&patch);
+    void drawPortNumber(const QString &port, const QPointF &centre, PortNumberItem *&number);
     static void deleteItems(const DrawnDevice &drawn);
     static void deleteItems(const DrawnConnection &drawn);
     void paintSelection(QGraphicsItem *item, bool selected) const;
@@ -102,7 +103,7 @@ private:
     QRectF legendBounds_;
     QGraphicsItem *emptyNote_ = nullptr;
     QList<QGraphicsItem *> deviceItems_;      // by the map's device
-    QList<QGraphicsItem *> portItems_;        // by the map's connection: upper end, lower end
+    QList<PortNumberItem *> portItems_;       // by the map's connection: upper end, lower end
     mutable QHash<QString, qreal> widths_[2]; // text widths in the plain and the bold font
     mutable QFont widthsFont_;
     QSizeF portLabel_;

@@ -14,9 +14,14 @@ struct MacAddress {
     unsigned char *data() { return bytes.data(); }
     bool isZero() const;
     friend bool operator==(const MacAddress &, const MacAddress &) = default;
-    // For QHash and QSet keyed by address.
+    // For QHash and QSet keyed by address: the 48 bits as one integer, which
+    // hashes several times faster than the bytes (maps and lists hash
+    // addresses thousands of times per pass).
     friend size_t qHash(const MacAddress &mac, size_t seed = 0) {
-        return qHashBits(mac.bytes.data(), mac.bytes.size(), seed);
+        quint64 value = 0;
+        for (unsigned char byte : mac.bytes)
+            value = value << 8 | byte;
+        return qHash(value, seed);
     }
 
     // "%02X:%02X:%02X:%02X:%02X:%02X"
