@@ -19,6 +19,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,46 @@ TEST(ConfigSaveFile, TheSavedFileIsTheSameByteForByte) {
         configSections().saveAll(*registers, IniFile(keyByKey), programClock());
         EXPECT_EQ(saved, readAll(keyByKey));
     }
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A save of a switch that did not change since this program saved it finds
+// the file already on the disk as it would write it and writes nothing; a
+// change on the switch, or in the file, and the save replaces the file
+// with the whole save again.
+TEST(ConfigSaveFile, ASaveOfAnUnchangedSwitchWritesNothingAndAChangeTheWholeFile) {
+    SaveFileFixture f;
+    const QString path = f.dir.file(QStringLiteral("02_00_00_00_10_01.kcf"));
+    ASSERT_EQ(f.save(path).problem, QString());
+    const QByteArray first = readAll(path);
+    const ino_t written = inodeOf(path);
+
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_EQ(readAll(path), first);
+    EXPECT_EQ(inodeOf(path), written) << "nothing written";
+
+    f.network.at(kSwitch).setReg(0x0607, 0x5A);
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_NE(inodeOf(path), written);
+    QByteArray expected = first;
+    expected.replace("[Global Config]\nvalue=0x" + QByteArray::number((0x0607 * 0x9E37 + 0x11) & 0xFFFF, 16),
+                     "[Global Config]\nvalue=0x5a");
+    ASSERT_NE(expected, first);
+    EXPECT_EQ(readAll(path), expected);
+
+    // Another program adds a section of its own.
+    QFile edited(path);
+    ASSERT_TRUE(edited.open(QIODevice::Append));
+    edited.write("[Mine]\nkept=1\n");
+    edited.close();
+    const ino_t editedInode = inodeOf(path);
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_NE(inodeOf(path), editedInode);
+    EXPECT_EQ(readAll(path), expected + "[Mine]\nkept=1\n");
 }
 
 // No file on disk may grow beyond `bytes` while it lives: a write past
