@@ -150,6 +150,30 @@ TEST(ConfigSaveFile, ASaveOfAnUnchangedSwitchWritesNothingAndAChangeTheWholeFile
     EXPECT_EQ(readAll(path), expected + "[Mine]\nkept=1\n");
 }
 
+// The sections let the window paint after every few registers; a save
+// passes that on at most once a frame (16 ms): a switch that answers at
+// once costs no yield, a switch that takes a frame a read every one.
+TEST(ConfigSaveFile, TheWindowPaintsAtMostOnceAFrame) {
+    struct Case {
+        const char *name;
+        int msPerRead;
+        bool everyYield;
+    };
+    const Case cases[] = {{"a switch that answers at once", 0, false}, {"a frame a read", 16, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFileFixture f;
+        FakeClock clock;
+        const auto registers = f.network.registers({kSwitch, 0x1234});
+        configSections().saveAll(*registers, IniFile::deferred(f.dir.file(QStringLiteral("unsaved.kcf"))), clock);
+        const int sectionYields = clock.yields();
+        ASSERT_GT(sectionYields, 0);
+        f.network.afterRead = [&](int) { clock.advance(std::chrono::milliseconds(c.msPerRead)); };
+        ASSERT_EQ(f.save(f.dir.file(QStringLiteral("02_00_00_00_10_01.kcf"))).problem, QString());
+        EXPECT_EQ(clock.yields() - sectionYields, c.everyYield ? sectionYields : 0);
+    }
+}
+
 // No file on disk may grow beyond `bytes` while it lives: a write past
 // that fails (EFBIG) as on a full disk, in the middle of the file.
 class FileSizeLimit {
