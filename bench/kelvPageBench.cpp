@@ -212,9 +212,9 @@ int main(int argc, char **argv) {
                 "(target <= 1.30)   switch unchanged since the save before\n",
                 save.ms, save.reads, saveReads, saveReads > 0 ? save.ms / saveReads : 0.0);
     const double changedSaveReads = double(changedSave.reads) * p50;
-    std::printf("Save configuration beside its reads: %8.2f ms   reads alone %ld x p50 = %8.2f ms   ratio %5.2f "
-                "(target <= 1.30)   switch changed before each save, failures %d; one durable rewrite of its file "
-                "%6.2f ms\n",
+    std::printf("Save configuration beside its reads, switch changed: %8.2f ms   reads alone %ld x p50 = %8.2f ms   "
+                "ratio %5.2f (target <= 1.30)   the switch changed before each save, failures %d; one durable "
+                "rewrite of its file %6.2f ms\n",
                 changedSave.ms, changedSave.reads, changedSaveReads,
                 changedSaveReads > 0 ? changedSave.ms / changedSaveReads : 0.0, changedSave.failures, rewrite.ms);
     std::printf("\nread that lost its first reply:   median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
