@@ -6,6 +6,11 @@
 // lost 5 %, replies dropped 5 %, duplicated 5 %, late and malformed 1 %):
 // its median time and how many runs ended in an error. Last, the time of a
 // read whose first reply, or first request, was lost on purpose.
+// Save configuration is timed twice: saving a switch that did not change
+// since the save before (the file is already on the disk as the save would
+// write it, so nothing is written), and saving a switch that changed before
+// each run (every run replaces the file and waits twice for the disk: for
+// the new file's bytes, then for the rename).
 // Run on the test bench: scripts/bench.sh.
 #include "core/switch/ActiveSwitch.h"
 #include "core/program/ConfigFiles.h"
@@ -49,6 +54,8 @@ constexpr int kRereads = 5;
 // loses its first frame: the library holds back the next read of a register
 // whose reply may still come, and that wait is measured apart.
 constexpr int kFreshRegisterBase = 0x031D;
+// The VLAN ID of the last VLAN table entry, which the save reads.
+constexpr int kChangingRegister = 0x037C;
 
 // The soak's fault plan (scripts/soak.sh).
 const std::pair<const char *, const char *> kFaultPlan[] = {
@@ -66,6 +73,22 @@ void print(const char *what, const Timing &timing, const Timing &lossy, double s
                 "under faults %8.2f ms   failures %2d of %d\n",
                 what, timing.ms, timing.reads, floor, floor > 0 ? timing.ms / floor : 0.0, timing.failures, lossy.ms,
                 lossy.failures, kLossyRuns);
+}
+
+// Like kelvtest::timeRuns, with `prepare` run untimed before each run.
+Timing timeRunsAfter(const std::function<void()> &prepare, const std::function<bool()> &run, int runs,
+                     const kelvtest::CountingLibrary &counting) {
+    Timing timing;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const Timing one = kelvtest::timeRuns(run, 1, counting);
+        times.push_back(one.ms);
+        timing.reads = one.reads;
+        timing.failures += one.failures;
+    }
+    timing.ms = median(std::move(times));
+    return timing;
 }
 
 // Median time of a read whose first reply (or request) the simulator loses
@@ -139,6 +162,16 @@ int main(int argc, char **argv) {
     const Timing portConfig = timeRuns(portConfigRefresh);
     const Timing portStatus = timeRuns(portStatusRefresh);
     const Timing save = timeRuns(saveConfig);
+    // A switch that changed since the save before: the VLAN ID of the last
+    // entry (beyond the registers the lost reads below use) flips before
+    // each run and is put back after the last.
+    const RegisterValue lastVlanId = registers->read(kChangingRegister);
+    int flips = 0;
+    const Timing changedSave = timeRunsAfter(
+        [&] { (void)registers->write(kChangingRegister, lastVlanId.ok() ? *lastVlanId ^ (++flips & 1) : ++flips); },
+        saveConfig, kRuns, counting);
+    if (lastVlanId)
+        (void)registers->write(kChangingRegister, *lastVlanId);
     // What the save's file write costs on this disk: one durable rewrite of
     // the saved file (temporary file, sync, rename, folder sync).
     const QString savedFile = ConfigFiles::activeSwitchConfigPath();
@@ -176,8 +209,14 @@ int main(int argc, char **argv) {
     print("Save configuration (sections built)", save, lossySave, p50);
     const double saveReads = double(save.reads) * p50;
     std::printf("\nSave configuration beside its reads: %8.2f ms   reads alone %ld x p50 = %8.2f ms   ratio %5.2f "
-                "(target <= 1.30)   one durable rewrite of its file %6.2f ms\n",
-                save.ms, save.reads, saveReads, saveReads > 0 ? save.ms / saveReads : 0.0, rewrite.ms);
+                "(target <= 1.30)   switch unchanged since the save before\n",
+                save.ms, save.reads, saveReads, saveReads > 0 ? save.ms / saveReads : 0.0);
+    const double changedSaveReads = double(changedSave.reads) * p50;
+    std::printf("Save configuration beside its reads, switch changed: %8.2f ms   reads alone %ld x p50 = %8.2f ms   "
+                "ratio %5.2f (target <= 1.30)   the switch changed before each save, failures %d; one durable "
+                "rewrite of its file %6.2f ms\n",
+                changedSave.ms, changedSave.reads, changedSaveReads,
+                changedSaveReads > 0 ? changedSave.ms / changedSaveReads : 0.0, changedSave.failures, rewrite.ms);
     std::printf("\nread that lost its first reply:   median %8.2f ms over %d reads (target < 500 ms), failures %d\n",
                 lostReply.ms, kLostFirstReads, lostReply.failures);
     std::printf("read that lost its first request: median %8.2f ms over %d reads (target < 500 ms), failures %d\n",

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,70 @@ TEST(ConfigSaveFile, TheSavedFileIsTheSameByteForByte) {
         (void)SavedPortLayout::save(*registers, IniFile(keyByKey));
         configSections().saveAll(*registers, IniFile(keyByKey), programClock());
         EXPECT_EQ(saved, readAll(keyByKey));
+    }
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A save of a switch that did not change since this program saved it finds
+// the file already on the disk as it would write it and writes nothing; a
+// change on the switch, or in the file, and the save replaces the file
+// with the whole save again.
+TEST(ConfigSaveFile, ASaveOfAnUnchangedSwitchWritesNothingAndAChangeTheWholeFile) {
+    SaveFileFixture f;
+    const QString path = f.dir.file(QStringLiteral("02_00_00_00_10_01.kcf"));
+    ASSERT_EQ(f.save(path).problem, QString());
+    const QByteArray first = readAll(path);
+    const ino_t written = inodeOf(path);
+
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_EQ(readAll(path), first);
+    EXPECT_EQ(inodeOf(path), written) << "nothing written";
+
+    f.network.at(kSwitch).setReg(0x0607, 0x5A);
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_NE(inodeOf(path), written);
+    QByteArray expected = first;
+    expected.replace("[Global Config]\nvalue=0x" + QByteArray::number((0x0607 * 0x9E37 + 0x11) & 0xFFFF, 16),
+                     "[Global Config]\nvalue=0x5a");
+    ASSERT_NE(expected, first);
+    EXPECT_EQ(readAll(path), expected);
+
+    // Another program adds a section of its own.
+    QFile edited(path);
+    ASSERT_TRUE(edited.open(QIODevice::Append));
+    edited.write("[Mine]\nkept=1\n");
+    edited.close();
+    const ino_t editedInode = inodeOf(path);
+    ASSERT_EQ(f.save(path).problem, QString());
+    EXPECT_NE(inodeOf(path), editedInode);
+    EXPECT_EQ(readAll(path), expected + "[Mine]\nkept=1\n");
+}
+
+// The sections let the window paint after every few registers; a save
+// passes that on at most once a frame (16 ms): a switch that answers at
+// once costs no yield, a switch that takes a frame a read every one.
+TEST(ConfigSaveFile, TheWindowPaintsAtMostOnceAFrame) {
+    struct Case {
+        const char *name;
+        int msPerRead;
+        bool everyYield;
+    };
+    const Case cases[] = {{"a switch that answers at once", 0, false}, {"a frame a read", 16, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFileFixture f;
+        FakeClock clock;
+        const auto registers = f.network.registers({kSwitch, 0x1234});
+        configSections().saveAll(*registers, IniFile::deferred(f.dir.file(QStringLiteral("unsaved.kcf"))), clock);
+        const int sectionYields = clock.yields();
+        ASSERT_GT(sectionYields, 0);
+        f.network.afterRead = [&](int) { clock.advance(std::chrono::milliseconds(c.msPerRead)); };
+        ASSERT_EQ(f.save(f.dir.file(QStringLiteral("02_00_00_00_10_01.kcf"))).problem, QString());
+        EXPECT_EQ(clock.yields() - sectionYields, c.everyYield ? sectionYields : 0);
     }
 }
 

@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -517,6 +519,114 @@ TEST_F(IniFileTest, ChangesByOtherProgramsShowAtTheNextRead) {
     file.close();
     ASSERT_EQ(::rename(local(other).constData(), local(path).constData()), 0); // replaced as this program does
     EXPECT_EQ(ini().readInt("S", "j", 0), 5);
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(local(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A write that would leave the file as this program's last write left and
+// synced it writes nothing; after anything that may have changed the file,
+// or put bytes in its place that may not be on the disk, it replaces the
+// file as every write does (a new file: a new inode).
+TEST_F(IniFileTest, AWriteOfWhatTheFileHoldsReplacesItOnlyAfterAChange) {
+    const QByteArray written = "[S]\nk=1\n";
+    const auto putInPlace = [&](const QString &file, const QByteArray &content) {
+        const QString other = file + ".other";
+        QFile copy(other);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(content);
+        copy.close();
+        ASSERT_EQ(::chmod(local(other).constData(), 0640), 0);
+        ASSERT_EQ(::rename(local(other).constData(), local(file).constData()), 0);
+    };
+    const auto overwrite = [](const QString &file, const QByteArray &content) {
+        QFile inPlace(file);
+        ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly));
+        inPlace.write(content);
+    };
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file)> between;
+        bool replaced;
+        int mode;
+    };
+    const Case cases[] = {
+        {"nothing happened", [](const QString &) {}, false, 0600},
+        {"read through another IniFile", [](const QString &file) { (void)IniFile(file).readInt("S", "k", 0); }, false,
+         0600},
+        {"the same bytes put in its place by another program", [&](const QString &file) { putInPlace(file, written); },
+         true, 0640},
+        {"changed in place and back",
+         [&](const QString &file) {
+             overwrite(file, "[S]\nk=2\n");
+             overwrite(file, written);
+         },
+         true, 0600},
+        {"its permissions changed", [](const QString &file) { ASSERT_EQ(::chmod(local(file).constData(), 0640), 0); },
+         true, 0640},
+        {"removed", [](const QString &file) { ASSERT_TRUE(QFile::remove(file)); }, true, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(IniFile(file).writeString("S", "k", "1"));
+        const ino_t before = inodeOf(file);
+        c.between(file);
+        const ino_t between = inodeOf(file);
+        ASSERT_TRUE(IniFile(file).writeString("S", "k", "1"));
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), written);
+        EXPECT_EQ(modeOf(file), mode_t(c.mode));
+        if (c.replaced)
+            EXPECT_NE(inodeOf(file), between);
+        else
+            EXPECT_EQ(inodeOf(file), before);
+        // What the write left (written or not) is known as synced.
+        const ino_t now = inodeOf(file);
+        ASSERT_TRUE(IniFile(file).writeString("S", "k", "1"));
+        EXPECT_EQ(inodeOf(file), now);
+    }
+}
+
+int openDescriptors() {
+    DIR *fds = ::opendir("/proc/self/fd");
+    int count = 0;
+    while (const dirent *entry = ::readdir(fds))
+        count += entry->d_name[0] != '.';
+    ::closedir(fds);
+    return count;
+}
+
+// A write holds the file it replaces until the rename is done and lets it go
+// on a thread of its own; a process forked from this one lets it go at once.
+TEST_F(IniFileTest, ReplacedFilesAreLetGo) {
+    constexpr int writes = 100;
+    ASSERT_TRUE(ini().writeString("S", "k", "new"));
+    ASSERT_TRUE(ini().writeString("S", "k", "0")); // the first replace: the thread that lets go runs from here on
+    const int before = openDescriptors();
+    for (int i = 1; i <= writes; ++i)
+        ASSERT_TRUE(ini().writeString("S", "k", QString::number(i)));
+    for (int tries = 0; tries < 200 && openDescriptors() > before; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), before);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int inChild = openDescriptors();
+        bool written = true;
+        for (int i = 0; i < writes; ++i)
+            written = IniFile(path).writeString("S", "k", QString::number(-i)) && written;
+        ::_exit(written && openDescriptors() == inChild ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child kept replaced files open";
+    EXPECT_EQ(openDescriptors(), before) << "the child's files went to this process's thread";
+    EXPECT_EQ(ini().readInt("S", "k", 0), -(writes - 1));
 }
 
 TEST_F(IniFileTest, SnapshotKeepsWhatItReadAndListsEachKeyOnce) {

@@ -61,13 +61,17 @@ QString rewrite(const QString &path, const std::function<QByteArray(const IniTex
     if (file.state == State::Refused)
         return file.problem;
     const QByteArray content = edit(*file.text);
+    // Already on the disk as it would be: a replace would only sync the same
+    // bytes once more (two waits for the disk).
+    if (file.synced && content == file.text->content())
+        return {};
     if (content.size() > RegularFile::MaxSize)
         return QStringLiteral("the file would grow beyond %1 MiB").arg(RegularFile::MaxSize / (1024 * 1024));
     RegularFile::Replaced replaced =
         RegularFile::replace(path, content, file.state == State::Regular ? &file.ownership : nullptr);
     if (!replaced.ok)
         return replaced.problem;
-    ParsedIniFiles::shared().remember(path, replaced.identity, std::make_shared<const IniText>(content), false);
+    ParsedIniFiles::shared().rememberReplaced(path, replaced.identity, std::make_shared<const IniText>(content));
     return {};
 }
 

@@ -14,7 +14,9 @@
 // it is, when the file cannot be read completely (anything but "it does not
 // exist"). Every write goes to disk at once through a temporary file and a
 // rename, so a reader never sees half a file, nor does a crash leave one
-// (RegularFile::replace); the new file keeps the old
+// (RegularFile::replace); a write that would leave the file byte for byte
+// as a write of this process left and synced it (nothing changed it since)
+// has nothing to write and succeeds at once. The new file keeps the old
 // one's owner and group (where the process may) and its read and write
 // permission bits, and a new file is readable and writable by its owner
 // only. Writes of one file from all threads are serialised so that none is

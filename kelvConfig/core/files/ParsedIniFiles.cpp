@@ -48,29 +48,42 @@ LoadedIniFile ParsedIniFiles::load(const QString &path, bool trustIdentity) {
         std::lock_guard lock(mutex_);
         Entry *entry = find(path);
         if (entry && entry->text && entry->settled && entry->identity == status.identity)
-            return {State::Regular, entry->text, status.ownership, {}};
+            return {State::Regular, entry->text, status.ownership, {}, entry->synced};
     }
     RegularFile::Contents contents = RegularFile::read(path);
     if (contents.state != State::Regular)
         return notLoaded(path, contents);
     std::shared_ptr<const IniText> known;
+    bool knownSynced = false;
     {
         std::lock_guard lock(mutex_);
-        if (Entry *entry = find(path))
+        if (Entry *entry = find(path)) {
             known = entry->text;
+            knownSynced = entry->synced && entry->identity == contents.identity;
+        }
     }
-    auto text = known && known->content() == contents.bytes ? known : std::make_shared<const IniText>(contents.bytes);
-    remember(path, contents.identity, text, settledBefore(contents.identity, started));
-    return {State::Regular, std::move(text), contents.ownership, {}};
+    const bool same = known && known->content() == contents.bytes;
+    auto text = same ? known : std::make_shared<const IniText>(contents.bytes);
+    // Equal bytes alone are not enough: another file of the same text may
+    // not have reached the disk.
+    const bool synced = same && knownSynced;
+    remember(path, contents.identity, text, settledBefore(contents.identity, started), synced);
+    return {State::Regular, std::move(text), contents.ownership, {}, synced};
+}
+
+void ParsedIniFiles::rememberReplaced(const QString &path, const RegularFile::Identity &identity,
+                                      std::shared_ptr<const IniText> text) {
+    remember(path, identity, std::move(text), false, true);
 }
 
 void ParsedIniFiles::remember(const QString &path, const RegularFile::Identity &identity,
-                              std::shared_ptr<const IniText> text, bool settled) {
+                              std::shared_ptr<const IniText> text, bool settled, bool synced) {
     std::lock_guard lock(mutex_);
     Entry &entry = entryFor(path);
     entry.identity = identity;
     entry.text = std::move(text);
     entry.settled = settled;
+    entry.synced = synced;
     entry.loggedProblem.clear();
 }
 

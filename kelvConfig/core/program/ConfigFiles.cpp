@@ -10,6 +10,34 @@
 #include "core/switch/SwitchAccess.h"
 #include "core/base/UiThread.h"
 
+namespace {
+
+// The program's clock, letting the window paint at most once a frame: the
+// sections yield after every few registers, which a switch that answers at
+// once reads in microseconds, and a yield costs about as much as a read.
+class FramePacedClock final : public Clock {
+public:
+    explicit FramePacedClock(Clock &clock) : clock_(clock), lastYield_(clock.now()) {}
+    TimePoint now() const override { return clock_.now(); }
+    bool wait(Duration duration, const QString &what, const std::atomic<bool> *stop = nullptr) override {
+        return clock_.wait(duration, what, stop);
+    }
+    void yieldToUi() override {
+        const TimePoint now = clock_.now();
+        if (now - lastYield_ < Frame)
+            return;
+        lastYield_ = now;
+        clock_.yieldToUi();
+    }
+
+private:
+    static constexpr Duration Frame{16};
+    Clock &clock_;
+    TimePoint lastYield_;
+};
+
+} // namespace
+
 ConfigSections &configSections() {
     static ConfigSections sections = [] {
         ConfigSections builtIn;
@@ -42,7 +70,8 @@ ConfigFiles::SaveResult ConfigFiles::saveSwitchConfig(SwitchRegisters &from, con
     const IniFile file = IniFile::deferred(path);
     // Not reported: a file without its layout loads as every earlier file does.
     (void)SavedPortLayout::save(from, file);
-    configSections().saveAll(from, file, programClock());
+    FramePacedClock clock(programClock());
+    configSections().saveAll(from, file, clock);
     SaveResult result{path, file.commitWithReason()};
     if (result.problem.isEmpty())
         result.problem = IniFile(path).createIfMissingWithReason(); // no section wrote a key

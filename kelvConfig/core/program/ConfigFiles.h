@@ -24,7 +24,9 @@ struct SaveResult {
 // saves the switch's port layout (SavedPortLayout.h) and every section
 // from the active switch, reached through `library`, into it, in one rewrite of the
 // file (a crash during the save leaves the old file, or no file where there
-// was none). Sections save nothing while no switch is discovered, nor when
+// was none; a file that already holds what the save writes, as this program
+// wrote it, is not written again). The window paints at most once a frame
+// meanwhile. Sections save nothing while no switch is discovered, nor when
 // what is in the file's place is no regular file. A
 // failure is the caller's to tell, every time: it is not handed to the
 // first-failure reporter of the settings writes.
