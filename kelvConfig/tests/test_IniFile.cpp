@@ -14,9 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -589,44 +587,6 @@ TEST_F(IniFileTest, AWriteOfWhatTheFileHoldsReplacesItOnlyAfterAChange) {
         ASSERT_TRUE(IniFile(file).writeString("S", "k", "1"));
         EXPECT_EQ(inodeOf(file), now);
     }
-}
-
-int openDescriptors() {
-    DIR *fds = ::opendir("/proc/self/fd");
-    int count = 0;
-    while (const dirent *entry = ::readdir(fds))
-        count += entry->d_name[0] != '.';
-    ::closedir(fds);
-    return count;
-}
-
-// A write holds the file it replaces until the rename is done and lets it go
-// on a thread of its own; a process forked from this one lets it go at once.
-TEST_F(IniFileTest, ReplacedFilesAreLetGo) {
-    constexpr int writes = 100;
-    ASSERT_TRUE(ini().writeString("S", "k", "new"));
-    ASSERT_TRUE(ini().writeString("S", "k", "0")); // the first replace: the thread that lets go runs from here on
-    const int before = openDescriptors();
-    for (int i = 1; i <= writes; ++i)
-        ASSERT_TRUE(ini().writeString("S", "k", QString::number(i)));
-    for (int tries = 0; tries < 200 && openDescriptors() > before; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(openDescriptors(), before);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int inChild = openDescriptors();
-        bool written = true;
-        for (int i = 0; i < writes; ++i)
-            written = IniFile(path).writeString("S", "k", QString::number(-i)) && written;
-        ::_exit(written && openDescriptors() == inChild ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child kept replaced files open";
-    EXPECT_EQ(openDescriptors(), before) << "the child's files went to this process's thread";
-    EXPECT_EQ(ini().readInt("S", "k", 0), -(writes - 1));
 }
 
 TEST_F(IniFileTest, SnapshotKeepsWhatItReadAndListsEachKeyOnce) {

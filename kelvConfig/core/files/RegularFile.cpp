@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -149,48 +147,6 @@ void syncFolderOf(const QByteArray &path) {
         (void)::fsync(fd.get());
 }
 
-// Closes the descriptors that keep replaced files alive, on a thread of its
-// own: the close that drops a replaced file's last reference frees its
-// blocks and waits for the journal (about a tenth of a millisecond), which
-// the replace need not wait for; it syncs the folder meanwhile. Descriptors
-// cross to the thread through a pipe, so there is no lock a fork could
-// leave held; a process forked from this one closes its own at once.
-class ReplacedFileCloser {
-public:
-    static void close(int fd) {
-        static ReplacedFileCloser *const closer = new ReplacedFileCloser; // lives as long as the process
-        if (!closer->handOver(fd))
-            ::close(fd);
-    }
-
-private:
-    ReplacedFileCloser() {
-        if (::pipe2(pipe_, O_CLOEXEC) != 0)
-            return;
-        (void)::fcntl(pipe_[1], F_SETFL, O_NONBLOCK); // a full pipe: the caller closes
-        try {
-            std::thread([from = pipe_[0]] {
-                int fd = -1;
-                for (;;) {
-                    const ssize_t n = ::read(from, &fd, sizeof fd);
-                    if (n == sizeof fd)
-                        ::close(fd);
-                    else if (!(n < 0 && errno == EINTR))
-                        return;
-                }
-            }).detach();
-            owner_ = ::getpid();
-        } catch (const std::system_error &) {
-        }
-    }
-    bool handOver(int fd) const {
-        return owner_ == ::getpid() && ::write(pipe_[1], &fd, sizeof fd) == ssize_t(sizeof fd);
-    }
-
-    int pipe_[2] = {-1, -1};
-    pid_t owner_ = -1; // the process whose thread reads the pipe; -1: none
-};
-
 // Copies everything from `from` (at its start) to `to`.
 bool copyAll(int from, int to) {
     char buffer[65536];
@@ -235,15 +191,10 @@ Replaced replaceOnce(const QByteArray &target, const std::function<bool(int fd)>
         return fail("cannot set the permissions of the temporary file");
     if (!fill(fd.get()) || ::fsync(fd.get()) != 0)
         return fail("cannot write the temporary file");
-    // What the rename replaces (the file, or a link in its place), held so
-    // that the rename does not wait for its blocks to be freed.
-    FileDescriptor replaced(::open(target.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (::rename(temp.constData(), target.constData()) != 0) {
         retry = errno == ENOENT;
         return fail("cannot replace the file");
     }
-    if (replaced.get() >= 0)
-        ReplacedFileCloser::close(replaced.release());
     syncFolderOf(target);
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0)

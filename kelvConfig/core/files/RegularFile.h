@@ -61,8 +61,7 @@ struct Replaced {
 // Writes content to a temporary file beside path (named and locked as
 // TemporaryFiles describes), syncs it to the disk, renames it over path and
 // syncs the folder: a crash at any moment leaves the old file or the new
-// one, and once this returns the new one stays. The replaced file is let
-// go on a thread of its own, so that freeing it is no wait of the caller.
+// one, and once this returns the new one stays.
 // keep: the ownership of the file being replaced, or nullptr for a new
 // file, which is readable and writable by its owner only.
 Replaced replace(const QString &path, const QByteArray &content, const Ownership *keep);
