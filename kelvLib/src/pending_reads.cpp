@@ -123,6 +123,17 @@ int PendingReads::countedBefore(const Read &read, std::uint32_t value) {
     return 0;
 }
 
+bool PendingReads::moreRepliesThanRequests(const Registry &r, const Read &read, TimePoint arrival) {
+    // Unless an earlier read's request may still be answered.
+    for (const Echo &e : r.echoes)
+        if (e.unanswered > 0 && e.until > arrival)
+            return false;
+    int replies = 0;
+    for (const auto &[value, count] : read.gotAfterSend)
+        replies += count;
+    return replies > read.sends;
+}
+
 int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
     for (auto &[v, count] : read.gotAfterSend)
         if (v == value)
@@ -319,9 +330,9 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
         // the value is sure once more replies since then carried it.
         const bool copiesLately = copiesSeenLately(mac, arrival);
         const int copies = copiesPossible(r, copiesLately, value, read.firstSent, arrival);
-        if (copies > 0 && !copiesLately)
-            copiesSeen_[keyOf(mac, 0)] = arrival; // an older reply's value again: likely its copy
         const bool copySure = countAfterSend(read, value) > copies;
+        if (!copiesLately && moreRepliesThanRequests(r, read, arrival))
+            copiesSeen_[keyOf(mac, 0)] = arrival;
         // The first reply of a round of asking answers its request, even
         // when its value is not sure yet; what may be a copy answers none.
         if (!read.doubtful && (fence || copySure))

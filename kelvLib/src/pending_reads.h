@@ -35,8 +35,8 @@
 //   such replies before, and the read asks again at once until then. One
 //   with the value of the register's last reply before the read asked is in
 //   doubt only while that reply's copy may still come from a switch whose
-//   replies came twice lately (or carried an older reply's value again);
-//   else it is what the switch held. A value no earlier reply had is the
+//   replies came twice lately (more replies than requests); else it is what
+//   the switch held. A value no earlier reply had is the
 //   answer.
 // - After a write the echoes of earlier reads are fenced by their value:
 //   one with another value cannot be the repeat and is taken at once; one
@@ -242,6 +242,9 @@ private:
     bool copiesSeenLately(const Mac &mac, TimePoint arrival) const;
     // Counts the reply with `value` a read got since its first request.
     static int countAfterSend(Read &read, std::uint32_t value);
+    // The read got more replies than it sent requests, and no other read's
+    // can be among them: the switch's replies come twice.
+    static bool moreRepliesThanRequests(const Registry &r, const Read &read, TimePoint arrival);
     // How many it counted so far.
     static int countedBefore(const Read &read, std::uint32_t value);
     // Keeps a reply's arrival for the copy window: it may be a copy itself.
