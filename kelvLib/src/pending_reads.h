@@ -18,9 +18,9 @@
 //   Such a reply may be a late one from before the read asked, with any
 //   value: the read takes a value only when more replies since it asked
 //   carried it than there were requests left unanswered when it asked, and
-//   asks again at once until then, several requests at once. So a read after a time-out costs one
-//   time-out at most and never takes a late reply, and the quiet time ends
-//   once every request had its reply.
+//   asks again at once until then, several requests at once. So a read
+//   after a time-out costs one time-out at most and never takes a late
+//   reply, and the quiet time ends once every request had its reply.
 // - A read may send its request more than once (a frame was lost); a reply to
 //   any of them answers it, as each went out while it waited. Those left
 //   unanswered when it completes are its echoes: they may still be answered,
@@ -36,8 +36,7 @@
 //   with the value of the register's last reply before the read asked is in
 //   doubt only while that reply's copy may still come from a switch whose
 //   replies came twice lately (more replies than requests); else it is what
-//   the switch held. A value no earlier reply had is the
-//   answer.
+//   the switch held. A value no earlier reply had is the answer.
 // - After a write the echoes of earlier reads are fenced by their value:
 //   one with another value cannot be the repeat and is taken at once; one
 //   with the same value is not taken, and the read asks again once a copy
