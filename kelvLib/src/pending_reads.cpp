@@ -219,12 +219,14 @@ PendingReads::Read *PendingReads::enlist(const Mac &mac, int reg, std::chrono::m
     return &read;
 }
 
-int PendingReads::requestsDue(Read *read) {
+int PendingReads::requestsDue(Read *read, bool afterReply) {
     std::lock_guard lock(mutex_);
     const TimePoint now = std::chrono::steady_clock::now();
     Registry &r = registry(read->mac, read->reg);
     prune(r, now);
     if (unansweredAt(r, now) == 0)
+        return 1;
+    if (afterReply && read->sendsInQuiet > 0)
         return 1;
     const int unanswered = read->sendsInQuiet > 0 ? read->unansweredBefore : unansweredAt(r, now);
     int best = 0;
@@ -294,9 +296,12 @@ int PendingReads::deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint
             take(r, read, value, arrival);
             ++taken;
         } else if (!read.doubtful) {
-            read.doubtful = true; // asks again at once
+            // Asks again, once a copy window after it last asked: a switch
+            // whose replies all come late is asked no more often the more
+            // of them come.
+            read.doubtful = true;
             read.echoRound = false;
-            read.nextRound = now;
+            read.nextRound = std::max(now, read.lastSent + copyWindow_);
         }
     }
     rememberArrival(r, value, arrival);

@@ -18,7 +18,7 @@
 //   Such a reply may be a late one from before the read asked, with any
 //   value: the read takes a value only when more replies since it asked
 //   carried it than there were requests left unanswered when it asked, and
-//   asks again at once until then, several requests at once. So a read
+//   asks again until then, a copy window apart. So a read
 //   after a time-out costs one time-out at most and never takes a late
 //   reply, and the quiet time ends once every request had its reply.
 // - A read may send its request more than once (a frame was lost); a reply to
@@ -100,10 +100,12 @@ public:
     // it. Returns how many took it.
     int deliver(const Mac &mac, int reg, std::uint32_t value, TimePoint arrival = std::chrono::steady_clock::now());
 
-    // How many requests `read` should send at once now: one, or while the
-    // register is quiet as many as it still needs replies (a few at most),
-    // so that a lost frame costs a resend once, not once per reply needed.
-    int requestsDue(Read *read);
+    // How many requests `read` sends at once now: one; while the register
+    // is quiet, as many as it still needs replies (a few at most) when it
+    // first asks and at its resend times, so that a lost frame costs a
+    // resend once, not once per reply needed, and one when a reply it
+    // counted made it ask again (`afterReply`).
+    int requestsDue(Read *read, bool afterReply);
 
     enum class Wake {
         Replied,   // *value holds the answer; the read is forgotten

@@ -30,9 +30,9 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
     // because a reply was in doubt may lose its frame too.
     auto roundStart = start;
     const Frame get = buildGet(mac, driver.station(), authKey, reg);
-    const auto sendGet = [&] {
+    const auto sendGet = [&](int times) {
         bool sent = false;
-        for (int times = pending.requestsDue(read); times > 0; --times)
+        for (; times > 0; --times)
             sent = driver.send(get, [&](Driver::SentAt sentAt) { pending.arm(read, sentAt); }) || sent;
         return sent;
     };
@@ -44,7 +44,7 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
         return resends < kResendAfter.size() ? roundStart + kResendAfter[resends] : deadline;
     };
     // Without a first request on the wire there is nothing to wait for.
-    const bool sent = sendGet();
+    const bool sent = sendGet(pending.requestsDue(read, false));
     std::this_thread::yield();
     std::uint32_t reply = 0;
     for (;;) {
@@ -58,11 +58,14 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
         case PendingReads::Wake::SendAgain:
             // A frame was lost, or only a reply that may repeat an old value
             // came: ask again. A failed send leaves the earlier requests.
-            if (std::chrono::steady_clock::now() < resendAt) {
+            // A round that a reply caused counts its resends from then on.
+            if (const bool afterReply = std::chrono::steady_clock::now() < resendAt; !afterReply) {
+                sendGet(pending.requestsDue(read, false));
+            } else if (const int due = pending.requestsDue(read, true); due > 0) {
                 roundStart = std::chrono::steady_clock::now();
                 resends = 0;
+                sendGet(due);
             }
-            sendGet();
             break;
         }
     }

@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Plans, CopiedReplies,
 
 // Reading a register whose replies all come too late, again and again: the
 // late replies of an earlier read are never taken, and each read asks the
-// switch and costs its own time-out, not the earlier read's late window too.
+// switch, a bounded number of times, and costs its own time-out, not the
+// earlier read's late window too.
 TEST_F(DemoNetwork, ReadingASilentRegisterAgainNeverTakesALateReply) {
     sim.pokeRegister(demo::Core, 0x0317, 0x1111);
     sim.setFault(demo::Core, kelvsim::fault::Late, "100"); // every reply after the time-out
@@ -316,7 +317,11 @@ TEST_F(DemoNetwork, ReadingASilentRegisterAgainNeverTakesALateReply) {
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 2900ms) << "read " << read;
         EXPECT_LT(took, 4500ms) << "read " << read << ": one time-out, not a wait for the late window first";
-        EXPECT_FALSE(getsOf(sim, demo::Core, 0x0317).empty()) << "read " << read << " never asked the switch";
+        const std::size_t asked = getsOf(sim, demo::Core, 0x0317).size();
+        EXPECT_GT(asked, 0u) << "read " << read << " never asked the switch";
+        // A few requests at each of its five times of asking, and at most
+        // one a copy window (20 ms) however many late replies come.
+        EXPECT_LE(asked, 5u * 8u + 3000u / 20u) << "read " << read;
         EXPECT_EQ(value, -1) << "read " << read << " took a late reply";
     }
     sim.setFault(demo::Core, kelvsim::fault::Late, "0");
