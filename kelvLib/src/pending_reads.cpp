@@ -116,11 +116,11 @@ int PendingReads::copiesPossible(const Registry &r, bool copiesLately, std::uint
     return copies;
 }
 
-int PendingReads::countedBefore(const Read &read, std::uint32_t value) {
-    for (const auto &[v, count] : read.gotAfterSend)
+int *PendingReads::countOf(Read &read, std::uint32_t value) {
+    for (auto &[v, count] : read.gotAfterSend)
         if (v == value)
-            return count;
-    return 0;
+            return &count;
+    return nullptr;
 }
 
 bool PendingReads::moreRepliesThanRequests(const Registry &r, const Read &read, TimePoint arrival) {
@@ -135,9 +135,8 @@ bool PendingReads::moreRepliesThanRequests(const Registry &r, const Read &read, 
 }
 
 int PendingReads::countAfterSend(Read &read, std::uint32_t value) {
-    for (auto &[v, count] : read.gotAfterSend)
-        if (v == value)
-            return ++count;
+    if (int *count = countOf(read, value))
+        return ++*count;
     read.gotAfterSend.emplace_back(value, 1);
     return 1;
 }
@@ -195,11 +194,8 @@ bool PendingReads::countLate(Registry &r, std::uint32_t value, TimePoint arrival
         return false;
     // From a switch whose replies come twice, one that may be the copy of
     // an earlier one answers nothing.
-    if (copiesLately)
-        for (auto a = r.arrived.rbegin(); r.unrepeated > 0 && a != r.arrived.rend() && arrival < a->at + copyWindow_;
-             ++a)
-            if (a->value == value && !a->repeated)
-                return false;
+    if (copiesLately && unrepeatedBefore(r, value, arrival))
+        return false;
     r.unanswered.erase(oldest);
     return true;
 }
@@ -224,9 +220,7 @@ int PendingReads::requestsDue(Read *read, bool afterReply) {
     const TimePoint now = std::chrono::steady_clock::now();
     Registry &r = registry(read->mac, read->reg);
     prune(r, now);
-    if (unansweredAt(r, now) == 0)
-        return 1;
-    if (afterReply && read->sendsInQuiet > 0)
+    if (unansweredAt(r, now) == 0 || (afterReply && read->sendsInQuiet > 0))
         return 1;
     const int unanswered = read->sendsInQuiet > 0 ? read->unansweredBefore : unansweredAt(r, now);
     int best = 0;
@@ -263,18 +257,24 @@ void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint 
     echo.until = echo.unanswered > 0 ? std::max(echo.copyUntil, read.lastSent + read.lifetime) : echo.copyUntil;
 }
 
+PendingReads::Arrived *PendingReads::unrepeatedBefore(Registry &r, std::uint32_t value, TimePoint arrival) const {
+    for (auto a = r.arrived.rbegin(); r.unrepeated > 0 && a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
+        if (a->value == value && !a->repeated)
+            return &*a;
+    return nullptr;
+}
+
 void PendingReads::rememberArrival(Registry &r, std::uint32_t value, TimePoint arrival) const {
     // The newest earlier reply with this value that nothing repeated yet
     // may have been repeated by this one.
-    bool pair = false;
-    for (auto a = r.arrived.rbegin(); r.unrepeated > 0 && a != r.arrived.rend() && arrival < a->at + copyWindow_; ++a)
-        if (a->value == value && !a->repeated) {
-            a->repeated = pair = true;
-            --r.unrepeated;
-            break;
-        }
-    r.unrepeated += pair ? 0 : 1;
-    r.arrived.push_back({value, arrival, pair}); // a pair is taken as a reply and its copy
+    Arrived *original = unrepeatedBefore(r, value, arrival);
+    if (original) {
+        original->repeated = true;
+        --r.unrepeated;
+    } else {
+        ++r.unrepeated;
+    }
+    r.arrived.push_back({value, arrival, original != nullptr}); // a pair is taken as a reply and its copy
 }
 
 int PendingReads::deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival,
@@ -292,7 +292,12 @@ int PendingReads::deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint
             continue;
         read.woken.notify_one();
         const int copies = copiesPossible(r, copiesLately, value, read.firstSent, arrival);
-        if ((counted ? countAfterSend(read, value) : countedBefore(read, value)) > read.unansweredBefore + copies) {
+        int count = 0;
+        if (counted)
+            count = countAfterSend(read, value);
+        else if (const int *before = countOf(read, value))
+            count = *before;
+        if (count > read.unansweredBefore + copies) {
             take(r, read, value, arrival);
             ++taken;
         } else if (!read.doubtful) {

@@ -246,8 +246,11 @@ private:
     // The read got more replies than it sent requests, and no other read's
     // can be among them: the switch's replies come twice.
     static bool moreRepliesThanRequests(const Registry &r, const Read &read, TimePoint arrival);
-    // How many it counted so far.
-    static int countedBefore(const Read &read, std::uint32_t value);
+    // Its count of replies with `value`, if it had one.
+    static int *countOf(Read &read, std::uint32_t value);
+    // The newest reply with `value` within the copy window before `arrival`
+    // that no later one repeated: the one a reply at `arrival` may copy.
+    Arrived *unrepeatedBefore(Registry &r, std::uint32_t value, TimePoint arrival) const;
     // Keeps a reply's arrival for the copy window: it may be a copy itself.
     void rememberArrival(Registry &r, std::uint32_t value, TimePoint arrival) const;
     // deliver() while the register is quiet.

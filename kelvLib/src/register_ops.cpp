@@ -7,9 +7,10 @@ namespace kelv {
 
 namespace {
 // When a read sends its request again while no reply came, counted from its
-// first request or its last round of asking: pauses of 100, 200, 400 and 800 ms. A lost frame costs about
-// the first pause; a switch that never answers gets five requests within the
-// time-out and still costs the whole time-out.
+// first request or its last round of asking: pauses of 100, 200, 400 and
+// 800 ms. A lost frame costs about the first pause; a switch that never
+// answers gets five requests within the time-out and still costs the whole
+// time-out.
 constexpr std::array<std::chrono::milliseconds, 4> kResendAfter{
     std::chrono::milliseconds(100), std::chrono::milliseconds(300), std::chrono::milliseconds(700),
     std::chrono::milliseconds(1500)};
@@ -59,13 +60,12 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
             // A frame was lost, or only a reply that may repeat an old value
             // came: ask again. A failed send leaves the earlier requests.
             // A round that a reply caused counts its resends from then on.
-            if (const bool afterReply = std::chrono::steady_clock::now() < resendAt; !afterReply) {
-                sendGet(pending.requestsDue(read, false));
-            } else if (const int due = pending.requestsDue(read, true); due > 0) {
+            const bool afterReply = std::chrono::steady_clock::now() < resendAt;
+            if (afterReply) {
                 roundStart = std::chrono::steady_clock::now();
                 resends = 0;
-                sendGet(due);
             }
+            sendGet(pending.requestsDue(read, afterReply));
             break;
         }
     }

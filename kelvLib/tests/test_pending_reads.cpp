@@ -469,12 +469,14 @@ TEST(PendingReadsTimeOut, TheQuietTimeEndsWhenEveryRequestWasAnsweredAndNotByACo
         EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "late";
         EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "its copy counts for nothing";
         std::this_thread::sleep_for(10ms);
-        if (secondLateReplyCame)
+        if (secondLateReplyCame) {
             EXPECT_EQ(pending.deliver(kA, 0x0100, 7), 0) << "the second request's late reply";
+        }
         auto *next = pending.enlist(kA, 0x0100);
         pending.arm(next);
         EXPECT_EQ(pending.deliver(kA, 0x0100, 8), secondLateReplyCame ? 1 : 0);
-        if (secondLateReplyCame)
+        if (secondLateReplyCame) {
             EXPECT_EQ(pending.wait(next, 0ms), 8u);
+        }
     }
 }
