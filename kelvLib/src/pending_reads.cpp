@@ -220,7 +220,9 @@ int PendingReads::requestsDue(Read *read, bool afterReply) {
     const TimePoint now = std::chrono::steady_clock::now();
     Registry &r = registry(read->mac, read->reg);
     prune(r, now);
-    if (unansweredAt(r, now) == 0 || (afterReply && read->sendsInQuiet > 0))
+    // From a switch whose replies come twice, replies to requests sent at
+    // once count as one another's copies: only one of them would count.
+    if (unansweredAt(r, now) == 0 || (afterReply && read->sendsInQuiet > 0) || copiesSeenLately(read->mac, now))
         return 1;
     const int unanswered = read->sendsInQuiet > 0 ? read->unansweredBefore : unansweredAt(r, now);
     int best = 0;

@@ -104,7 +104,8 @@ public:
     // is quiet, as many as it still needs replies (a few at most) when it
     // first asks and at its resend times, so that a lost frame costs a
     // resend once, not once per reply needed, and one when a reply it
-    // counted made it ask again (`afterReply`).
+    // counted made it ask again (`afterReply`) or the switch's replies come
+    // twice.
     int requestsDue(Read *read, bool afterReply);
 
     enum class Wake {
