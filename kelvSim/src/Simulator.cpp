@@ -12,7 +12,7 @@ Simulator::Simulator(const Profile &profile, FrameSink sink, Millis now)
     }
 }
 
-SimSwitch *Simulator::find(const MacAddress &mac) {
+SimSwitch *Simulator::lookUp(const MacAddress &mac) {
     const auto found = byMac_.find(mac);
     return found == byMac_.end() ? nullptr : found->second;
 }
@@ -44,7 +44,7 @@ void Simulator::receive(std::span<const std::uint8_t> frame, Millis now) {
         }
         return record(*request, outcome, now);
     }
-    SimSwitch *sw = find(request->destination);
+    SimSwitch *sw = lookUp(request->destination);
     record(*request, sw ? serve(*sw, *request, op, now) : result::NoSwitch, now);
 }
 
@@ -88,7 +88,10 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
             outcome += result::PlusMalformed;
         return outcome;
     }
-    case Operation::Set: sw.write(request.reg, request.value, now); return result::Applied;
+    case Operation::Set:
+        sw.write(request.reg, request.value, now);
+        switchDeadlineKnown_ = false;
+        return result::Applied;
     }
     return result::BadOpcode;
 }
@@ -117,19 +120,30 @@ void Simulator::flushDue(Millis now) {
 
 void Simulator::advance(Millis now) {
     flushDue(now);
+    if (const auto due = switchDeadline(); !due || *due > now)
+        return;
     for (auto &sw : switches_)
         sw.advance(now);
+    switchDeadlineKnown_ = false;
+}
+
+std::optional<Millis> Simulator::switchDeadline() const {
+    if (!switchDeadlineKnown_) {
+        switchDeadline_.reset();
+        for (const auto &sw : switches_) {
+            const auto due = sw.nextDeadline();
+            if (due && (!switchDeadline_ || *due < *switchDeadline_))
+                switchDeadline_ = due;
+        }
+        switchDeadlineKnown_ = true;
+    }
+    return switchDeadline_;
 }
 
 std::optional<Millis> Simulator::nextDeadline() const {
-    std::optional<Millis> next;
-    if (!pending_.empty())
+    std::optional<Millis> next = switchDeadline();
+    if (!pending_.empty() && (!next || pending_.top().due < *next))
         next = pending_.top().due;
-    for (const auto &sw : switches_) {
-        const auto due = sw.nextDeadline();
-        if (due && (!next || *due < *next))
-            next = due;
-    }
     return next;
 }
 

@@ -30,8 +30,15 @@ public:
     void advance(Millis now);
     std::optional<Millis> nextDeadline() const;
 
-    SimSwitch *find(const MacAddress &mac);
-    std::deque<SimSwitch> &switches() { return switches_; }
+    // Whoever holds a switch may give it work with a deadline.
+    SimSwitch *find(const MacAddress &mac) {
+        switchDeadlineKnown_ = false;
+        return lookUp(mac);
+    }
+    std::deque<SimSwitch> &switches() {
+        switchDeadlineKnown_ = false;
+        return switches_;
+    }
     SimSettings &settings() { return settings_; }
     // Restarts the fault dice, so a test replays its faults from its own seed.
     void reseedFaults(std::uint32_t seed) { planner_ = FaultPlanner(seed); }
@@ -47,6 +54,8 @@ private:
         bool operator>(const Pending &other) const { return due != other.due ? due > other.due : order > other.order; }
     };
 
+    SimSwitch *lookUp(const MacAddress &mac);
+    std::optional<Millis> switchDeadline() const;
     std::string serve(SimSwitch &sw, const Request &request, Operation op, Millis now);
     void reply(const Frame &frame, const ReplyPlan &plan, Millis now);
     void flushDue(Millis now);
@@ -60,6 +69,12 @@ private:
     FaultPlanner planner_;
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
     std::uint64_t sendOrder_ = 0;
+    // The earliest deadline of any switch, kept between frames: looking
+    // through every switch after each frame would cost more than the frame.
+    // Only a set or a holder of a switch can bring a deadline forward; a
+    // deadline passed or dropped leaves the kept one early, which is safe.
+    mutable std::optional<Millis> switchDeadline_;
+    mutable bool switchDeadlineKnown_ = false;
     std::deque<RequestRecord> log_;
     std::uint64_t nextSequence_ = 1;
     Millis start_;

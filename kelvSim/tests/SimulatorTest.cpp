@@ -2,6 +2,7 @@
 #include "Simulator.h"
 
 #include "ProtocolNames.h"
+#include "Registers.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,24 @@ TEST_F(SimulatorTest, ARestartingSwitchIsSilentUntilItComesBack) {
     request(kA, Operation::Get, kDefaultKey, 0x0607, 0, 2000);
     EXPECT_EQ(sent, (std::vector<Frame>{buildGetReply(kStation, kA, 0x0607, 0x12)}));
     EXPECT_EQ(results(), (std::vector<std::string>{"applied", "restarting", "restarting", "answered"}));
+}
+
+// The simulator keeps its switches' earliest deadline between frames; work
+// given by a set, or by whoever holds a switch, must still be due on time.
+TEST_F(SimulatorTest, WorkGivenBySetOrByAHolderOfASwitchFallsDueOnTime) {
+    EXPECT_EQ(sim.nextDeadline(), std::nullopt);
+    request(kA, Operation::Set, kDefaultKey, 0x0006, bits::SaveRequest, 100);
+    EXPECT_EQ(sim.nextDeadline(), Millis{2100});
+    sim.advance(2100);
+    EXPECT_EQ(sim.nextDeadline(), std::nullopt);
+
+    sim.find(kB)->write(0x0000, bits::Restart, 3000);
+    EXPECT_EQ(sim.nextDeadline(), Millis{5000});
+    sim.advance(4999);
+    EXPECT_TRUE(sim.find(kB)->restarting());
+    sim.advance(5000);
+    EXPECT_FALSE(sim.find(kB)->restarting());
+    EXPECT_EQ(sim.nextDeadline(), std::nullopt);
 }
 
 TEST_F(SimulatorTest, BadRequestsAreLoggedAndIgnored) {
