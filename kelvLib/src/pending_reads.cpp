@@ -353,7 +353,13 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
             if (!read.doubtful) {
                 read.doubtful = true;
                 read.echoRound = true;
-                read.nextRound = std::min(now + copyWindow_, fence->until);
+                // When only the copy of the last reply can repeat the value
+                // and this switch sent no copies lately, asking again at once
+                // settles it: a copy comes once, so two rounds with the value
+                // got at least one answer. Otherwise the round waits out the
+                // copy window, so that a stray reply lands while it is doubted.
+                const bool onlyACopy = fence->repeats == 1 && !copiesLately;
+                read.nextRound = onlyACopy ? now : std::min(now + copyWindow_, fence->until);
                 // Only rounds that got the same value add up: another
                 // value may be a repeat of another reply.
                 if (read.doubtfulRounds == 0 || read.doubtfulValue != value) {

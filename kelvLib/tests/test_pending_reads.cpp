@@ -298,6 +298,40 @@ TEST(PendingReadsEchoes, AfterAWriteOnlyTheOldValueIsAskedAgainUntilItIsSure) {
     EXPECT_EQ(t.pending.wait(lost, 0ms), 4u);
 }
 
+// A write of the value the register held: the read-back gets the old value,
+// which only a copy of the last reply could repeat. From a switch that sent
+// no copies lately one more round settles it at once; from one that did, the
+// next round waits until that copy can no longer come.
+TEST(PendingReadsEchoes, AfterAWriteOfTheSameValueTheReadBackAsksAgainAtOnceUnlessCopiesCameLately) {
+    for (const bool copiesCameLately : {false, true}) {
+        SCOPED_TRACE(copiesCameLately ? "copies came lately" : "no copies came");
+        PendingReads pending(0ms, 300ms);
+        if (copiesCameLately)
+            pending.deliver(kA, 0x0200, 1); // a reply nobody asked for: this switch's replies come twice
+        auto *first = pending.enlist(kA, 0x0006, 1s);
+        pending.arm(first);
+        ASSERT_EQ(pending.deliver(kA, 0x0006, 0x40), 1);
+        ASSERT_EQ(pending.wait(first, 0ms), 0x40u);
+        pending.noteWrite(kA, 0x0006);
+
+        auto *readBack = pending.enlist(kA, 0x0006, 1s);
+        pending.arm(readBack);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(pending.deliver(kA, 0x0006, 0x40), 0) << "the answer, or the copy of the last reply";
+        bool askAgain = false;
+        EXPECT_EQ(pending.wait(readBack, 1s, &askAgain), std::nullopt);
+        ASSERT_TRUE(askAgain);
+        const auto askedAfter = std::chrono::steady_clock::now() - start;
+        if (copiesCameLately)
+            EXPECT_GE(askedAfter, 250ms) << "asked before the copy window ended";
+        else
+            EXPECT_LT(askedAfter, 250ms) << "waited for a copy that this switch does not send";
+        pending.arm(readBack);
+        EXPECT_EQ(pending.deliver(kA, 0x0006, 0x40), 1) << "two rounds of 0x40, at most one of them a copy";
+        EXPECT_EQ(pending.wait(readBack, 0ms), 0x40u);
+    }
+}
+
 TEST(PendingReadsEchoes, ASilentReadIsToldToSendAgainAtItsResendTime) {
     PendingReads pending;
     auto *read = pending.enlist(kA, 0x0100, 1s);
