@@ -20,6 +20,8 @@ void PendingReads::prune(Registry &r, TimePoint now) {
     while (!r.unanswered.empty() && r.unanswered.front() <= before)
         r.unanswered.pop_front();
     r.echoes.remove_if([before](const Echo &e) { return e.until <= before; });
+    while (!r.fencedCopies.empty() && r.fencedCopies.front().until <= before)
+        r.fencedCopies.pop_front();
     const TimePoint copiesDone = before - copyWindow_;
     while (!r.arrived.empty() && r.arrived.front().at <= copiesDone) {
         r.unrepeated -= r.arrived.front().repeated ? 0 : 1;
@@ -34,7 +36,9 @@ void PendingReads::sweep(TimePoint now) {
     for (auto it = registers_.begin(); it != registers_.end();) {
         prune(it->second, now);
         const Registry &r = it->second;
-        it = r.unanswered.empty() && r.echoes.empty() && r.arrived.empty() ? registers_.erase(it) : std::next(it);
+        it = r.unanswered.empty() && r.echoes.empty() && r.fencedCopies.empty() && r.arrived.empty()
+                 ? registers_.erase(it)
+                 : std::next(it);
     }
 }
 
@@ -81,6 +85,13 @@ std::optional<PendingReads::Fence> PendingReads::fenceFor(const Registry &r, std
             fence = Fence{e.until, repeats};
         fence->until = std::max(fence->until, e.until);
         fence->repeats = std::max(fence->repeats, repeats);
+    }
+    for (auto c = r.fencedCopies.rbegin(); c != r.fencedCopies.rend() && arrival < c->until; ++c) {
+        if (c->value != value)
+            continue;
+        if (!fence)
+            fence = Fence{c->until, 1};
+        fence->until = std::max(fence->until, c->until);
     }
     return fence;
 }
@@ -174,8 +185,21 @@ void PendingReads::noteWrite(const Mac &mac, int reg) {
     std::lock_guard lock(mutex_);
     Registry &r = registry(mac, reg & 0xFFFF);
     prune(r, std::chrono::steady_clock::now());
-    for (Echo &e : r.echoes)
-        e.fenced = true;
+    for (auto e = r.echoes.begin(); e != r.echoes.end();) {
+        if (e->unanswered > 0) {
+            e->fenced = true;
+            ++e;
+            continue;
+        }
+        fenceCopy(r, e->value, e->until);
+        e = r.echoes.erase(e);
+    }
+}
+
+void PendingReads::fenceCopy(Registry &r, std::uint32_t value, TimePoint until) {
+    const auto later = std::upper_bound(r.fencedCopies.begin(), r.fencedCopies.end(), until,
+                                        [](TimePoint t, const FencedCopy &c) { return t < c.until; });
+    r.fencedCopies.insert(later, FencedCopy{value, until});
 }
 
 void PendingReads::keepUnanswered(Registry &r, int count, TimePoint until) {
@@ -257,6 +281,10 @@ void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint 
     // moments: their replies carry what it took.
     echo.fenced = read.askedOverCopy;
     echo.until = echo.unanswered > 0 ? std::max(echo.copyUntil, read.lastSent + read.lifetime) : echo.copyUntil;
+    if (echo.fenced && echo.unanswered == 0) {
+        fenceCopy(r, echo.value, echo.until);
+        r.echoes.pop_back();
+    }
 }
 
 PendingReads::Arrived *PendingReads::unrepeatedBefore(Registry &r, std::uint32_t value, TimePoint arrival) const {

@@ -191,6 +191,13 @@ private:
         // over a possible copy.
         bool fenced = false;
     };
+    // A fenced echo with every request answered: only the copy of its reply
+    // may still come, until `until`. Every write leaves one, so they are
+    // kept apart, in order of `until`, and looked at from the newest.
+    struct FencedCopy {
+        std::uint32_t value = 0;
+        TimePoint until;
+    };
     // Fenced echoes that may repeat a value.
     struct Fence {
         TimePoint until;
@@ -208,7 +215,8 @@ private:
         // Its quiet time: when each request that may still be answered can
         // no longer be, in order.
         std::deque<TimePoint> unanswered;
-        std::list<Echo> echoes;
+        std::list<Echo> echoes; // with unanswered requests, or the last read's
+        std::deque<FencedCopy> fencedCopies;
         std::deque<Arrived> arrived; // in order of arrival
         int unrepeated = 0;          // of them not repeated (yet): while none is, nothing need be looked for
     };
@@ -229,6 +237,7 @@ private:
     static void askInQuiet(Registry &r, Read &read, TimePoint sentAt);
     // Until when echoes that hold the next read back may come; `now` if none.
     static TimePoint echoesUntil(const Registry &r, TimePoint now);
+    static void fenceCopy(Registry &r, std::uint32_t value, TimePoint until);
     void prune(Registry &r, TimePoint now);
     // Now and then: forgets the registers with nothing left to keep.
     void sweep(TimePoint now);

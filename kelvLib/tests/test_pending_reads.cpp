@@ -332,6 +332,25 @@ TEST(PendingReadsEchoes, AfterAWriteOfTheSameValueTheReadBackAsksAgainAtOnceUnle
     }
 }
 
+// Every write leaves the copy of the register's last reply fenced for its
+// copy window; the fences of later writes do not end the earlier ones.
+TEST(PendingReadsEchoes, EachWriteFencesTheCopyOfTheReplyBeforeItUntilItsCopyWindowEnds) {
+    PendingReads pending(0ms, 10s);
+    for (std::uint32_t value = 1; value <= 3; ++value) {
+        auto *read = pending.enlist(kA, 0x0307, 1s);
+        pending.arm(read);
+        ASSERT_EQ(pending.deliver(kA, 0x0307, value), 1) << "no copy of an earlier reply carries " << value;
+        ASSERT_EQ(pending.wait(read, 0ms), value);
+        pending.noteWrite(kA, 0x0307);
+    }
+    auto *readBack = pending.enlist(kA, 0x0307, 1s);
+    pending.arm(readBack);
+    EXPECT_EQ(pending.deliver(kA, 0x0307, 1), 0) << "the copy of the reply before the first write";
+    EXPECT_EQ(pending.deliver(kA, 0x0307, 2), 0) << "the copy of the reply before the second write";
+    EXPECT_EQ(pending.deliver(kA, 0x0307, 4), 1) << "a value no fenced copy carries";
+    EXPECT_EQ(pending.wait(readBack, 0ms), 4u);
+}
+
 TEST(PendingReadsEchoes, ASilentReadIsToldToSendAgainAtItsResendTime) {
     PendingReads pending;
     auto *read = pending.enlist(kA, 0x0100, 1s);
