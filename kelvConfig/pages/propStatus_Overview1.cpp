@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -442,35 +441,13 @@ void CpropStatus_Overview1::OnHandleReset() {
 }
 
 // Row by row in place: the cells that read as before are not repainted.
-// The list is told of the changed rows once, not cell by cell: a first
-// pass names every switch and numbers every port anew, which changes four
-// cells of each of hundreds of rows.
 void CpropStatus_Overview1::refillTopology() {
     const QList<QStringList> rows = readTopologyRows(false, library());
     const int kept = std::min(int(rows.size()), topology_->topLevelItemCount());
-    QAbstractItemModel *model = topology_->model();
-    std::optional<std::pair<int, int>> firstChanged, lastChanged; // row, column
-    {
-        const QSignalBlocker quiet(model);
-        for (int row = 0; row < kept; ++row) {
-            QTreeWidgetItem *item = topology_->topLevelItem(row);
-            for (int column = 0; column < rows[row].size(); ++column) {
-                if (item->text(column) == rows[row][column])
-                    continue;
-                item->setText(column, rows[row][column]);
-                lastChanged = {row, column};
-                if (!firstChanged)
-                    firstChanged = lastChanged;
-            }
-        }
-    }
-    // One cell repaints that cell alone; more repaint the rows they are in.
-    if (firstChanged == lastChanged && firstChanged) {
-        const QModelIndex cell = model->index(firstChanged->first, firstChanged->second);
-        emit model->dataChanged(cell, cell);
-    } else if (firstChanged) {
-        emit model->dataChanged(model->index(firstChanged->first, 0),
-                                model->index(lastChanged->first, topology_->columnCount() - 1));
+    for (int row = 0; row < kept; ++row) {
+        QTreeWidgetItem *item = topology_->topLevelItem(row);
+        for (int column = 0; column < rows[row].size(); ++column)
+            item->setText(column, rows[row][column]);
     }
     while (topology_->topLevelItemCount() > rows.size())
         delete topology_->takeTopLevelItem(topology_->topLevelItemCount() - 1);

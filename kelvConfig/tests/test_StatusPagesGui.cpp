@@ -4,8 +4,7 @@
 // chosen in the selector at once, and a switch that does not answer gives one
 // message, without waiting for a time-out, beside the rows last read from it.
 // "Last seen" follows the library's ages between passes. An Update changes
-// the lists in place: only the cells that read differently, the topology
-// list's told once for the rows they are in.
+// the lists in place: only the cells that read differently.
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/ProgramState.h"
 #include "core/files/Settings.h"
@@ -190,19 +189,6 @@ TEST_F(StatusPagesGui, AnUpdateChangesOnlyTheCellsThatReadDifferently) {
         EXPECT_EQ(linkCells.sorted(), QStringList{"0,0"});
         EXPECT_EQ(topology->topLevelItem(0)->text(0), kAccess.text() + " ( access )");
         EXPECT_EQ(deviceCells.rowsInsertedOrRemoved + linkCells.rowsInsertedOrRemoved, 0);
-        EXPECT_TRUE(sameItems());
-    }
-    // Both ends renamed: two cells of the link's row changed, and the list
-    // is told of that row once, not cell by cell.
-    {
-        settingsFile().writeString(Ini::System, kAccess.text(), "edge");
-        settingsFile().writeString(Ini::System, kCore.text(), "core");
-        ChangedCells deviceCells(devices), linkCells(topology);
-        pressOverviewButton("overviewUpdate");
-        EXPECT_EQ(deviceCells.sorted(), (QStringList{"0,0", "1,0"}));
-        EXPECT_EQ(linkCells.sorted(), (QStringList{"0,0", "0,1", "0,2", "0,3", "0,4"}));
-        EXPECT_EQ(topology->topLevelItem(0)->text(0), kAccess.text() + " ( edge )");
-        EXPECT_EQ(topology->topLevelItem(0)->text(3), kCore.text() + " ( core )");
         EXPECT_TRUE(sameItems());
     }
     // Access stops answering: its row alone is emptied of its system info and greyed.

@@ -311,8 +311,12 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
     if (!map_.tree.devices.isEmpty())
         drawn |= legendBounds_;
     const QRectF sceneArea = drawn.adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin);
-    if (sceneArea != sceneRect())
+    // Compared with the area last set: before one is set, the scene would
+    // measure every item for its own.
+    if (sceneArea != sceneArea_) {
         scene()->setSceneRect(sceneArea);
+        sceneArea_ = sceneArea;
+    }
     if (!fitted_ && !map_.tree.devices.isEmpty()) {
         fitToView();
         fitted_ = true;

@@ -108,6 +108,7 @@ private:
     std::optional<std::pair<QPointF, int>> legendLook_; // its corner and the kinds it explains
     QRectF legendBounds_;
     QGraphicsItem *emptyNote_ = nullptr;
+    std::optional<QRectF> sceneArea_;    // as last set
     QList<QGraphicsItem *> deviceItems_; // by the map's device
     PortNumberLayer *portNumbers_ = nullptr;
     QList<int> portItems_;                         // by the map's connection: upper end, lower end
