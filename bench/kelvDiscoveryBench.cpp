@@ -6,7 +6,8 @@
 // Map pages themselves, wired as the main window wires them: their program
 // time per switch (the pass's wall time less its reads at the single-read
 // p50) on the first pass and on Update, and beside them the part of the
-// first pass that no network size changes (showing the page's controls).
+// first pass that no network size changes (showing the page's controls) and
+// what painting the whole map costs.
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
@@ -15,6 +16,7 @@
 #include "core/files/SwitchList.h"
 #include "pages/propStatus_Overview1.h"
 #include "pages/propStatus_TopologyMap.h"
+#include "widgets/TopologyView.h"
 
 #include "BenchAdapter.h"
 #include "BenchTiming.h"
@@ -197,6 +199,13 @@ void timePages(double p50us) {
     std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
                 "  of which the settings rewrite", rewrite / kSwitches, rewrite);
     printProgramTime("program time, Overview + map, Update", {median(updateWall), median(updateCpu)}, p50us);
+    // The largest part of the first pass's drawing, alone: the whole map
+    // painted once more (its texts' glyphs already in the caches).
+    const auto paintStart = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
+    map.view()->viewport()->repaint();
+    const double mapPaint = msSince(paintStart);
+    std::printf("%-44s %7.3f ms per switch   (the whole map painted once more, %.2f ms)\n",
+                "  of the first pass, the map's painting about", mapPaint / kSwitches, mapPaint);
     const double fixed = showingAnEmptyPageMs();
     std::printf("%-44s %7.3f ms per switch   (showing and first painting a window of the Overview's "
                 "controls without rows, %.2f ms)\n",

@@ -2,7 +2,8 @@
 // report list's cells through ShapedTextDelegate are painted pixel for pixel
 // as QStyledItemDelegate paints them (plain, bold, greyed, selected, text
 // that looks like markup), the cells it cannot draw the same way are left
-// to QStyledItemDelegate; a shape is laid out in its own font, never as markup.
+// to QStyledItemDelegate, and every cell is as large as QStyledItemDelegate
+// makes it; a shape is laid out in its own font, never as markup.
 #include "widgets/ShapedTextDelegate.h"
 #include "widgets/TextShapes.h"
 
@@ -71,6 +72,11 @@ TEST_P(ShapedCells, AreDrawnAsTheStyledDelegateDrawsThem) {
     EXPECT_EQ(shaped.drawsShaped(option, fast->model()->index(0, 0)), cell.drawnShaped);
     EXPECT_TRUE(shaped.drawsShaped(option, fast->model()->index(0, 1)));
     EXPECT_EQ(painted(*fast), painted(*styled));
+    for (int column = 0; column < 2; ++column) {
+        const QModelIndex index = fast->model()->index(0, column);
+        EXPECT_EQ(shaped.sizeHint(option, index), QStyledItemDelegate().sizeHint(option, index)) << column;
+    }
+    EXPECT_EQ(fast->visualItemRect(fast->topLevelItem(0)), styled->visualItemRect(styled->topLevelItem(0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"LooksLikeMarkup", QStringLiteral("<b>a</b>")}, CellCase{"Empty", QString()},
                       CellCase{"TooWideSoElided", QStringLiteral("02:00:00:00:10:01 ( core switch )"), false, false,
                                false, false, false},
-                      CellCase{"WithIcon", QStringLiteral("Switch 12"), false, false, false, true, false}),
+                      CellCase{"WithIcon", QStringLiteral("Switch 12"), false, false, false, true, false},
+                      CellCase{"Mac", QStringLiteral("02:5C:00:00:00:7F"), false, false, false, false, false},
+                      CellCase{"BoldMac", QStringLiteral("02:5C:00:00:00:7F"), true, false, false, false, false},
+                      CellCase{"LastSeen", QStringLiteral("12 s ago")},
+                      CellCase{"NotAscii", QStringLiteral("Schalter S\u00fcd")}),
     [](const ::testing::TestParamInfo<CellCase> &info) { return std::string(info.param.name); });
 
 TEST(TextShape, IsLaidOutInItsFontAsPlainText) {

@@ -20,6 +20,7 @@
 #include "support/WaitUntil.h"
 #include "support/WidgetDriver.h"
 #include "widgets/FileDialog.h"
+#include "widgets/MapText.h"
 #include "widgets/TopologyView.h"
 
 #include <QComboBox>
@@ -51,13 +52,13 @@ const MacAddress kLate = testMac("02:00:00:00:10:04");      // found by a later 
 
 // The texts drawn inside a device's shape, top to bottom.
 QStringList textsIn(QGraphicsItem *item) {
-    QList<QGraphicsSimpleTextItem *> texts;
+    QList<MapText *> texts;
     for (QGraphicsItem *child : item->childItems())
-        if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child))
+        if (auto *text = qgraphicsitem_cast<MapText *>(child))
             texts << text;
     std::sort(texts.begin(), texts.end(), [](auto *a, auto *b) { return a->pos().y() < b->pos().y(); });
     QStringList lines;
-    for (QGraphicsSimpleTextItem *text : texts)
+    for (MapText *text : texts)
         lines << text->text();
     return lines;
 }
@@ -113,14 +114,30 @@ protected:
     CTabulaDlg window;
 };
 
-// An item painted alone at 1:1 on white.
-QImage paintedAlone(QGraphicsItem *item) {
-    QImage image(item->boundingRect().size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+// An item painted alone on white, at 1:1 or another scale.
+QImage paintedAlone(QGraphicsItem *item, qreal scale = 1) {
+    QImage image((item->boundingRect().size() * scale).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.translate(QPointF(1, 1) - item->boundingRect().topLeft());
+    painter.translate(1, 1);
+    painter.scale(scale, scale);
+    painter.translate(-item->boundingRect().topLeft());
     QStyleOptionGraphicsItem option;
+    item->paint(&painter, &option, nullptr);
+    return image;
+}
+
+// The part `exposed` (all of `area` unless told) of an item painted at 1:1 on
+// white, in a picture of `area`.
+QImage paintedArea(QGraphicsItem *item, const QRectF &area, std::optional<QRectF> exposed = std::nullopt) {
+    QImage image(area.size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(QPointF(1, 1) - area.topLeft());
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = exposed.value_or(area);
     item->paint(&painter, &option, nullptr);
     return image;
 }
@@ -133,31 +150,42 @@ int inkedPixels(const QImage &image) {
     return inked;
 }
 
-// The map's texts keep their shapes from paint to paint; they are painted as
-// a plain text item paints the same text, and each port number on its patch.
+// The map's texts are shaped once; they are as large as a plain text item
+// of the same text and painted as it paints it, at 1:1 and zoomed out; each
+// port number is painted on its patch.
 TEST_F(TopologyMapGui, TheMapsTextsArePaintedAsPlainTextItemsPaintThem) {
     int texts = 0;
     for (const MacAddress &mac : {kCore, kAccess, kEdge, kUnmanaged})
         for (QGraphicsItem *child : view()->deviceItem(mac)->childItems()) {
-            auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(child);
+            auto *text = qgraphicsitem_cast<MapText *>(child);
             ASSERT_TRUE(text);
             QGraphicsSimpleTextItem plain(text->text());
             plain.setFont(text->font());
             plain.setBrush(text->brush());
-            EXPECT_EQ(paintedAlone(text), paintedAlone(&plain)) << text->text().toStdString();
+            EXPECT_EQ(text->boundingRect(), plain.boundingRect()) << text->text().toStdString();
+            for (const qreal scale : {1.0, 0.6})
+                EXPECT_EQ(paintedAlone(text, scale), paintedAlone(&plain, scale))
+                    << text->text().toStdString() << " at " << scale;
             ++texts;
         }
     EXPECT_EQ(texts, 7);
-    const QStringList ports = view()->portTexts();
-    QList<QGraphicsItem *> patches;
+    // The port numbers are one item between the lines and the boxes; each
+    // patch painted alone shows its number on white, and painting one
+    // patch's area paints nothing around it.
+    QList<QGraphicsItem *> layers;
     for (QGraphicsItem *item : view()->scene()->items())
         if (item->zValue() == 1)
-            patches << item;
-    ASSERT_EQ(patches.size(), ports.size());
-    for (QGraphicsItem *patch : patches) {
-        const QImage painted = paintedAlone(patch);
+            layers << item;
+    ASSERT_EQ(layers, QList<QGraphicsItem *>{view()->portNumberItem()});
+    const QList<QRectF> patches = view()->portNumberAreas();
+    ASSERT_EQ(patches.size(), view()->portTexts().size());
+    for (const QRectF &patch : patches) {
+        const QImage painted = paintedArea(layers.front(), patch);
         EXPECT_GT(inkedPixels(painted), 10);
         EXPECT_EQ(painted.pixelColor(2, 2), QColor(Qt::white));
+        const QRectF around = patch.adjusted(-20, -20, 20, 20);
+        QImage aroundPainted = paintedArea(layers.front(), around, patch);
+        EXPECT_EQ(inkedPixels(aroundPainted), inkedPixels(painted));
     }
 }
 
@@ -309,6 +337,26 @@ TEST_F(TopologyMapRedraw, APassRepaintsOnlyTheSwitchThatChanged) {
     for (const QRectF &area : repaints->areas)
         EXPECT_TRUE(edge.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "13", "4", "G1"}));
+}
+
+TEST_F(TopologyMapRedraw, APassRepaintsOnlyTheLinkWhosePortNumberChanged) {
+    // The edge switch now numbers its ports by the identity map: its end of
+    // the access link reads 2 instead of 13, and only that link is drawn
+    // again; nothing moves, and the other links' numbers are not repainted.
+    network.at(kEdge).with(0x0206, 0x0000);
+    const QList<QRectF> before = view()->portNumberAreas();
+    const QRectF link =
+        (view()->deviceItem(kAccess)->sceneBoundingRect() | view()->deviceItem(kEdge)->sceneBoundingRect())
+            .adjusted(-2, -2, 2, 2); // and antialiasing
+    runPassAndRepaint();
+    EXPECT_EQ(view()->portTexts(), (QStringList{"6", "23", "12", "2", "4", "G1"}));
+    EXPECT_EQ(view()->portNumberAreas(), before);
+    ASSERT_FALSE(repaints->areas.isEmpty());
+    for (const QRectF &area : repaints->areas) {
+        EXPECT_TRUE(link.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        for (const int other : {0, 1, 4, 5})
+            EXPECT_FALSE(area.intersects(before[other])) << other;
+    }
 }
 
 TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {

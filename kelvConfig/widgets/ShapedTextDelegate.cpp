@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 QStyle *styleOf(const QStyleOptionViewItem &cell) { return cell.widget ? cell.widget->style() : QApplication::style(); }
@@ -26,6 +28,20 @@ QColor textColour(const QStyleOptionViewItem &cell) {
 }
 
 QSize shapeSize(const QStaticText &shape) { return QSize(qCeil(shape.size().width()), qCeil(shape.size().height())); }
+
+// A single line of plain text alone in its cell.
+bool isPlainLine(const QStyleOptionViewItem &cell) {
+    constexpr auto Plain = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
+    return cell.features & QStyleOptionViewItem::HasDisplay && !(cell.features & ~Plain) &&
+           !cell.text.contains(QChar::LineSeparator) && !cell.text.contains(QLatin1Char('\n'));
+}
+
+// ASCII is drawn in the cell's own font: its line is as high as any other
+// text's in that font. Other characters may come from a fallback font of
+// another height.
+bool isAscii(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
 } // namespace
 
@@ -61,4 +77,26 @@ void ShapedTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(textColour(cell));
     painter->drawStaticText(at.topLeft(), shape);
     painter->restore();
+}
+
+QSize ShapedTextDelegate::styleMargins(const QStyleOptionViewItem &cell) const {
+    const MarginsKey key{cell.font, int(cell.features), styleOf(cell)};
+    auto known = margins_.constFind(key);
+    if (known == margins_.constEnd()) {
+        QStyleOptionViewItem probe(cell);
+        probe.text = QStringLiteral("0");
+        const QSize styled = styleOf(cell)->sizeFromContents(QStyle::CT_ItemViewItem, &probe, QSize(), cell.widget);
+        known = margins_.insert(key, styled - shapeSize(textShape(probe.text, cell.font)));
+    }
+    return *known;
+}
+
+QSize ShapedTextDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    if (index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (!isPlainLine(cell) || cell.text.isEmpty() || !isAscii(cell.text))
+        return QStyledItemDelegate::sizeHint(option, index);
+    return shapeSize(textShape(cell.text, cell.font)) + styleMargins(cell);
 }

@@ -20,12 +20,21 @@ QStaticText textShape(const QString &text, const QFont &font) {
     constexpr int MostKept = 8192;
     static QHash<QFont, QHash<QString, QStaticText>> shapes;
     static int kept = 0;
-    QHash<QString, QStaticText> &ofFont = shapes[font];
+    // Most calls in a row ask in the same font, and hashing a font costs
+    // more than comparing it with the last one.
+    static QFont lastFont;
+    static QHash<QString, QStaticText> *lastOfFont = nullptr;
+    if (!lastOfFont || font != lastFont) {
+        lastOfFont = &shapes[font];
+        lastFont = font;
+    }
+    QHash<QString, QStaticText> &ofFont = *lastOfFont;
     auto known = ofFont.constFind(text);
     if (known != ofFont.constEnd())
         return *known;
     if (kept >= MostKept) {
         shapes.clear();
+        lastOfFont = nullptr;
         kept = 0;
         return textShape(text, font);
     }
@@ -33,12 +42,4 @@ QStaticText textShape(const QString &text, const QFont &font) {
     shape.prepare(QTransform(), font);
     ++kept;
     return *ofFont.insert(text, shape);
-}
-
-const QStaticText &KeptTextShape::of(const QString &text) {
-    if (!made_ || text != shape_.text()) {
-        shape_ = plainShape(text);
-        made_ = true;
-    }
-    return shape_;
 }

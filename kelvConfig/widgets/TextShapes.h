@@ -13,15 +13,3 @@
 // The shape of a single-line plain text (never markup) in `font`, laid out
 // at 1:1 so that its size is known.
 QStaticText textShape(const QString &text, const QFont &font);
-
-// The shape of an item's one text, made again only when the text changes;
-// not shared and laid out by its first painting, at the scale it is painted
-// at (its size is not known before).
-class KeptTextShape {
-public:
-    const QStaticText &of(const QString &text);
-
-private:
-    QStaticText shape_;
-    bool made_ = false;
-};

@@ -1,5 +1,6 @@
 #include "widgets/TopologyView.h"
 
+#include "widgets/MapText.h"
 #include "widgets/TextShapes.h"
 
 #include <QApplication>
@@ -74,31 +75,6 @@ QPen linePen(TopologyLinkRole role) {
     return QPen(SecondPath, 1.5, Qt::DashLine);
 }
 
-// A text of the map, or a port number on its patch: where the view shows
-// it less than a few pixels high it is not painted. It could not be read,
-// and drawing the texts is most of what a whole map at a small zoom costs
-// to paint. Pictures are painted at 1:1.
-bool readable(const QPainter *painter, const QStyleOptionGraphicsItem *option, qreal height) {
-    constexpr qreal LeastReadablePixels = 4;
-    return option->levelOfDetailFromTransform(painter->worldTransform()) * height >= LeastReadablePixels;
-}
-
-// A name or MAC of the map, shaped once and not at every paint (TextShapes.h).
-class MapText : public QGraphicsSimpleTextItem {
-public:
-    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
-        if (!readable(painter, option, boundingRect().height()))
-            return;
-        painter->setFont(font());
-        painter->setPen(QPen(brush(), 0));
-        painter->drawStaticText(QPointF(0, 0), shape_.of(text()));
-    }
-
-private:
-    KeptTextShape shape_;
-};
-
 // A connection's line, bounded by its ends and its pen: QGraphicsLineItem
 // strokes its whole shape for every look at its bounds, and the view looks
 // at them for every paint and every change.
@@ -113,10 +89,6 @@ public:
 
 // The setters of a graphics item repaint it even when nothing changes:
 // these only set what differs.
-void setTextIfOther(QGraphicsSimpleTextItem *item, const QString &text) {
-    if (item->text() != text)
-        item->setText(text);
-}
 void setToolTipIfOther(QGraphicsItem *item, const QString &toolTip) {
     if (item->toolTip() != toolTip)
         item->setToolTip(toolTip);
@@ -136,49 +108,99 @@ void setPenIfOther(QAbstractGraphicsShapeItem *item, const QPen &pen) {
 }
 
 // A text centred on a point, as a child of `parent` (or of the scene).
-QGraphicsSimpleTextItem *centredText(const QString &text, const QFont &font, const QPointF &centre,
-                                     QGraphicsItem *parent) {
-    auto *item = new MapText(text, parent);
-    item->setFont(font);
-    item->setBrush(Ink);
-    const QRectF bounds = item->boundingRect();
-    item->setPos(centre - bounds.center());
+MapText *centredText(const QString &text, const QFont &font, const ShapedLine &shaped, const QPointF &centre,
+                     QGraphicsItem *parent) {
+    auto *item = new MapText(text, font, shaped, Ink, parent);
+    item->setPos(centre - item->boundingRect().center());
     return item;
 }
 
 } // namespace
 
-// A port number on its white patch, so that it reads over its line: one
-// item for both, the number's shape shared by every end that shows it.
-class PortNumberItem : public QGraphicsRectItem {
+// Every port number of the map, each on its white patch so that it reads
+// over its line, in one item over the lines and under the boxes. A map has
+// four times as many port numbers as switches: as items of their own they
+// cost the view more to find, order and set up for painting than their
+// patches cost to fill. A patch is repainted alone when it changes; equal
+// numbers share one shape.
+class PortNumberLayer : public QGraphicsItem {
 public:
-    PortNumberItem(const QString &number, const QFont &font, const QRectF &patch)
-        : QGraphicsRectItem(patch), number_(number), font_(font) {
-        setPen(Qt::NoPen);
-        setBrush(Qt::white);
+    explicit PortNumberLayer(const QFont &font) : font_(font) {
+        setZValue(1);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only its patches
     }
-    const QString &number() const { return number_; }
-    void setNumber(const QString &number) {
-        if (number != number_) {
-            number_ = number;
-            update();
+    // Bounds that hold wherever a patch goes: a patch placed, moved or
+    // removed repaints its own area, never the whole layer.
+    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+
+    int add(const QString &number, const QRectF &area) {
+        int slot;
+        if (free_.isEmpty()) {
+            slot = int(patches_.size());
+            patches_.append(Patch());
+        } else {
+            slot = free_.takeLast();
         }
+        patches_[slot] = {area, number, textShape(number, font_), true};
+        update(area);
+        return slot;
     }
+    void set(int slot, const QString &number, const QRectF &area) {
+        Patch &patch = patches_[slot];
+        if (patch.number == number && patch.area == area)
+            return;
+        update(patch.area);
+        if (patch.number != number) {
+            patch.number = number;
+            patch.shape = textShape(number, font_);
+        }
+        patch.area = area;
+        update(area);
+    }
+    void remove(int slot) {
+        update(patches_[slot].area);
+        patches_[slot] = {};
+        free_.append(slot);
+    }
+    const QString &number(int slot) const { return patches_[slot].number; }
+    QRectF area(int slot) const { return patches_[slot].area; }
+
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
-        if (!readable(painter, option, rect().height()))
+        const QRectF exposed = option->exposedRect;
+        const Patch *first = nullptr;
+        for (const Patch &patch : patches_)
+            if (patch.used) {
+                first = &patch;
+                break;
+            }
+        if (!first || !readableAt(painter, option, first->area.height()))
             return;
         // A patch on white needs no smoothed edges; a smoothed fill costs
         // several times a plain one.
+        const bool smoothed = painter->testRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->fillRect(rect(), Qt::white);
-        const QStaticText shape = textShape(number_, font_);
         painter->setFont(font_);
         painter->setPen(Ink);
-        painter->drawStaticText(rect().center() - QPointF(shape.size().width(), shape.size().height()) / 2, shape);
+        for (const Patch &patch : patches_) {
+            if (!patch.used || !patch.area.intersects(exposed))
+                continue;
+            painter->fillRect(patch.area, Qt::white);
+            const QSizeF size = patch.shape.size();
+            painter->drawStaticText(patch.area.center() - QPointF(size.width(), size.height()) / 2, patch.shape);
+        }
+        painter->setRenderHint(QPainter::Antialiasing, smoothed); // the view keeps no painter state between items
     }
 
 private:
-    QString number_;
+    struct Patch {
+        QRectF area;
+        QString number;
+        QStaticText shape;
+        bool used = false;
+    };
+    QList<Patch> patches_;
+    QList<int> free_; // slots of removed patches
     QFont font_;
 };
 
@@ -194,20 +216,26 @@ TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
     // One rectangle around what changed: collecting a region of many small
     // rectangles costs more than painting their bounds.
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    // Every item of the map sets what it paints with and leaves the painter
+    // as it found it otherwise: a saved and restored state per item is
+    // about a tenth of painting a whole map.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
 }
 
-qreal TopologyView::textWidth(const QString &text, bool bold) const {
-    if (widthsFont_ != font()) {
-        widthsFont_ = font();
-        widths_[0].clear();
-        widths_[1].clear();
+const ShapedLine &TopologyView::shaped(const QString &text, bool bold) const {
+    if (shapesFont_ != font()) {
+        shapesFont_ = font();
+        shapes_[0].clear();
+        shapes_[1].clear();
     }
-    QHash<QString, qreal> &widths = widths_[bold];
-    auto known = widths.constFind(text);
-    if (known == widths.constEnd())
-        known = widths.insert(text, QFontMetricsF(bold ? boldFont(font()) : font()).horizontalAdvance(text));
+    QHash<QString, ShapedLine> &shapes = shapes_[bold];
+    auto known = shapes.constFind(text);
+    if (known == shapes.constEnd())
+        known = shapes.insert(text, shapeLine(text, bold ? boldFont(font()) : font()));
     return *known;
 }
+
+qreal TopologyView::textWidth(const QString &text, bool bold) const { return shaped(text, bold).size.width(); }
 
 TopologyLayoutOptions TopologyView::layoutOptions(const TopologyGraph &graph) const {
     const QFontMetricsF plain(font()), strong(boldFont(font())), small(smallFont(font()));
@@ -271,7 +299,8 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
     QRectF drawn = map_.bounds;
     if (map_.tree.devices.isEmpty()) {
         if (!emptyNote_) {
-            emptyNote_ = centredText(QStringLiteral("No switch has been discovered."), font(), QPointF(), nullptr);
+            const QString note = QStringLiteral("No switch has been discovered.");
+            emptyNote_ = centredText(note, font(), shapeLine(note, font()), QPointF(), nullptr);
             scene()->addItem(emptyNote_);
         }
         drawn = emptyNote_->sceneBoundingRect();
@@ -282,8 +311,12 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
     if (!map_.tree.devices.isEmpty())
         drawn |= legendBounds_;
     const QRectF sceneArea = drawn.adjusted(-SceneMargin, -SceneMargin, SceneMargin, SceneMargin);
-    if (sceneArea != sceneRect())
+    // Compared with the area last set: before one is set, the scene would
+    // measure every item for its own.
+    if (sceneArea != sceneArea_) {
         scene()->setSceneRect(sceneArea);
+        sceneArea_ = sceneArea;
+    }
     if (!fitted_ && !map_.tree.devices.isEmpty()) {
         fitToView();
         fitted_ = true;
@@ -308,8 +341,9 @@ void TopologyView::deleteItems(const DrawnDevice &drawn) { delete drawn.shape; }
 
 void TopologyView::deleteItems(const DrawnConnection &drawn) {
     delete drawn.line;
-    delete drawn.upperPort;
-    delete drawn.lowerPort;
+    for (const int port : {drawn.upperPort, drawn.lowerPort})
+        if (port >= 0)
+            portNumbers_->remove(port);
 }
 
 void TopologyView::dropAllItems() {
@@ -319,6 +353,7 @@ void TopologyView::dropAllItems() {
         deleteItems(connection);
     qDeleteAll(legend_);
     delete std::exchange(emptyNote_, nullptr);
+    delete std::exchange(portNumbers_, nullptr);
     devices_.clear();
     connections_.clear();
     legend_.clear();
@@ -403,12 +438,12 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
     const QPointF nameAt(box.center().x(), top + nameHeight / 2);
     const QPointF macAt =
         device.name.isEmpty() ? box.center() : QPointF(box.center().x(), top + nameHeight + macHeight / 2);
-    const auto place = [&](QGraphicsSimpleTextItem *&text, const QString &shown, const QFont &font, const QPointF &at) {
+    const auto place = [&](MapText *&text, const QString &shown, bool bold, const QPointF &at) {
         if (!text) {
-            text = centredText(shown, font, at, drawn.shape);
+            text = centredText(shown, bold ? boldFont(font()) : font(), shaped(shown, bold), at, drawn.shape);
             return;
         }
-        setTextIfOther(text, shown);
+        text->setText(shown, shaped(shown, bold));
         setPosIfOther(text, at - text->boundingRect().center());
     };
     if (device.name.isEmpty())
@@ -417,8 +452,8 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
         place(drawn.name,
               textWidth(device.name, true) <= LongestName ? device.name
                                                           : strong.elidedText(device.name, Qt::ElideRight, LongestName),
-              boldFont(font()), nameAt);
-    place(drawn.mac, device.mac.text(), font(), macAt);
+              true, nameAt);
+    place(drawn.mac, device.mac.text(), false, macAt);
     if (!drawn.shape->scene())
         scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
 }
@@ -449,16 +484,16 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }
 
-void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, PortNumberItem *&number) {
+void TopologyView::drawPortNumber(const QString &port, const QPointF &centre, int &number) {
     const QRectF area(centre - QPointF(portLabel_.width() / 2, portLabel_.height() / 2), portLabel_);
-    if (!number) {
-        number = new PortNumberItem(port, smallFont(font()), area);
-        number->setZValue(1);
-        scene()->addItem(number);
-        return;
+    if (!portNumbers_) {
+        portNumbers_ = new PortNumberLayer(smallFont(font()));
+        scene()->addItem(portNumbers_);
     }
-    setRectIfOther(number, area);
-    number->setNumber(port);
+    if (number < 0)
+        number = portNumbers_->add(port, area);
+    else
+        portNumbers_->set(number, port, area);
 }
 
 // Above the map's top left corner: what the line styles and shapes mean,
@@ -538,10 +573,19 @@ QGraphicsItem *TopologyView::deviceItem(const MacAddress &mac) const { return de
 
 QStringList TopologyView::portTexts() const {
     QStringList texts;
-    for (const PortNumberItem *number : portItems_)
-        texts << number->number();
+    for (const int number : portItems_)
+        texts << portNumbers_->number(number);
     return texts;
 }
+
+QList<QRectF> TopologyView::portNumberAreas() const {
+    QList<QRectF> areas;
+    for (const int number : portItems_)
+        areas << portNumbers_->area(number);
+    return areas;
+}
+
+QGraphicsItem *TopologyView::portNumberItem() const { return portNumbers_; }
 
 qreal TopologyView::zoom() const { return transform().m11(); }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/status/TopologyLayout.h"
+#include "widgets/MapText.h"
 
 #include <QFont>
 #include <QGraphicsView>
@@ -22,7 +23,7 @@
 class QAbstractGraphicsShapeItem;
 class QGraphicsItem;
 class QGraphicsLineItem;
-class PortNumberItem;
+class PortNumberLayer;
 
 class TopologyView : public QGraphicsView {
     Q_OBJECT
@@ -48,8 +49,11 @@ public:
     // children); null when the map has no such device.
     QGraphicsItem *deviceItem(const MacAddress &mac) const;
     // The port number texts drawn, in the order of the map's connections:
-    // the upper end's, then the lower end's.
+    // the upper end's, then the lower end's; their patches in the same order;
+    // the one item that paints them all (null before the first connection).
     QStringList portTexts() const;
+    QList<QRectF> portNumberAreas() const;
+    QGraphicsItem *portNumberItem() const;
 
 signals:
     void switchClicked(const MacAddress &mac);
@@ -65,12 +69,12 @@ private:
     struct DrawnDevice {
         bool isSwitch = false;
         QAbstractGraphicsShapeItem *shape = nullptr; // box or ellipse, the texts its children
-        QGraphicsSimpleTextItem *name = nullptr;     // null for a device without a name
-        QGraphicsSimpleTextItem *mac = nullptr;
+        MapText *name = nullptr;                     // null for a device without a name
+        MapText *mac = nullptr;
     };
     struct DrawnConnection {
         QGraphicsLineItem *line = nullptr;
-        PortNumberItem *upperPort = nullptr, *lowerPort = nullptr;
+        int upperPort = -1, lowerPort = -1; // patches of the port number layer
     };
     // What the last map was drawn from: the same again changes nothing.
     struct Drawn {
@@ -80,6 +84,8 @@ private:
     };
 
     TopologyLayoutOptions layoutOptions(const TopologyGraph &graph) const;
+    // A text laid out in the plain or the bold font, once for as long as the font stays.
+    const ShapedLine &shaped(const QString &text, bool bold) const;
     qreal textWidth(const QString &text, bool bold) const;
     void dropAllItems();
     void drawDevices();
@@ -87,9 +93,9 @@ private:
     void drawLegend();
     void drawDevice(int device, DrawnDevice &drawn);
     void drawConnection(int connection, DrawnConnection &drawn);
-    void drawPortNumber(const QString &port, const QPointF &centre, PortNumberItem *&number);
+    void drawPortNumber(const QString &port, const QPointF &centre, int &number);
     static void deleteItems(const DrawnDevice &drawn);
-    static void deleteItems(const DrawnConnection &drawn);
+    void deleteItems(const DrawnConnection &drawn);
     void paintSelection(QGraphicsItem *item, bool selected) const;
     std::optional<MacAddress> switchAt(const QPoint &viewPosition) const;
     void setZoom(qreal zoom);
@@ -102,10 +108,12 @@ private:
     std::optional<std::pair<QPointF, int>> legendLook_; // its corner and the kinds it explains
     QRectF legendBounds_;
     QGraphicsItem *emptyNote_ = nullptr;
-    QList<QGraphicsItem *> deviceItems_;      // by the map's device
-    QList<PortNumberItem *> portItems_;       // by the map's connection: upper end, lower end
-    mutable QHash<QString, qreal> widths_[2]; // text widths in the plain and the bold font
-    mutable QFont widthsFont_;
+    std::optional<QRectF> sceneArea_;    // as last set
+    QList<QGraphicsItem *> deviceItems_; // by the map's device
+    PortNumberLayer *portNumbers_ = nullptr;
+    QList<int> portItems_;                         // by the map's connection: upper end, lower end
+    mutable QHash<QString, ShapedLine> shapes_[2]; // texts in the plain and the bold font
+    mutable QFont shapesFont_;
     QSizeF portLabel_;
     MacAddress selected_;
     bool fitted_ = false;
