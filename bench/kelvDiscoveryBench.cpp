@@ -7,7 +7,9 @@
 // time per switch (the pass's wall time less its reads at the single-read
 // p50) on the first pass and on Update, and beside them the part of the
 // first pass that no network size changes (showing the page's controls) and
-// what painting the whole map costs.
+// what painting the whole map costs. With --as-tabs the two pages are
+// timed as the main window shows them instead: tabs of one group, one of
+// them on screen at a time.
 // Run on the test bench: scripts/bench.sh.
 #include "core/program/DiscoveryPass.h"
 #include "core/switch/KelvLibrary.h"
@@ -28,6 +30,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -39,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -219,8 +223,45 @@ void timePages(double p50us) {
                      p50us);
 }
 
+// As the main window shows them: the Overview and the map are two tabs of
+// the Status group, so only the current one is on screen. The first pass
+// runs with the Overview shown, as at a program's start; the Updates with
+// either tab current.
+void timeTabbedPages(double p50us) {
+    QTemporaryDir fresh;
+    AppPaths::setWorkingDirectory(fresh.path());
+    FirstDiscoveryPassDone = false;
+    QTabWidget status;
+    auto *overview = new CpropStatus_Overview1;
+    auto *map = new CpropStatus_TopologyMap;
+    map->setDiscoveryRequest([overview] { overview->refresh(); });
+    QObject::connect(overview, &CpropStatus_Overview1::discoveryPassFinished, map, &CpropStatus_TopologyMap::redraw);
+    status.addTab(overview, QStringLiteral("Overview"));
+    status.addTab(map, QStringLiteral("Topology Map"));
+    status.resize(900, 700);
+    const PassTime first = timePagePass(*overview, [&] { status.show(); }); // showing it runs the first pass
+    const auto updates = [&] {
+        std::vector<double> wall, cpu;
+        for (int i = 0; i < kRepeats; ++i) {
+            const PassTime update = timePagePass(*overview, [&] { overview->refresh(); });
+            wall.push_back(update.wall);
+            cpu.push_back(update.cpu);
+        }
+        return PassTime{median(wall), median(cpu)};
+    };
+    const PassTime onOverview = updates();
+    status.setCurrentWidget(map);
+    QApplication::processEvents(); // the map comes on screen
+    const PassTime onMap = updates();
+    printProgramTime("program time, Overview tab, first pass", first, p50us);
+    printProgramTime("program time, Overview tab, Update", onOverview, p50us);
+    printProgramTime("program time, Topology Map tab, Update", onMap, p50us);
+}
+
 } // namespace
 
+// With --as-tabs the pages are timed as the main window shows them, one tab
+// on screen at a time; else side by side, both on screen.
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -286,7 +327,10 @@ int main(int argc, char **argv) {
     devices.close();
     topology.close();
     std::printf("targets: pass per switch <= 3 x single read; whole pass with its list update <= 50 ms\n");
-    timePages(p50);
+    if (argc > 1 && std::string(argv[1]) == "--as-tabs")
+        timeTabbedPages(p50);
+    else
+        timePages(p50);
     std::printf("target: program time <= 0.100 ms per switch, first pass and Update\n");
     return 0;
 }

@@ -47,9 +47,9 @@ if [[ -n $baseline ]]; then
 fi
 sim=build-release/kelvSim/kelvSim
 figures=$(mktemp -d)
-run() { # profile, benchmark
+run() { # profile, benchmark, [its arguments]
   echo
-  "${pin[@]}" scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2" | tee "$figures/$2"
+  "${pin[@]}" scripts/bench-run.sh --sim $sim --profile "$1" -- "build-release/bench/$2" "${@:3}" | tee "$figures/$2${3:-}"
 }
 # The median of each page operation: "NAME  MS ms ..." lines of kelvPageBench and kelvVlanBench.
 page_figures() {
@@ -58,6 +58,7 @@ page_figures() {
 }
 run scale kelvBench
 run scale kelvDiscoveryBench
+run scale kelvDiscoveryBench --as-tabs
 pages=$(mktemp)
 trap 'rm -rf "$pages" "$pages".* "$figures"' EXIT
 run demo kelvPageBench | tee "$pages"
@@ -82,5 +83,6 @@ echo
 echo "at the speed of the wire, side by side${pin:+ (on one CPU)}:"
 grep -h -E '^(bare AF_PACKET get, sequential|bare get, yield|library get, sequential|latency ratio|  of it the yield|  the library beside)' "$figures/kelvBench"
 grep -h -E '^(program time|  of which|target: program time)' "$figures/kelvDiscoveryBench"
+grep -h -E '^program time' "$figures/kelvDiscoveryBench--as-tabs"
 grep -h -E '^Save configuration beside its reads' "$figures/kelvPageBench"
 grep -h -E '^config save --all beside its reads' "$figures/kelvctlBench"
