@@ -11,6 +11,15 @@ namespace kelvsim {
 
 using Millis = std::int64_t;
 
+// The sooner of two deadlines, either of which may be none.
+inline std::optional<Millis> earliest(std::optional<Millis> a, std::optional<Millis> b) {
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return *a < *b ? a : b;
+}
+
 struct SimSettings {
     Millis restartMs = 2000;             // silence after a restart
     std::optional<Millis> saveMs = 2000; // controller's save; nullopt = never done

@@ -9,14 +9,6 @@ bool isCounterControl(std::uint16_t address) {
     return address >= kCounterControlBase && address < kCounterControlBase + kChipPorts / 2;
 }
 
-std::optional<Millis> earliest(std::optional<Millis> a, std::optional<Millis> b) {
-    if (!a)
-        return b;
-    if (!b)
-        return a;
-    return std::min(*a, *b);
-}
-
 } // namespace
 
 SimSwitch::SimSwitch(SwitchProfile profile, const SimSettings &settings, Millis now)

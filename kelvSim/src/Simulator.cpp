@@ -130,21 +130,15 @@ void Simulator::advance(Millis now) {
 std::optional<Millis> Simulator::switchDeadline() const {
     if (!switchDeadlineKnown_) {
         switchDeadline_.reset();
-        for (const auto &sw : switches_) {
-            const auto due = sw.nextDeadline();
-            if (due && (!switchDeadline_ || *due < *switchDeadline_))
-                switchDeadline_ = due;
-        }
+        for (const auto &sw : switches_)
+            switchDeadline_ = earliest(switchDeadline_, sw.nextDeadline());
         switchDeadlineKnown_ = true;
     }
     return switchDeadline_;
 }
 
 std::optional<Millis> Simulator::nextDeadline() const {
-    std::optional<Millis> next = switchDeadline();
-    if (!pending_.empty() && (!next || pending_.top().due < *next))
-        next = pending_.top().due;
-    return next;
+    return earliest(switchDeadline(), pending_.empty() ? std::nullopt : std::optional<Millis>(pending_.top().due));
 }
 
 } // namespace kelvsim
