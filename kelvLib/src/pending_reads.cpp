@@ -272,19 +272,21 @@ void PendingReads::take(Registry &r, Read &read, std::uint32_t value, TimePoint 
     // Of the reads that left no echo only the last matters: its reply is the
     // one a copy before a write would repeat.
     r.echoes.remove_if([](const Echo &e) { return e.unanswered == 0 && !e.fenced; });
-    Echo &echo = r.echoes.emplace_back();
-    echo.value = value;
-    echo.copyUntil = arrival + copyWindow_;
-    echo.unanswered = std::max(0, read.sends - read.answered - read.sendsInQuiet); // those are kept as quiet
-    echo.echoes = echo.unanswered;
+    const TimePoint copyUntil = arrival + copyWindow_;
+    const int unanswered = std::max(0, read.sends - read.answered - read.sendsInQuiet); // those are kept as quiet
     // A read that asked again over a possible copy sent its requests within
     // moments: their replies carry what it took.
-    echo.fenced = read.askedOverCopy;
-    echo.until = echo.unanswered > 0 ? std::max(echo.copyUntil, read.lastSent + read.lifetime) : echo.copyUntil;
-    if (echo.fenced && echo.unanswered == 0) {
-        fenceCopy(r, echo.value, echo.until);
-        r.echoes.pop_back();
+    if (read.askedOverCopy && unanswered == 0) {
+        fenceCopy(r, value, copyUntil);
+        return;
     }
+    Echo &echo = r.echoes.emplace_back();
+    echo.value = value;
+    echo.copyUntil = copyUntil;
+    echo.unanswered = unanswered;
+    echo.echoes = unanswered;
+    echo.fenced = read.askedOverCopy;
+    echo.until = unanswered > 0 ? std::max(copyUntil, read.lastSent + read.lifetime) : copyUntil;
 }
 
 PendingReads::Arrived *PendingReads::unrepeatedBefore(Registry &r, std::uint32_t value, TimePoint arrival) const {

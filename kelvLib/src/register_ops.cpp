@@ -60,9 +60,10 @@ int getRegister(Driver &driver, PendingReads &pending, const Mac &mac, int authK
             // A frame was lost, or only a reply that may repeat an old value
             // came: ask again. A failed send leaves the earlier requests.
             // A round that a reply caused counts its resends from then on.
-            const bool afterReply = std::chrono::steady_clock::now() < resendAt;
+            const auto now = std::chrono::steady_clock::now();
+            const bool afterReply = now < resendAt;
             if (afterReply) {
-                roundStart = std::chrono::steady_clock::now();
+                roundStart = now;
                 resends = 0;
             }
             sendGet(pending.requestsDue(read, afterReply));
