@@ -121,6 +121,17 @@ PassTime timePagePass(CpropStatus_Overview1 &overview, const std::function<void(
     return time;
 }
 
+// The median of several Updates (the Overview's refresh) in a row.
+PassTime timeUpdates(CpropStatus_Overview1 &overview) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kRepeats; ++i) {
+        const PassTime update = timePagePass(overview, [&] { overview.refresh(); });
+        wall.push_back(update.wall);
+        cpu.push_back(update.cpu);
+    }
+    return {median(wall), median(cpu)};
+}
+
 // The program time: the pass's wall time less its reads at the single-read
 // p50; beside it this process's CPU time, which leaves out the simulator
 // sharing the CPU.
@@ -192,17 +203,12 @@ void timePages(double p50us) {
     map.show();
     QApplication::processEvents();
     const PassTime first = timePagePass(overview, [&] { overview.show(); }); // showing it runs the first pass
-    std::vector<double> updateWall, updateCpu;
-    for (int i = 0; i < kRepeats; ++i) {
-        const PassTime update = timePagePass(overview, [&] { overview.refresh(); });
-        updateWall.push_back(update.wall);
-        updateCpu.push_back(update.cpu);
-    }
+    const PassTime update = timeUpdates(overview);
     printProgramTime("program time, Overview + map, first pass", first, p50us);
     const double rewrite = firstPassSettingsRewriteMs();
     std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
                 "  of which the settings rewrite", rewrite / kSwitches, rewrite);
-    printProgramTime("program time, Overview + map, Update", {median(updateWall), median(updateCpu)}, p50us);
+    printProgramTime("program time, Overview + map, Update", update, p50us);
     // The largest part of the first pass's drawing, alone: the whole map
     // painted once more (its texts' glyphs already in the caches).
     const auto paintStart = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
@@ -240,19 +246,10 @@ void timeTabbedPages(double p50us) {
     status.addTab(map, QStringLiteral("Topology Map"));
     status.resize(900, 700);
     const PassTime first = timePagePass(*overview, [&] { status.show(); }); // showing it runs the first pass
-    const auto updates = [&] {
-        std::vector<double> wall, cpu;
-        for (int i = 0; i < kRepeats; ++i) {
-            const PassTime update = timePagePass(*overview, [&] { overview->refresh(); });
-            wall.push_back(update.wall);
-            cpu.push_back(update.cpu);
-        }
-        return PassTime{median(wall), median(cpu)};
-    };
-    const PassTime onOverview = updates();
+    const PassTime onOverview = timeUpdates(*overview);
     status.setCurrentWidget(map);
     QApplication::processEvents(); // the map comes on screen
-    const PassTime onMap = updates();
+    const PassTime onMap = timeUpdates(*overview);
     printProgramTime("program time, Overview tab, first pass", first, p50us);
     printProgramTime("program time, Overview tab, Update", onOverview, p50us);
     printProgramTime("program time, Topology Map tab, Update", onMap, p50us);
