@@ -13,6 +13,7 @@
 #include "widgets/WriteReport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,11 +34,22 @@ static_assert(CpropStatus_Overview1::LastSeenColumn == DeviceColumnCount, "Last 
 namespace {
 
 // Reports a committed in-place edit of a name (an empty text included);
-// a cancelled edit never reaches setModelData.
+// a cancelled edit never reaches setModelData. Its cells are as tall as one
+// with the reset mark's icon, so every row of the list has one height.
 class NameEditDelegate : public ShapedTextDelegate {
     Q_OBJECT
 public:
     using ShapedTextDelegate::ShapedTextDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem marked(option);
+        initStyleOption(&marked, index);
+        marked.features |= QStyleOptionViewItem::HasDecoration;
+        const QWidget *view = option.widget;
+        const QSize withIcon = (view ? view->style() : QApplication::style())
+                                   ->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), view);
+        return ShapedTextDelegate::sizeHint(option, index).expandedTo(QSize(0, withIcon.height()));
+    }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
@@ -157,13 +169,24 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
                             QStringLiteral("Up Link Address"), QStringLiteral("Up Link Port")},
                            {220, 100, 50, 220, 100}, this)),
       update_(new QPushButton(QStringLiteral("Update"), this)),
-      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)) {
+      editDatabase_(new QPushButton(QStringLiteral("Edit Switch database"), this)), lastSeenTimer_(new QTimer(this)),
+      earlyTopology_(new QTimer(this)) {
     setObjectName(QStringLiteral("overviewPage"));
     // Text-only rows, all of one height: a changed row needs no measuring,
     // which is most of what refilling 500 links in place would cost.
+    // The same for the devices: measuring each new row's cells is most of
+    // what listing a pass's rows would cost (their names' delegate makes
+    // every row as tall as one with an icon).
     topology_->setUniformRowHeights(true);
+    devices_->setUniformRowHeights(true);
     lastSeenTimer_->setInterval(LastSeenUpdateMs);
     connect(lastSeenTimer_, &QTimer::timeout, this, &CpropStatus_Overview1::updateLastSeen);
+    earlyTopology_->setSingleShot(true);
+    earlyTopology_->setInterval(RowBatchIntervalMs);
+    connect(earlyTopology_, &QTimer::timeout, this, [this] {
+        if (pass_.isRunning())
+            refillTopology();
+    });
 
     devices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *names = new NameEditDelegate(devices_);
@@ -205,8 +228,9 @@ CpropStatus_Overview1::CpropStatus_Overview1(QWidget *parent)
     connect(&pass_, &WorkerTask::finished, this, [this] {
         update_->setEnabled(true);
         updateResetAction();
-        // Again now that the pass read each switch's port map: the refill at
-        // the start of the refresh could number ports only by chip port.
+        // Now that the pass read each switch's port map: an early refill
+        // could number ports only by chip port.
+        earlyTopology_->stop();
         refillTopology();
         dropRowsNotListed();
         showActiveSwitch();
@@ -296,7 +320,7 @@ void CpropStatus_Overview1::refresh() {
     }
     sendDiscoveryHellos(library());
     startPass();
-    refillTopology(); // does not wait for the pass
+    earlyTopology_->start();
 }
 
 void CpropStatus_Overview1::startPass() {

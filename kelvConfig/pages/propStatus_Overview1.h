@@ -1,7 +1,10 @@
 // The "Overview" page: the switches the library has discovered and the
 // topology links between them. Each refresh rebuilds the unicast hello list
 // from the switch list, sends a hello, runs a discovery pass on a worker
-// thread (DiscoveryPass.h) and refills the topology list.
+// thread (DiscoveryPass.h) and refills the topology list when the pass ends;
+// a pass still running after a hand-over interval refills it then as well,
+// from the links known so far, so a slow network's links show as soon as its
+// first rows do and a quick pass fills the list once.
 //
 // Passes never overlap: a refresh asked for while a pass runs is remembered
 // and runs once that pass has ended (several such requests make one refresh).
@@ -112,6 +115,7 @@ private:
     QPushButton *update_;
     QPushButton *editDatabase_;
     QTimer *lastSeenTimer_;
+    QTimer *earlyTopology_; // the refill of a pass still running after a hand-over interval
     QAction *handleReset_ = nullptr;
     // Status lines of the running pass, told when it ends.
     QList<std::pair<QString, MacAddress>> afterPassOutcomes_;

@@ -353,6 +353,29 @@ TEST_F(DiscoveryPassTest, RowsGoOverBeforeAWarningAndWhileSwitchesAreSlowToAnswe
                                   "rows", "SWITCH4", "after pass"}));
 }
 
+// The names a pass gives are written before any row reaches the list: a
+// user who renames a switch while slower ones are still read keeps the name.
+TEST_F(DiscoveryPassTest, ARowsNameIsOnTheDiskWhenTheRowIsListedSoARenameMeanwhileStands) {
+    FakeClock clock(&network);
+    network.add(kFirst).with(0x0006, 0x0001);
+    network.add(kSecond).with(0x0006, 0x0001).replyDelay = std::chrono::milliseconds(RowBatchIntervalMs);
+    network.add(kThird).with(0x0006, 0x0001);
+    DiscoveryPassHooks hooks = pass.hooks();
+    QStringList namesOnDisk;
+    hooks.addRows = [&](const QList<DeviceRow> &rows) {
+        for (const DeviceRow &row : rows)
+            namesOnDisk << row.mac.text() + " " + setting(Ini::System, row.mac.text());
+        if (rows.first().mac == kFirst) // renamed in the list while the pass goes on
+            settingsFile().writeString(Ini::System, kFirst.text(), "core");
+    };
+    std::atomic<bool> stop{false};
+    runDiscoveryPass(hooks, stop, network);
+    EXPECT_EQ(namesOnDisk,
+              (QStringList{kFirst.text() + " SWITCH1", kSecond.text() + " SWITCH2", kThird.text() + " SWITCH3"}));
+    EXPECT_EQ(setting(Ini::System, kFirst.text()), "core");
+    EXPECT_EQ(setting(Ini::SwitchDb, "count"), "3");
+}
+
 TEST_F(DiscoveryPassTest, AStopRequestEndsThePassBetweenSwitchesWithoutTheSelectorRefill) {
     network.add(kFirst).with(0x0006, 0x0000);
     network.add(kSecond).with(0x0006, 0x0001);

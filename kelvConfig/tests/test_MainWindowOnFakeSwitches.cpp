@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -294,6 +295,19 @@ TEST_F(MainWindowOnFakeSwitches, AResetIsWarnedOnceWithItsAnswersAndMarkedUntilI
         EXPECT_EQ(icon, text) << "icon and text together";
         return icon && text;
     };
+    // Every row of the list has one height, as tall as the marked row's own
+    // cells (icon and text) need.
+    const auto rowsHoldTheMarkedCell = [&] {
+        QStyleOptionViewItem option; // as the list gives it to its delegate
+        option.initFrom(devices());
+        option.widget = devices();
+        const int icon = devices()->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, devices());
+        option.decorationSize = QSize(icon, icon);
+        const QModelIndex name = devices()->model()->index(rowOf(switchMac(3)), DeviceName);
+        const int needed = QStyledItemDelegate().sizeHint(option, name).height();
+        for (int row = 0; row < devices()->topLevelItemCount(); ++row)
+            EXPECT_GE(devices()->visualItemRect(devices()->topLevelItem(row)).height(), needed) << "row " << row;
+    };
     QAction *handle = devices()->findChild<QAction *>("handleResetAction");
     ASSERT_NE(handle, nullptr);
     const auto handleFromTheRow = [&](QMessageBox::StandardButton answer) {
@@ -318,6 +332,7 @@ TEST_F(MainWindowOnFakeSwitches, AResetIsWarnedOnceWithItsAnswersAndMarkedUntilI
                                                                       {QMessageBox::Ignore, "Acknowledge"}}));
     EXPECT_TRUE(network.log().filter("write").isEmpty());
     EXPECT_TRUE(marked());
+    rowsHoldTheMarkedCell();
     EXPECT_EQ(item(switchMac(3))->text(DeviceSystemInfo), "0x0 (reset)");
     EXPECT_FALSE(!item(switchMac(1))->icon(DeviceName).isNull()) << "only the reset switch is marked";
 

@@ -209,6 +209,34 @@ TEST_F(StatusPagesGui, AnUpdateChangesOnlyTheCellsThatReadDifferently) {
     }
 }
 
+// A pass that ends within a hand-over interval fills the topology list once,
+// with its links' names and port numbers as the pass leaves them; one still
+// reading after that interval shows the links known so far meanwhile.
+TEST_F(StatusPagesGui, TheTopologyListIsFilledOnceByAQuickPassAndMeanwhileByASlowOne) {
+    QTreeWidget *topology = overview()->topologyList();
+    const MacAddress quick = testMac("02:00:00:00:10:03"), slow = testMac("02:00:00:00:10:04");
+    {
+        network.add(quick).with(0x0006, 0x0001).with(0x0206, 0x0024); // neighbours swapped
+        network.addLink(quick, 23, kCore, 7);
+        ChangedCells linkCells(topology);
+        pressOverviewButton("overviewUpdate");
+        ASSERT_EQ(topology->topLevelItemCount(), 2);
+        EXPECT_EQ(topology->topLevelItem(1)->text(0), quick.text() + " ( SWITCH3 )");
+        EXPECT_EQ(topology->topLevelItem(1)->text(1), "23");
+        EXPECT_EQ(linkCells.rowsInsertedOrRemoved, 1);
+        EXPECT_EQ(linkCells.sorted(), QStringList()) << "no cell written twice";
+    }
+    {
+        network.add(slow).with(0x0006, 0x0001).replyDelay = std::chrono::milliseconds(3 * RowBatchIntervalMs);
+        network.addLink(slow, 1, kCore, 8);
+        overview()->refresh();
+        EXPECT_TRUE(waitUntil([&] { return topology->topLevelItemCount() == 3; }));
+        EXPECT_TRUE(overview()->isDiscoveryBusy()) << "shown before the pass ended";
+        ASSERT_TRUE(waitUntil([this] { return !overview()->isDiscoveryBusy(); }));
+        EXPECT_EQ(topology->topLevelItem(2)->text(0), slow.text() + " ( SWITCH4 )");
+    }
+}
+
 // Whether a list's scroll bar was shown at each painting of `rows` rows.
 class ScrollBarAtPaint : public QObject {
 public:

@@ -93,24 +93,34 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
 
     // The settings are read once per pass, and what the pass adds to them
     // (new switches in the list, names for unnamed ones) is written in one
-    // rewrite at its end: the file ends as writing key by key would leave it.
+    // rewrite: the file ends as writing key by key would leave it. The
+    // hellos alone tell what that is, so it is written before the reads:
+    // its wait for the disk then falls while the lists are first painted,
+    // not after the last read, and a name is on the disk before its row is
+    // on screen to be renamed.
     const IniFile settings = settingsFile();
     const IniFile::Snapshot known = settings.snapshot();
-    QStringList seen;
-    QList<IniFile::Entry> names;
+    QStringList seen, names;
+    QList<IniFile::Entry> additions;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        seen.append(found[i].mac.text());
+        names.append(switchName(seen.last(), known));
+        if (names.last() == Ini::NoName) {
+            names.last() = generatedSwitchName(int(i) + 1);
+            additions.append({Ini::System, seen.last(), names.last()});
+        }
+    }
+    additions = SwitchList::appendMissingEntries(known, seen) + additions;
+    if (!additions.isEmpty())
+        settings.writeStrings(additions);
+
     RowBatch rows(hooks);
     DiscoveryPassSummary summary{int(found.size()), 0};
     for (qsizetype i = 0; i < found.size() && !stopRequested; ++i) {
         rows.progress(int(i), int(found.size()));
         const DiscoveredSwitch &entry = found[i];
-        const QString macText = entry.mac.text();
-        seen.append(macText);
-        QString name = switchName(macText, known);
-        if (name == Ini::NoName) {
-            name = generatedSwitchName(int(i) + 1);
-            names.append({Ini::System, macText, name});
-        }
-        DeviceRow row{{name, macText, hexText(entry.chipId), hexText(entry.vendorId), QString()},
+        const QString &macText = seen[i];
+        DeviceRow row{{names[i], macText, hexText(entry.chipId), hexText(entry.vendorId), QString()},
                       entry.age,
                       false,
                       entry.mac,
@@ -139,9 +149,6 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         handleResetAndList(hooks, rows, *registers, *system, std::move(row), library);
     }
     rows.flush();
-    const QList<IniFile::Entry> additions = SwitchList::appendMissingEntries(known, seen) + names;
-    if (!additions.isEmpty())
-        settings.writeStrings(additions);
     if (stopRequested)
         return;
     if (hooks.summary)
