@@ -124,7 +124,10 @@ int PendingReads::copiesPossible(const Registry &r, bool copiesLately, std::uint
     }
     if (last && last->value == value)
         return copiesLately && !last->repeated ? 1 : 0;
-    return copies;
+    // A switch that sent no copies lately would show it by its first one:
+    // only one of the older replies may still have a copy on its way, however
+    // many came. Each of them is counted once copies were seen.
+    return copiesLately ? copies : std::min(copies, 1);
 }
 
 int *PendingReads::countOf(Read &read, std::uint32_t value) {
@@ -383,13 +386,13 @@ int PendingReads::deliver(const Mac &mac, int reg, std::uint32_t value, TimePoin
             if (!read.doubtful) {
                 read.doubtful = true;
                 read.echoRound = true;
-                // When only the copy of the last reply can repeat the value
-                // and this switch sent no copies lately, asking again at once
-                // settles it: a copy comes once, so two rounds with the value
-                // got at least one answer. Otherwise the round waits out the
-                // copy window, so that a stray reply lands while it is doubted.
-                const bool onlyACopy = fence->repeats == 1 && !copiesLately;
-                read.nextRound = onlyACopy ? now : std::min(now + copyWindow_, fence->until);
+                // From a switch that sent no copies lately each repeat, an
+                // echo or the copy of the last reply, comes once at most:
+                // rounds asked at once settle it, as more rounds with the
+                // value than there are repeats got at least one answer.
+                // Otherwise the round waits out the copy window, so that the
+                // copy of a repeat lands while it is doubted.
+                read.nextRound = copiesLately ? std::min(now + copyWindow_, fence->until) : now;
                 // Only rounds that got the same value add up: another
                 // value may be a repeat of another reply.
                 if (read.doubtfulRounds == 0 || read.doubtfulValue != value) {

@@ -32,17 +32,20 @@
 //   that carries the value of an older reply of the register may be that
 //   older reply's copy, whatever changed on the switch meanwhile: it is taken
 //   only when more replies since the read asked carried it than there were
-//   such replies before, and the read asks again at once until then. One
-//   with the value of the register's last reply before the read asked is in
-//   doubt only while that reply's copy may still come from a switch whose
-//   replies came twice lately (more replies than requests); else it is what
-//   the switch held. A value no earlier reply had is the answer.
+//   such replies before (than one, from a switch whose replies did not come
+//   twice lately: its first copy would show), and the read asks again at
+//   once until then. One with the value of the register's last reply before
+//   the read asked is in doubt only while that reply's copy may still come
+//   from a switch whose replies came twice lately (more replies than
+//   requests); else it is what the switch held. A value no earlier reply had
+//   is the answer.
 // - After a write the echoes of earlier reads are fenced by their value:
 //   one with another value cannot be the repeat and is taken at once; one
-//   with the same value is not taken, and the read asks again once a copy
-//   of the last reply can no longer be on its way. When more rounds of
-//   asking got that value than there can be repeats, or the fence ended,
-//   the value is the switch's.
+//   with the same value is not taken, and the read asks again: at once from
+//   a switch whose replies did not come twice lately, as each repeat comes
+//   once at most, else once a copy of a repeat can no longer be on its way.
+//   When more rounds of asking got that value than there can be repeats, or
+//   the fence ended, the value is the switch's.
 #pragma once
 
 #include "wire.h"
@@ -245,8 +248,9 @@ private:
     // `arrival`, doubtful, if any.
     std::optional<Fence> fenceFor(const Registry &r, std::uint32_t value, TimePoint arrival) const;
     // Replies with `value` that arrived before `sentAt` and whose copies may
-    // still arrive at `arrival`. For the last one's value only its own copy,
-    // and only from a switch whose replies came twice lately.
+    // still arrive at `arrival`: one at most unless the switch's replies came
+    // twice lately. For the last one's value only its own copy, and only
+    // from such a switch.
     int copiesPossible(const Registry &r, bool copiesLately, std::uint32_t value, TimePoint sentAt,
                        TimePoint arrival) const;
     // The switch sent more replies than it was asked for lately.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -531,5 +533,69 @@ TEST(PendingReadsTimeOut, TheQuietTimeEndsWhenEveryRequestWasAnsweredAndNotByACo
         if (secondLateReplyCame) {
             EXPECT_EQ(pending.wait(next, 0ms), 8u);
         }
+    }
+}
+
+// The late reply of a timed-out read lands after many replies of the value
+// the register changed to, from a switch that never sent copies: those
+// replies are older than it now, yet the reads after it, answered at once,
+// each take the new value with a few requests and no wait.
+namespace {
+constexpr int kLateReg = 0x0318;
+
+struct Answered {
+    std::optional<std::uint32_t> value;
+    int requests = 0;
+};
+
+// One read of kLateReg from a switch that answers each of its requests at
+// once with `value`, for as many rounds of asking as it wants, a bounded
+// number at most.
+Answered readAnsweredAtOnce(PendingReads &pending, std::uint32_t value, std::chrono::milliseconds timeout) {
+    Answered got;
+    auto *read = pending.enlist(kA, kLateReg, timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool afterReply = false;
+    for (int round = 0; round < 50; ++round) {
+        const int requests = pending.requestsDue(read, afterReply);
+        for (int i = 0; i < requests; ++i)
+            pending.arm(read);
+        for (int i = 0; i < requests; ++i)
+            pending.deliver(kA, kLateReg, value);
+        got.requests += requests;
+        bool askAgain = false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        got.value = pending.wait(read, std::max(left, 0ms), &askAgain);
+        if (!askAgain)
+            return got;
+        afterReply = true;
+    }
+    ADD_FAILURE() << "still asking after " << got.requests << " requests";
+    pending.wait(read, 0ms);
+    return got;
+}
+} // namespace
+
+TEST(PendingReadsTimeOut, ALateReplyAmongManyOfTheNewValueNeitherStormsNorStarvesTheReadsAfterIt) {
+    constexpr std::uint32_t kOld = 0x1111, kNew = 0x2222;
+    const std::chrono::milliseconds copyWindow = 1s; // everything below happens within it
+    PendingReads pending(10s, copyWindow);
+    auto *lost = pending.enlist(kA, kLateReg, 1ms);
+    pending.arm(lost);
+    ASSERT_EQ(pending.wait(lost, 1ms), std::nullopt) << "its reply, with kOld, is still to come";
+
+    for (int i = 0; i < 100; ++i) {
+        const Answered got = readAnsweredAtOnce(pending, kNew, 2s);
+        ASSERT_EQ(got.value, kNew) << "read " << i << " while the late reply is awaited";
+    }
+    EXPECT_EQ(pending.deliver(kA, kLateReg, kOld), 0) << "the late reply, the last of the quiet time";
+
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const Answered got = readAnsweredAtOnce(pending, kNew, 2s);
+        EXPECT_EQ(got.value, kNew) << "read " << i << " after the late reply";
+        EXPECT_LE(got.requests, 4) << "read " << i << ": one for each reply that may still repeat a value, and one";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, copyWindow / 2) << "read " << i << " waited for a copy";
     }
 }

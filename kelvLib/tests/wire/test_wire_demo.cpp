@@ -345,14 +345,15 @@ TEST_F(DemoNetwork, AReadAfterATimeOutAsksAtOnceAndNeverTakesItsLateReplies) {
     ASSERT_EQ(opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "held back until the late replies came";
     EXPECT_EQ(value, 0x2222);
-    // A read every millisecond, as a page polling a register hard would.
+    // Back to back, as hard as a caller can poll one register, across the
+    // last late reply (about 2 s from here): it lands among hundreds of
+    // replies of 0x2222 within one copy window.
     int reads = 0, old = 0, failed = 0;
-    for (const auto end = start + 3s; std::chrono::steady_clock::now() < end && reads < 5000; ++reads) {
+    for (const auto end = start + 3s; std::chrono::steady_clock::now() < end && reads < 200000; ++reads) {
         if (opGetSwitchRegister(demo::Core.data(), demo::Key, kReg, &value) != 0)
             ++failed;
         else if (value != 0x2222)
             ++old;
-        std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(old, 0) << "of " << reads << " reads while the late replies came";
     EXPECT_EQ(failed, 0);
