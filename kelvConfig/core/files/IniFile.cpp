@@ -11,8 +11,10 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,14 +57,18 @@ bool reportedWrite(const QString &path, const QString &failure) {
 }
 
 // Replaces the file with edit(its text); the reason of a failure, or empty.
-// The caller holds the file's FileWriteLock.
-QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit) {
+// keeps, when given, tells without building it that edit would give the
+// text back as it is. The caller holds the file's FileWriteLock.
+QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit,
+                const std::function<bool(const IniText &)> &keeps = {}) {
     LoadedIniFile file = ParsedIniFiles::shared().load(path, false);
     if (file.state == State::Refused)
         return file.problem;
-    const QByteArray content = edit(*file.text);
     // Already on the disk as it would be: a replace would only sync the same
     // bytes once more (two waits for the disk).
+    if (file.synced && keeps && keeps(*file.text))
+        return {};
+    const QByteArray content = edit(*file.text);
     if (file.synced && content == file.text->content())
         return {};
     if (content.size() > RegularFile::MaxSize)
@@ -83,10 +89,65 @@ QString decodeValue(QByteArrayView bytes) {
 
 QByteArray encodeName(const QString &text) { return text.trimmed().toUtf8(); }
 
-QByteArray encodeValue(QString value) {
-    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value.trimmed().toUtf8();
-}
+// Names and values as a write puts them into the file, all in one buffer:
+// a whole configuration save (about 150 keys, nearly all of them ASCII)
+// costs a few allocations instead of three for every key.
+class EncodedEntries {
+public:
+    explicit EncodedEntries(const QList<IniFile::Entry> &entries) {
+        qsizetype size = 0;
+        for (const IniFile::Entry &entry : entries)
+            size += entry.key.size() + entry.value.size();
+        bytes_.reserve(size + 64);
+        ends_.reserve(size_t(entries.size()));
+        const QString *section = nullptr;
+        qsizetype sectionBegin = 0, sectionEnd = 0;
+        for (const IniFile::Entry &entry : entries) {
+            if (!section || entry.section != *section) { // a save writes its sections key after key
+                section = &entry.section;
+                sectionBegin = bytes_.size();
+                sectionEnd = append(entry.section.trimmed());
+            }
+            const qsizetype keyBegin = bytes_.size();
+            const qsizetype keyEnd = append(QStringView(entry.key).trimmed());
+            ends_.push_back({sectionBegin, sectionEnd, keyBegin, keyEnd, append(valueText(entry.value))});
+        }
+    }
+    qsizetype size() const { return qsizetype(ends_.size()); }
+    IniText::Edit operator[](qsizetype i) const {
+        const Ends &e = ends_[size_t(i)];
+        const QByteArrayView all(bytes_);
+        return {all.sliced(e.sectionBegin, e.sectionEnd - e.sectionBegin),
+                all.sliced(e.keyBegin, e.keyEnd - e.keyBegin), all.sliced(e.keyEnd, e.valueEnd - e.keyEnd)};
+    }
+
+private:
+    struct Ends {
+        qsizetype sectionBegin, sectionEnd, keyBegin, keyEnd, valueEnd;
+    };
+
+    // Line breaks would end the value's line.
+    static QString valueText(const QString &value) {
+        QString text = value.trimmed();
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+            text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text;
+    }
+    // UTF-8; ASCII copied byte for byte. Returns the end of the text.
+    qsizetype append(QStringView text) {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            const qsizetype begin = bytes_.size();
+            bytes_.resize(begin + text.size());
+            std::transform(text.begin(), text.end(), bytes_.begin() + begin, [](QChar c) { return char(c.unicode()); });
+        } else {
+            bytes_.append(text.toUtf8());
+        }
+        return bytes_.size();
+    }
+
+    QByteArray bytes_;
+    std::vector<Ends> ends_;
+};
 
 } // namespace
 
@@ -130,10 +191,6 @@ std::optional<QString> IniFile::readValue(const QString &section, const QString 
     return decodeValue(*value);
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
-    return writeStrings({{section, key, value}});
-}
-
 IniFile IniFile::deferred(QString path) {
     IniFile file(std::move(path));
     file.pending_ = std::make_shared<QList<Entry>>();
@@ -150,6 +207,14 @@ QString IniFile::commitPending() const {
     return writeNow(std::exchange(*pending_, {}));
 }
 
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
+    if (pending_) {
+        pending_->append({section, key, value});
+        return true;
+    }
+    return writeStrings({{section, key, value}});
+}
+
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
     if (pending_) {
         pending_->append(entries);
@@ -159,28 +224,23 @@ bool IniFile::writeStrings(const QList<Entry> &entries) const {
 }
 
 QString IniFile::writeNow(const QList<Entry> &entries) const {
-    struct Encoded {
-        QByteArray section, key, value;
-        operator IniText::Edit() const { return {section, key, value}; }
-    };
-    QList<Encoded> encoded;
-    QString failure;
-    for (const Entry &entry : entries) {
-        Encoded e{encodeName(entry.section), encodeName(entry.key), encodeValue(entry.value)};
-        if (!IniText::isWritableSectionName(e.section))
-            failure = QStringLiteral("the section name \"%1\" cannot be written").arg(entry.section);
-        else if (!IniText::isWritableKeyName(e.key))
-            failure = QStringLiteral("the key name \"%1\" cannot be written").arg(entry.key);
-        if (!failure.isEmpty())
-            break;
-        encoded.append(std::move(e));
+    const EncodedEntries encoded(entries);
+    std::vector<IniText::Edit> edits;
+    edits.reserve(size_t(encoded.size()));
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const IniText::Edit edit = encoded[i];
+        if (!IniText::isWritableSectionName(edit.section))
+            return QStringLiteral("the section name \"%1\" cannot be written").arg(entries[i].section);
+        if (!IniText::isWritableKeyName(edit.key))
+            return QStringLiteral("the key name \"%1\" cannot be written").arg(entries[i].key);
+        edits.push_back(edit);
     }
-    if (failure.isEmpty() && !encoded.isEmpty()) {
-        const std::vector<IniText::Edit> edits(encoded.cbegin(), encoded.cend());
-        const FileWriteLock lock(path_);
-        failure = rewrite(path_, [&](const IniText &text) { return text.withValues(edits); });
-    }
-    return failure;
+    if (edits.empty())
+        return {};
+    const FileWriteLock lock(path_);
+    return rewrite(
+        path_, [&](const IniText &text) { return text.withValues(edits); },
+        [&](const IniText &text) { return text.holdsValues(edits); });
 }
 
 bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
@@ -188,6 +248,10 @@ bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
 QString IniFile::createIfMissingWithReason() const { return loggedFailure(path_, create()); }
 
 QString IniFile::create() const {
+    // A file that is there stays there (a write replaces it by a rename):
+    // only a missing one needs the lock against a write creating it at once.
+    if (RegularFile::Status status = RegularFile::probe(path_); status.state != State::Missing)
+        return status.problem;
     const FileWriteLock lock(path_);
     RegularFile::Status status = RegularFile::probe(path_);
     if (status.state == State::Refused)

@@ -71,9 +71,11 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
     const qsizetype firstNewline = all.indexOf('\n');
     crlf_ = firstNewline > 0 && all[firstNewline - 1] == '\r';
 
+    const QByteArrayView eol = crlf_ ? "\r\n" : "\n";
     qsizetype pos = 0;
     while (all.sliced(pos).startsWith(ByteOrderMark))
         pos += ByteOrderMark.size();
+    asWritten_ = pos == 0;
     while (pos < all.size()) {
         qsizetype end = all.indexOf('\n', pos);
         qsizetype next = end < 0 ? all.size() : end + 1;
@@ -82,6 +84,7 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
         if (end > pos && all[end - 1] == '\r')
             --end;
         lines_.push_back({uint32_t(pos), uint32_t(end - pos)});
+        asWritten_ = asWritten_ && all.sliced(end, next - end) == eol;
         pos = next;
     }
 
@@ -186,6 +189,31 @@ QByteArray foldedName(QByteArrayView name) {
 QByteArray IniText::withValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) const {
     const Edit edit{section, key, value};
     return withValues({&edit, 1});
+}
+
+bool IniText::holdsValues(std::span<const Edit> edits) const {
+    if (!asWritten_)
+        return false;
+    const Section *section = nullptr;
+    QByteArrayView sectionName;
+    for (const Edit &edit : edits) {
+        // A save writes a section's keys one after the other: one lookup each.
+        if (!section || edit.section.data() != sectionName.data() || edit.section.size() != sectionName.size()) {
+            section = findSection(edit.section);
+            sectionName = edit.section;
+            if (!section)
+                return false;
+        }
+        const Key *key = findKey(*section, edit.key);
+        if (!key)
+            return false;
+        // The line withValues writes: the key's own spelling, '=', the value.
+        const Span line = lines_[key->line];
+        if (key->name.begin != line.begin || key->value.begin != key->name.begin + key->name.size + 1 ||
+            key->value.begin + key->value.size != line.begin + line.size || view(key->value) != edit.value)
+            return false;
+    }
+    return true;
 }
 
 QByteArray IniText::withValues(std::span<const Edit> edits) const {

@@ -61,6 +61,12 @@ public:
     // other would leave it, in one pass: a whole configuration save (about
     // 150 keys) parses its file once, not once per key.
     QByteArray withValues(std::span<const Edit> edits) const;
+    // True when withValues(edits) would give back the content as it is:
+    // every edit meets its key's line written as withValues writes it and
+    // holding that value already. Costs a lookup per edit, and builds no
+    // text, for the save of a switch that did not change. False may also
+    // mean "not known" (a file whose lines withValues would write otherwise).
+    bool holdsValues(std::span<const Edit> edits) const;
 
 private:
     struct Span {
@@ -88,6 +94,7 @@ private:
 
     QByteArray content_;
     bool crlf_ = false;
+    bool asWritten_ = false;        // content_ is its lines, each with the file's line end, no byte order mark
     std::vector<Span> lines_;       // without their line ends
     std::vector<Section> sections_; // the first of each name, ordered by name
     std::vector<Key> keys_;
