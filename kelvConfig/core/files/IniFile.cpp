@@ -194,6 +194,7 @@ std::optional<QString> IniFile::readValue(const QString &section, const QString 
 IniFile IniFile::deferred(QString path) {
     IniFile file(std::move(path));
     file.pending_ = std::make_shared<QList<Entry>>();
+    file.pending_->reserve(256); // a whole configuration save
     return file;
 }
 
@@ -227,12 +228,16 @@ QString IniFile::writeNow(const QList<Entry> &entries) const {
     const EncodedEntries encoded(entries);
     std::vector<IniText::Edit> edits;
     edits.reserve(size_t(encoded.size()));
+    QByteArrayView checkedSection; // the keys of one section share its bytes
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const IniText::Edit edit = encoded[i];
-        if (!IniText::isWritableSectionName(edit.section))
+        const bool sectionChecked =
+            edit.section.data() == checkedSection.data() && edit.section.size() == checkedSection.size();
+        if (!sectionChecked && !IniText::isWritableSectionName(edit.section))
             return QStringLiteral("the section name \"%1\" cannot be written").arg(entries[i].section);
         if (!IniText::isWritableKeyName(edit.key))
             return QStringLiteral("the key name \"%1\" cannot be written").arg(entries[i].key);
+        checkedSection = edit.section;
         edits.push_back(edit);
     }
     if (edits.empty())

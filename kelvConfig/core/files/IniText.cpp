@@ -128,11 +128,16 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
             continue;
         // stable: of keys of one name the first line stays first
         std::stable_sort(keys_.begin() + firstKey, keys_.end(), keyOrder);
+        for (auto k = size_t(firstKey); k < keys_.size(); ++k)
+            keys_[k].firstOfName = k == firstKey || compareNames(view(keys_[k - 1].name), view(keys_[k].name)) != 0;
         const uint32_t endLine = h + 1 < headers.size() ? headers[h + 1].line : uint32_t(lines_.size());
         sections_.push_back({headers[h].name, headers[h].line + 1, endLine, firstKey, uint32_t(keys_.size())});
     }
     std::sort(sections_.begin(), sections_.end(),
               [this](const Section &a, const Section &b) { return compareNames(view(a.name), view(b.name)) < 0; });
+    lineKeys_.assign(lines_.size(), NoKey);
+    for (uint32_t k = 0; k < keys_.size(); ++k)
+        lineKeys_[keys_[k].line] = k;
 }
 
 const IniText::Section *IniText::findSection(QByteArrayView name) const {
@@ -147,6 +152,13 @@ const IniText::Key *IniText::findKey(const Section &section, QByteArrayView name
     auto it = std::lower_bound(first, last, name,
                                [this](const Key &k, QByteArrayView n) { return compareNames(view(k.name), n) < 0; });
     return it != last && compareNames(view(it->name), name) == 0 ? &*it : nullptr;
+}
+
+const IniText::Key *IniText::keyOnLine(uint32_t line, const Section &section, QByteArrayView name) const {
+    if (line < section.firstLine || line >= section.endLine || lineKeys_[line] == NoKey)
+        return nullptr;
+    const Key &key = keys_[lineKeys_[line]];
+    return key.firstOfName && compareNames(view(key.name), name) == 0 ? &key : nullptr;
 }
 
 std::optional<QByteArrayView> IniText::value(QByteArrayView section, QByteArrayView key) const {
@@ -196,6 +208,7 @@ bool IniText::holdsValues(std::span<const Edit> edits) const {
         return false;
     const Section *section = nullptr;
     QByteArrayView sectionName;
+    uint32_t nextLine = 0;
     for (const Edit &edit : edits) {
         // A save writes a section's keys one after the other: one lookup each.
         if (!section || edit.section.data() != sectionName.data() || edit.section.size() != sectionName.size()) {
@@ -204,9 +217,14 @@ bool IniText::holdsValues(std::span<const Edit> edits) const {
             if (!section)
                 return false;
         }
-        const Key *key = findKey(*section, edit.key);
+        // A save writes the keys in the order the file holds them: the
+        // line after the last key's is the first place to look.
+        const Key *key = keyOnLine(nextLine, *section, edit.key);
+        if (!key)
+            key = findKey(*section, edit.key);
         if (!key)
             return false;
+        nextLine = key->line + 1;
         // The line withValues writes: the key's own spelling, '=', the value.
         const Span line = lines_[key->line];
         if (key->name.begin != line.begin || key->value.begin != key->name.begin + key->name.size + 1 ||

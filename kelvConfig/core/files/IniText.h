@@ -77,6 +77,7 @@ private:
         Span name;
         Span value;
         uint32_t line;
+        bool firstOfName = false; // the one of its name that counts in its section
     };
     struct Section {
         Span name;
@@ -89,6 +90,8 @@ private:
     QByteArrayView view(Span span) const { return QByteArrayView(content_).sliced(span.begin, span.size); }
     const Section *findSection(QByteArrayView name) const;
     const Key *findKey(const Section &section, QByteArrayView name) const;
+    // The key on the line when it is the one findKey gives for the name.
+    const Key *keyOnLine(uint32_t line, const Section &section, QByteArrayView name) const;
     void visitKeys(const Section &section,
                    const std::function<void(QByteArrayView key, QByteArrayView value)> &visit) const;
 
@@ -98,4 +101,6 @@ private:
     std::vector<Span> lines_;       // without their line ends
     std::vector<Section> sections_; // the first of each name, ordered by name
     std::vector<Key> keys_;
+    std::vector<uint32_t> lineKeys_; // per line the index of its key in keys_, or NoKey
+    static constexpr uint32_t NoKey = UINT32_MAX;
 };
