@@ -118,6 +118,14 @@ TEST(IniTextEdits, HoldsValuesOnlyWhenTheEditsWouldChangeNoByte) {
         {"a byte order mark", "\xEF\xBB\xBF[S]\nk=1\n", {{"S", "k", "1"}}, false},
         {"a second key of the name differs: the first counts", "[S]\nk=1\nK=2\n", {{"S", "k", "1"}}, true},
         {"the first key of the name differs", "[S]\nk=2\nK=1\n", {{"S", "k", "1"}}, false},
+        {"the line after the last key holds a later key of the name",
+         "[S]\nk=2\nj=1\nK=1\n",
+         {{"S", "j", "1"}, {"S", "k", "1"}},
+         false},
+        {"keys in another order than the file's",
+         "[S]\na=1\nb=2\nc=3\n",
+         {{"S", "c", "3"}, {"S", "a", "1"}, {"S", "b", "2"}},
+         true},
         {"a second section of the name holds it: the first counts", "[S]\nk=2\n[s]\nk=1\n", {{"S", "k", "1"}}, false},
     };
     for (const Case &c : cases) {
