@@ -89,36 +89,52 @@ QString decodeValue(QByteArrayView bytes) {
 
 QByteArray encodeName(const QString &text) { return text.trimmed().toUtf8(); }
 
+} // namespace
+
 // Names and values as a write puts them into the file, all in one buffer:
 // a whole configuration save (about 150 keys, nearly all of them ASCII)
-// costs a few allocations instead of three for every key.
-class EncodedEntries {
+// costs a few allocations instead of three for every key, and a deferred
+// write keeps its keys so from the start.
+class IniFile::EncodedEntries {
 public:
-    explicit EncodedEntries(const QList<IniFile::Entry> &entries) {
-        qsizetype size = 0;
-        for (const IniFile::Entry &entry : entries)
-            size += entry.key.size() + entry.value.size();
-        bytes_.reserve(size + 64);
-        ends_.reserve(size_t(entries.size()));
-        const QString *section = nullptr;
-        qsizetype sectionBegin = 0, sectionEnd = 0;
-        for (const IniFile::Entry &entry : entries) {
-            if (!section || entry.section != *section) { // a save writes its sections key after key
-                section = &entry.section;
-                sectionBegin = bytes_.size();
-                sectionEnd = append(entry.section.trimmed());
-            }
-            const qsizetype keyBegin = bytes_.size();
-            const qsizetype keyEnd = append(QStringView(entry.key).trimmed());
-            ends_.push_back({sectionBegin, sectionEnd, keyBegin, keyEnd, append(valueText(entry.value))});
-        }
+    void reserve(qsizetype entries, qsizetype bytes) {
+        ends_.reserve(size_t(entries));
+        bytes_.reserve(bytes);
     }
-    qsizetype size() const { return qsizetype(ends_.size()); }
-    IniText::Edit operator[](qsizetype i) const {
-        const Ends &e = ends_[size_t(i)];
-        const QByteArrayView all(bytes_);
-        return {all.sliced(e.sectionBegin, e.sectionEnd - e.sectionBegin),
-                all.sliced(e.keyBegin, e.keyEnd - e.keyBegin), all.sliced(e.keyEnd, e.valueEnd - e.keyEnd)};
+    void add(const QList<Entry> &entries) {
+        for (const Entry &entry : entries)
+            add(entry.section, entry.key, entry.value);
+    }
+    void add(const QString &section, const QString &key, const QString &value) {
+        if (!failure_.isEmpty())
+            return;                                 // the whole write fails
+        if (ends_.empty() || section != section_) { // a save writes its sections key after key
+            section_ = section;
+            sectionBegin_ = bytes_.size();
+            sectionEnd_ = append(section.trimmed());
+            if (!IniText::isWritableSectionName(view(sectionBegin_, sectionEnd_))) {
+                failure_ = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
+                return;
+            }
+        }
+        const qsizetype keyBegin = bytes_.size();
+        const qsizetype keyEnd = append(QStringView(key).trimmed());
+        if (!IniText::isWritableKeyName(view(keyBegin, keyEnd))) {
+            failure_ = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
+            return;
+        }
+        ends_.push_back({sectionBegin_, sectionEnd_, keyBegin, keyEnd, append(valueText(value))});
+    }
+    // Why the write cannot be made (a name that would not read back), or empty.
+    const QString &failure() const { return failure_; }
+    bool isEmpty() const { return ends_.empty() && failure_.isEmpty(); }
+    std::vector<IniText::Edit> edits() const {
+        std::vector<IniText::Edit> edits;
+        edits.reserve(ends_.size());
+        for (const Ends &e : ends_)
+            edits.push_back(
+                {view(e.sectionBegin, e.sectionEnd), view(e.keyBegin, e.keyEnd), view(e.keyEnd, e.valueEnd)});
+        return edits;
     }
 
 private:
@@ -126,6 +142,9 @@ private:
         qsizetype sectionBegin, sectionEnd, keyBegin, keyEnd, valueEnd;
     };
 
+    QByteArrayView view(qsizetype begin, qsizetype end) const {
+        return QByteArrayView(bytes_).sliced(begin, end - begin);
+    }
     // Line breaks would end the value's line.
     static QString valueText(const QString &value) {
         QString text = value.trimmed();
@@ -147,9 +166,11 @@ private:
 
     QByteArray bytes_;
     std::vector<Ends> ends_;
+    QString failure_;
+    // The section of the last key, which the next key shares unless its own is another.
+    QString section_;
+    qsizetype sectionBegin_ = 0, sectionEnd_ = 0;
 };
-
-} // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
@@ -193,8 +214,8 @@ std::optional<QString> IniFile::readValue(const QString &section, const QString 
 
 IniFile IniFile::deferred(QString path) {
     IniFile file(std::move(path));
-    file.pending_ = std::make_shared<QList<Entry>>();
-    file.pending_->reserve(256); // a whole configuration save
+    file.pending_ = std::make_shared<EncodedEntries>();
+    file.pending_->reserve(256, 4096); // a whole configuration save
     return file;
 }
 
@@ -210,7 +231,7 @@ QString IniFile::commitPending() const {
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
     if (pending_) {
-        pending_->append({section, key, value});
+        pending_->add(section, key, value);
         return true;
     }
     return writeStrings({{section, key, value}});
@@ -218,28 +239,22 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
     if (pending_) {
-        pending_->append(entries);
+        pending_->add(entries);
         return true;
     }
     return reportedWrite(path_, writeNow(entries));
 }
 
 QString IniFile::writeNow(const QList<Entry> &entries) const {
-    const EncodedEntries encoded(entries);
-    std::vector<IniText::Edit> edits;
-    edits.reserve(size_t(encoded.size()));
-    QByteArrayView checkedSection; // the keys of one section share its bytes
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
-        const IniText::Edit edit = encoded[i];
-        const bool sectionChecked =
-            edit.section.data() == checkedSection.data() && edit.section.size() == checkedSection.size();
-        if (!sectionChecked && !IniText::isWritableSectionName(edit.section))
-            return QStringLiteral("the section name \"%1\" cannot be written").arg(entries[i].section);
-        if (!IniText::isWritableKeyName(edit.key))
-            return QStringLiteral("the key name \"%1\" cannot be written").arg(entries[i].key);
-        checkedSection = edit.section;
-        edits.push_back(edit);
-    }
+    EncodedEntries encoded;
+    encoded.add(entries);
+    return writeNow(encoded);
+}
+
+QString IniFile::writeNow(const EncodedEntries &entries) const {
+    if (!entries.failure().isEmpty())
+        return entries.failure();
+    const std::vector<IniText::Edit> edits = entries.edits();
     if (edits.empty())
         return {};
     const FileWriteLock lock(path_);
