@@ -705,4 +705,17 @@ TEST_F(IniFileTest, ABatchOfMixedTextEndsAsKeyByKeyWrites) {
         ASSERT_TRUE(deferred.writeString(e.section, e.key, e.value));
     ASSERT_TRUE(deferred.commit());
     EXPECT_EQ(readRaw(), keyByKey);
+
+    // A name that would not read back, anywhere in a deferred batch, writes
+    // none of it.
+    for (const IniFile::Entry &bad : {IniFile::Entry{"A", "=bad", "x"}, IniFile::Entry{"B]", "k", "x"}}) {
+        SCOPED_TRACE(bad.section.toStdString() + "/" + bad.key.toStdString());
+        const IniFile batch = IniFile::deferred(path);
+        ASSERT_TRUE(batch.writeString("A", "before", "1"));
+        ASSERT_TRUE(batch.writeStrings({bad}));
+        ASSERT_TRUE(batch.writeString("A", "after", "2"));
+        EXPECT_FALSE(batch.commit());
+        EXPECT_EQ(readRaw(), keyByKey);
+        EXPECT_TRUE(batch.commit()) << "nothing is kept after a commit";
+    }
 }
