@@ -79,6 +79,36 @@ TEST_F(ConfigLoadValues, AKeyWritesAWholeNumberOfItsRegistersRange) {
     }
 }
 
+// The text a save writes for a value, in either case of digits, reads back
+// as that value, up to the 32 bits a register holds.
+TEST_F(ConfigLoadValues, AValueAsSavedReadsBackAsItself) {
+    struct Case {
+        int value;
+        const char *upper;
+        const char *lower;
+    };
+    const Case cases[] = {
+        {0, "0x0", "0x0"},
+        {0x9, "0x9", "0x9"},
+        {0x1A, "0x1A", "0x1a"},
+        {0xBEEF, "0xBEEF", "0xbeef"},
+        {0x10000, "0x10000", "0x10000"},
+        {0x7FFFFFFF, "0x7FFFFFFF", "0x7fffffff"},
+        {int(0x80000000u), "0x80000000", "0x80000000"},
+        {-1, "0xFFFFFFFF", "0xffffffff"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.upper);
+        EXPECT_EQ(registerValueText(c.value), QLatin1String(c.upper));
+        EXPECT_EQ(registerValueText(c.value, HexDigits::Lower), QLatin1String(c.lower));
+        for (const HexDigits digits : {HexDigits::Upper, HexDigits::Lower}) {
+            ASSERT_TRUE(file.writeString("S", "k", registerValueText(c.value, digits)));
+            EXPECT_EQ(readRegisterValue(file, "S", "k"), c.value);
+        }
+    }
+    EXPECT_TRUE(unreadable.reports.isEmpty());
+}
+
 TEST_F(ConfigLoadValues, AWholeLoadSkipsValuesThatAreNoNumbersAndReportsThemOnce) {
     DiscoveredSwitchCount = 1;
     sw.setReg(0x0608, 0x1111);

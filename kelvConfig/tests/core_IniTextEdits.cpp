@@ -79,3 +79,65 @@ TEST(IniTextEdits, AWholeSaveOfKeysEndsAsOneAfterTheOther) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a write finds the file holding its values already, so that a
+// synced file is kept without building its text: never when the edits would
+// change a byte, and for a file as this program writes it, whenever they
+// would not.
+TEST(IniTextEdits, HoldsValuesOnlyWhenTheEditsWouldChangeNoByte) {
+    struct Case {
+        const char *name;
+        QByteArray file;
+        Edits edits;
+        bool holds;
+    };
+    const QByteArray saved = "[Port Config]\r\nEnable_1=0x0\r\nTrunk=0x3\r\n\r\n[Vlan Config]\r\nVlanId1=0x7\r\n";
+    const Case cases[] = {
+        {"every key holds its value",
+         saved,
+         {{"Port Config", "Enable_1", "0x0"}, {"Port Config", "Trunk", "0x3"}, {"Vlan Config", "VlanId1", "0x7"}},
+         true},
+        {"names in another case", saved, {{"PORT CONFIG", "trunk", "0x3"}, {"vlan config", "VLANID1", "0x7"}}, true},
+        {"a key written twice with its value",
+         saved,
+         {{"Port Config", "Trunk", "0x3"}, {"Port Config", "Trunk", "0x3"}},
+         true},
+        {"no edits", saved, {}, true},
+        {"an empty file and no edits", "", {}, true},
+        {"another value", saved, {{"Port Config", "Trunk", "0x4"}}, false},
+        {"a value in another case", saved, {{"Vlan Config", "VlanId1", "0X7"}}, false},
+        {"a key the section lacks", saved, {{"Port Config", "Enable_2", "0x0"}}, false},
+        {"a section the file lacks", saved, {{"Global Config", "value", "0x0"}}, false},
+        {"blanks around '='", "[S]\nk = 1\n", {{"S", "k", "1"}}, false},
+        {"blanks before the key", "[S]\n k=1\n", {{"S", "k", "1"}}, false},
+        {"blanks after the value", "[S]\nk=1 \n", {{"S", "k", "1"}}, false},
+        {"no line end after the last line", "[S]\nk=1", {{"S", "k", "1"}}, false},
+        {"a line of other line end", "[S]\r\nk=1\nj=2\r\n", {{"S", "k", "1"}}, false},
+        {"a byte order mark", "\xEF\xBB\xBF[S]\nk=1\n", {{"S", "k", "1"}}, false},
+        {"a second key of the name differs: the first counts", "[S]\nk=1\nK=2\n", {{"S", "k", "1"}}, true},
+        {"the first key of the name differs", "[S]\nk=2\nK=1\n", {{"S", "k", "1"}}, false},
+        {"the line after the last key holds a later key of the name",
+         "[S]\nk=2\nj=1\nK=1\n",
+         {{"S", "j", "1"}, {"S", "k", "1"}},
+         false},
+        {"keys in another order than the file's",
+         "[S]\na=1\nb=2\nc=3\n",
+         {{"S", "c", "3"}, {"S", "a", "1"}, {"S", "b", "2"}},
+         true},
+        {"a second section of the name holds it: the first counts", "[S]\nk=2\n[s]\nk=1\n", {{"S", "k", "1"}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniText text(c.file);
+        EXPECT_EQ(text.holdsValues(c.edits), c.holds);
+        if (c.holds)
+            EXPECT_EQ(text.withValues(c.edits), c.file);
+    }
+    // What a whole write leaves always holds its edits.
+    const Edits edits{{"Port Config", "Trunk", "0x5"}, {"New", "k", "v"}, {"Port Config", "Enable_9", "0x1"}};
+    EXPECT_TRUE(IniText(IniText(saved).withValues(edits)).holdsValues(edits));
+}
+
+} // namespace

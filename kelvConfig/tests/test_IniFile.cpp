@@ -663,3 +663,59 @@ TEST_F(IniFileTest, WritesInOneRewriteEndAsKeyByKeyWrites) {
     EXPECT_FALSE(ini().writeStrings({{"SWDB", "count", "3"}, {"SWDB", "=bad", "x"}}));
     EXPECT_EQ(readRaw(), keyByKey);
 }
+
+// The names and values of a batch are encoded together: each must still
+// land as its own write would put it, whatever its neighbours hold (text
+// beyond ASCII, blanks, line breaks, a section that comes back).
+TEST_F(IniFileTest, ABatchOfMixedTextEndsAsKeyByKeyWrites) {
+    const QList<IniFile::Entry> entries{
+        {QString::fromUtf8("Schalter \xC3\xA4"), "k", "1"},
+        {"A",
+         QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                           "e"),
+         QString::fromUtf8("\xE2\x82\xAC 5")},
+        {" A ", " spaced ", "  padded value  "},
+        {"B", "breaks", "one\r\ntwo\nthree"},
+        {"A", "empty", ""},
+        {"B", "blank", "   "},
+        {QString::fromUtf8("Schalter \xC3\xA4"), "k", "2"},
+        {"A", "last", QString::fromUtf8("\xF0\x9F\x94\x8C")},
+    };
+    const QByteArray start = "[A]\r\nempty=x\r\n\r\n[C]\r\nc=1\r\n";
+    writeRaw(start);
+    for (const IniFile::Entry &e : entries)
+        ASSERT_TRUE(ini().writeString(e.section, e.key, e.value));
+    const QByteArray keyByKey = readRaw();
+    EXPECT_EQ(keyByKey, QByteArray("[A]\r\nempty=\r\n"
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "e=\xE2\x82\xAC 5\r\n"
+                                   "spaced=padded value\r\n"
+                                   "last=\xF0\x9F\x94\x8C\r\n"
+                                   "\r\n[C]\r\nc=1\r\n"
+                                   "[Schalter \xC3\xA4]\r\nk=2\r\n"
+                                   "[B]\r\nbreaks=one  two three\r\nblank=\r\n"));
+
+    writeRaw(start);
+    ASSERT_TRUE(ini().writeStrings(entries));
+    EXPECT_EQ(readRaw(), keyByKey);
+
+    writeRaw(start);
+    const IniFile deferred = IniFile::deferred(path);
+    for (const IniFile::Entry &e : entries)
+        ASSERT_TRUE(deferred.writeString(e.section, e.key, e.value));
+    ASSERT_TRUE(deferred.commit());
+    EXPECT_EQ(readRaw(), keyByKey);
+
+    // A name that would not read back, anywhere in a deferred batch, writes
+    // none of it.
+    for (const IniFile::Entry &bad : {IniFile::Entry{"A", "=bad", "x"}, IniFile::Entry{"B]", "k", "x"}}) {
+        SCOPED_TRACE(bad.section.toStdString() + "/" + bad.key.toStdString());
+        const IniFile batch = IniFile::deferred(path);
+        ASSERT_TRUE(batch.writeString("A", "before", "1"));
+        ASSERT_TRUE(batch.writeStrings({bad}));
+        ASSERT_TRUE(batch.writeString("A", "after", "2"));
+        EXPECT_FALSE(batch.commit());
+        EXPECT_EQ(readRaw(), keyByKey);
+        EXPECT_TRUE(batch.commit()) << "nothing is kept after a commit";
+    }
+}

@@ -41,7 +41,7 @@ RegisterStatus saveDeviceConfig(SwitchRegisters &from, const IniFile &file, Cloc
     const RegisterValue control = from.read(DeviceConfig::IgmpControlRegister);
     if (!control)
         return control.error();
-    file.writeString(kSection, DeviceConfig::IgmpKey, QString::asprintf("0x%X", unsigned(*control)));
+    file.writeString(kSection, DeviceConfig::IgmpKey, registerValueText(*control));
     return registerDone();
 }
 

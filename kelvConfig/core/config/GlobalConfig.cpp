@@ -34,7 +34,7 @@ RegisterStatus saveGlobalConfig(SwitchRegisters &from, const IniFile &file, Cloc
     const RegisterValue value = from.read(GlobalRegister::Control);
     if (!value)
         return value.error();
-    file.writeString(kSection, kValueKey, QString::asprintf("0x%x", unsigned(*value)));
+    file.writeString(kSection, kValueKey, registerValueText(*value, HexDigits::Lower));
     return registerDone();
 }
 

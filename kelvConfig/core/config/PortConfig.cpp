@@ -259,8 +259,6 @@ const QList<SectionKey> &registerKeys() {
 
 const QString TrunkKey = QStringLiteral("Trunk");
 
-QString hexText(int value) { return QString::asprintf("0x%x", unsigned(value)); }
-
 } // namespace
 
 RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock &clock) {
@@ -269,7 +267,7 @@ RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock 
     std::optional<RegisterError> firstFailure;
     const auto saveKey = [&](const QString &key, int reg) {
         if (const RegisterValue value = from.read(reg))
-            file.writeString(kSection, key, hexText(*value));
+            file.writeString(kSection, key, registerValueText(*value, HexDigits::Lower));
         else if (!firstFailure)
             firstFailure = value.error();
     };

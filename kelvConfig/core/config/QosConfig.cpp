@@ -8,12 +8,12 @@ const QString kSection = QStringLiteral("QoS Config");
 
 // Section keys in saving and loading order, with their registers.
 struct SectionKey {
-    const char *key;
+    QString key;
     int reg;
 };
-constexpr std::array<SectionKey, 3> kSectionKeys{{{"value", QosRegister::Control},
-                                                  {"FSPport1", QosRegister::ForcedHighLow},
-                                                  {"FSPport2", QosRegister::ForcedHighHigh}}};
+const std::array<SectionKey, 3> kSectionKeys{{{QStringLiteral("value"), QosRegister::Control},
+                                              {QStringLiteral("FSPport1"), QosRegister::ForcedHighLow},
+                                              {QStringLiteral("FSPport2"), QosRegister::ForcedHighHigh}}};
 
 bool bitSet(int value, int bit) { return (value >> bit) & 1; }
 
@@ -85,14 +85,14 @@ RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &
         const RegisterValue value = from.read(key.reg);
         if (!value)
             return value.error();
-        file.writeString(kSection, QString::fromLatin1(key.key), QString::asprintf("0x%X", unsigned(*value)));
+        file.writeString(kSection, key.key, registerValueText(*value));
     }
     return registerDone();
 }
 
 RegisterStatus loadQosConfig(SwitchRegisters &to, const IniFile &file, Clock &) {
     for (const SectionKey &key : kSectionKeys) {
-        const std::optional<int> stored = readRegisterValue(file, kSection, QString::fromLatin1(key.key));
+        const std::optional<int> stored = readRegisterValue(file, kSection, key.key);
         if (!stored)
             continue;
         if (const RegisterStatus written = to.write(key.reg, *stored); !written)

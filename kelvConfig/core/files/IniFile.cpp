@@ -11,8 +11,10 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,14 +57,18 @@ bool reportedWrite(const QString &path, const QString &failure) {
 }
 
 // Replaces the file with edit(its text); the reason of a failure, or empty.
-// The caller holds the file's FileWriteLock.
-QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit) {
+// keeps, when given, tells without building it that edit would give the
+// text back as it is. The caller holds the file's FileWriteLock.
+QString rewrite(const QString &path, const std::function<QByteArray(const IniText &)> &edit,
+                const std::function<bool(const IniText &)> &keeps = {}) {
     LoadedIniFile file = ParsedIniFiles::shared().load(path, false);
     if (file.state == State::Refused)
         return file.problem;
-    const QByteArray content = edit(*file.text);
     // Already on the disk as it would be: a replace would only sync the same
     // bytes once more (two waits for the disk).
+    if (file.synced && keeps && keeps(*file.text))
+        return {};
+    const QByteArray content = edit(*file.text);
     if (file.synced && content == file.text->content())
         return {};
     if (content.size() > RegularFile::MaxSize)
@@ -83,12 +89,88 @@ QString decodeValue(QByteArrayView bytes) {
 
 QByteArray encodeName(const QString &text) { return text.trimmed().toUtf8(); }
 
-QByteArray encodeValue(QString value) {
-    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value.trimmed().toUtf8();
-}
-
 } // namespace
+
+// Names and values as a write puts them into the file, all in one buffer:
+// a whole configuration save (about 150 keys, nearly all of them ASCII)
+// costs a few allocations instead of three for every key, and a deferred
+// write keeps its keys so from the start.
+class IniFile::EncodedEntries {
+public:
+    void reserve(qsizetype entries, qsizetype bytes) {
+        ends_.reserve(size_t(entries));
+        bytes_.reserve(bytes);
+    }
+    void add(const QList<Entry> &entries) {
+        for (const Entry &entry : entries)
+            add(entry.section, entry.key, entry.value);
+    }
+    void add(const QString &section, const QString &key, const QString &value) {
+        if (!failure_.isEmpty())
+            return;                                 // the whole write fails
+        if (ends_.empty() || section != section_) { // a save writes its sections key after key
+            section_ = section;
+            sectionBegin_ = bytes_.size();
+            sectionEnd_ = append(section.trimmed());
+            if (!IniText::isWritableSectionName(view(sectionBegin_, sectionEnd_))) {
+                failure_ = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
+                return;
+            }
+        }
+        const qsizetype keyBegin = bytes_.size();
+        const qsizetype keyEnd = append(QStringView(key).trimmed());
+        if (!IniText::isWritableKeyName(view(keyBegin, keyEnd))) {
+            failure_ = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
+            return;
+        }
+        ends_.push_back({sectionBegin_, sectionEnd_, keyBegin, keyEnd, append(valueText(value))});
+    }
+    // Why the write cannot be made (a name that would not read back), or empty.
+    const QString &failure() const { return failure_; }
+    bool isEmpty() const { return ends_.empty() && failure_.isEmpty(); }
+    std::vector<IniText::Edit> edits() const {
+        std::vector<IniText::Edit> edits;
+        edits.reserve(ends_.size());
+        for (const Ends &e : ends_)
+            edits.push_back(
+                {view(e.sectionBegin, e.sectionEnd), view(e.keyBegin, e.keyEnd), view(e.keyEnd, e.valueEnd)});
+        return edits;
+    }
+
+private:
+    struct Ends {
+        qsizetype sectionBegin, sectionEnd, keyBegin, keyEnd, valueEnd;
+    };
+
+    QByteArrayView view(qsizetype begin, qsizetype end) const {
+        return QByteArrayView(bytes_).sliced(begin, end - begin);
+    }
+    // Line breaks would end the value's line.
+    static QString valueText(const QString &value) {
+        QString text = value.trimmed();
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+            text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text;
+    }
+    // UTF-8; ASCII copied byte for byte. Returns the end of the text.
+    qsizetype append(QStringView text) {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            const qsizetype begin = bytes_.size();
+            bytes_.resize(begin + text.size());
+            std::transform(text.begin(), text.end(), bytes_.begin() + begin, [](QChar c) { return char(c.unicode()); });
+        } else {
+            bytes_.append(text.toUtf8());
+        }
+        return bytes_.size();
+    }
+
+    QByteArray bytes_;
+    std::vector<Ends> ends_;
+    QString failure_;
+    // The section of the last key, which the next key shares unless its own is another.
+    QString section_;
+    qsizetype sectionBegin_ = 0, sectionEnd_ = 0;
+};
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
@@ -130,13 +212,10 @@ std::optional<QString> IniFile::readValue(const QString &section, const QString 
     return decodeValue(*value);
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
-    return writeStrings({{section, key, value}});
-}
-
 IniFile IniFile::deferred(QString path) {
     IniFile file(std::move(path));
-    file.pending_ = std::make_shared<QList<Entry>>();
+    file.pending_ = std::make_shared<EncodedEntries>();
+    file.pending_->reserve(256, 4096); // a whole configuration save
     return file;
 }
 
@@ -150,37 +229,38 @@ QString IniFile::commitPending() const {
     return writeNow(std::exchange(*pending_, {}));
 }
 
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
+    if (pending_) {
+        pending_->add(section, key, value);
+        return true;
+    }
+    return writeStrings({{section, key, value}});
+}
+
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
     if (pending_) {
-        pending_->append(entries);
+        pending_->add(entries);
         return true;
     }
     return reportedWrite(path_, writeNow(entries));
 }
 
 QString IniFile::writeNow(const QList<Entry> &entries) const {
-    struct Encoded {
-        QByteArray section, key, value;
-        operator IniText::Edit() const { return {section, key, value}; }
-    };
-    QList<Encoded> encoded;
-    QString failure;
-    for (const Entry &entry : entries) {
-        Encoded e{encodeName(entry.section), encodeName(entry.key), encodeValue(entry.value)};
-        if (!IniText::isWritableSectionName(e.section))
-            failure = QStringLiteral("the section name \"%1\" cannot be written").arg(entry.section);
-        else if (!IniText::isWritableKeyName(e.key))
-            failure = QStringLiteral("the key name \"%1\" cannot be written").arg(entry.key);
-        if (!failure.isEmpty())
-            break;
-        encoded.append(std::move(e));
-    }
-    if (failure.isEmpty() && !encoded.isEmpty()) {
-        const std::vector<IniText::Edit> edits(encoded.cbegin(), encoded.cend());
-        const FileWriteLock lock(path_);
-        failure = rewrite(path_, [&](const IniText &text) { return text.withValues(edits); });
-    }
-    return failure;
+    EncodedEntries encoded;
+    encoded.add(entries);
+    return writeNow(encoded);
+}
+
+QString IniFile::writeNow(const EncodedEntries &entries) const {
+    if (!entries.failure().isEmpty())
+        return entries.failure();
+    const std::vector<IniText::Edit> edits = entries.edits();
+    if (edits.empty())
+        return {};
+    const FileWriteLock lock(path_);
+    return rewrite(
+        path_, [&](const IniText &text) { return text.withValues(edits); },
+        [&](const IniText &text) { return text.holdsValues(edits); });
 }
 
 bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
@@ -188,6 +268,10 @@ bool IniFile::createIfMissing() const { return reportedWrite(path_, create()); }
 QString IniFile::createIfMissingWithReason() const { return loggedFailure(path_, create()); }
 
 QString IniFile::create() const {
+    // A file that is there stays there (a write replaces it by a rename):
+    // only a missing one needs the lock against a write creating it at once.
+    if (RegularFile::Status status = RegularFile::probe(path_); status.state != State::Missing)
+        return status.problem;
     const FileWriteLock lock(path_);
     RegularFile::Status status = RegularFile::probe(path_);
     if (status.state == State::Refused)

@@ -117,13 +117,15 @@ public:
     static std::optional<qint64> parseWholeNumber(QStringView text);
 
 private:
+    class EncodedEntries;
     // The reason a write failed, empty when it worked; neither logged nor reported.
     QString writeNow(const QList<Entry> &entries) const;
+    QString writeNow(const EncodedEntries &entries) const;
     QString commitPending() const;
     QString create() const;
 
     QString path_;
-    std::shared_ptr<QList<Entry>> pending_; // deferred writes; null: write at once
+    std::shared_ptr<EncodedEntries> pending_; // deferred writes; null: write at once
 };
 
 // Tells the user that settings are not being saved. Called, on the thread

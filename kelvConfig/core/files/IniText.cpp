@@ -71,9 +71,11 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
     const qsizetype firstNewline = all.indexOf('\n');
     crlf_ = firstNewline > 0 && all[firstNewline - 1] == '\r';
 
+    const QByteArrayView eol = crlf_ ? "\r\n" : "\n";
     qsizetype pos = 0;
     while (all.sliced(pos).startsWith(ByteOrderMark))
         pos += ByteOrderMark.size();
+    asWritten_ = pos == 0;
     while (pos < all.size()) {
         qsizetype end = all.indexOf('\n', pos);
         qsizetype next = end < 0 ? all.size() : end + 1;
@@ -82,6 +84,7 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
         if (end > pos && all[end - 1] == '\r')
             --end;
         lines_.push_back({uint32_t(pos), uint32_t(end - pos)});
+        asWritten_ = asWritten_ && all.sliced(end, next - end) == eol;
         pos = next;
     }
 
@@ -125,11 +128,16 @@ IniText::IniText(QByteArray content) : content_(std::move(content)) {
             continue;
         // stable: of keys of one name the first line stays first
         std::stable_sort(keys_.begin() + firstKey, keys_.end(), keyOrder);
+        for (auto k = size_t(firstKey); k < keys_.size(); ++k)
+            keys_[k].firstOfName = k == firstKey || compareNames(view(keys_[k - 1].name), view(keys_[k].name)) != 0;
         const uint32_t endLine = h + 1 < headers.size() ? headers[h + 1].line : uint32_t(lines_.size());
         sections_.push_back({headers[h].name, headers[h].line + 1, endLine, firstKey, uint32_t(keys_.size())});
     }
     std::sort(sections_.begin(), sections_.end(),
               [this](const Section &a, const Section &b) { return compareNames(view(a.name), view(b.name)) < 0; });
+    lineKeys_.assign(lines_.size(), NoKey);
+    for (uint32_t k = 0; k < keys_.size(); ++k)
+        lineKeys_[keys_[k].line] = k;
 }
 
 const IniText::Section *IniText::findSection(QByteArrayView name) const {
@@ -144,6 +152,13 @@ const IniText::Key *IniText::findKey(const Section &section, QByteArrayView name
     auto it = std::lower_bound(first, last, name,
                                [this](const Key &k, QByteArrayView n) { return compareNames(view(k.name), n) < 0; });
     return it != last && compareNames(view(it->name), name) == 0 ? &*it : nullptr;
+}
+
+const IniText::Key *IniText::keyOnLine(uint32_t line, const Section &section, QByteArrayView name) const {
+    if (line < section.firstLine || line >= section.endLine || lineKeys_[line] == NoKey)
+        return nullptr;
+    const Key &key = keys_[lineKeys_[line]];
+    return key.firstOfName && compareNames(view(key.name), name) == 0 ? &key : nullptr;
 }
 
 std::optional<QByteArrayView> IniText::value(QByteArrayView section, QByteArrayView key) const {
@@ -186,6 +201,37 @@ QByteArray foldedName(QByteArrayView name) {
 QByteArray IniText::withValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) const {
     const Edit edit{section, key, value};
     return withValues({&edit, 1});
+}
+
+bool IniText::holdsValues(std::span<const Edit> edits) const {
+    if (!asWritten_)
+        return false;
+    const Section *section = nullptr;
+    QByteArrayView sectionName;
+    uint32_t nextLine = 0;
+    for (const Edit &edit : edits) {
+        // A save writes a section's keys one after the other: one lookup each.
+        if (!section || edit.section.data() != sectionName.data() || edit.section.size() != sectionName.size()) {
+            section = findSection(edit.section);
+            sectionName = edit.section;
+            if (!section)
+                return false;
+        }
+        // A save writes the keys in the order the file holds them: the
+        // line after the last key's is the first place to look.
+        const Key *key = keyOnLine(nextLine, *section, edit.key);
+        if (!key)
+            key = findKey(*section, edit.key);
+        if (!key)
+            return false;
+        nextLine = key->line + 1;
+        // The line withValues writes: the key's own spelling, '=', the value.
+        const Span line = lines_[key->line];
+        if (key->name.begin != line.begin || key->value.begin != key->name.begin + key->name.size + 1 ||
+            key->value.begin + key->value.size != line.begin + line.size || view(key->value) != edit.value)
+            return false;
+    }
+    return true;
 }
 
 QByteArray IniText::withValues(std::span<const Edit> edits) const {

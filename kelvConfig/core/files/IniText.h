@@ -61,6 +61,12 @@ public:
     // other would leave it, in one pass: a whole configuration save (about
     // 150 keys) parses its file once, not once per key.
     QByteArray withValues(std::span<const Edit> edits) const;
+    // True when withValues(edits) would give back the content as it is:
+    // every edit meets its key's line written as withValues writes it and
+    // holding that value already. Costs a lookup per edit, and builds no
+    // text, for the save of a switch that did not change. False may also
+    // mean "not known" (a file whose lines withValues would write otherwise).
+    bool holdsValues(std::span<const Edit> edits) const;
 
 private:
     struct Span {
@@ -71,6 +77,7 @@ private:
         Span name;
         Span value;
         uint32_t line;
+        bool firstOfName = false; // the one of its name that counts in its section
     };
     struct Section {
         Span name;
@@ -83,12 +90,17 @@ private:
     QByteArrayView view(Span span) const { return QByteArrayView(content_).sliced(span.begin, span.size); }
     const Section *findSection(QByteArrayView name) const;
     const Key *findKey(const Section &section, QByteArrayView name) const;
+    // The key on the line when it is the one findKey gives for the name.
+    const Key *keyOnLine(uint32_t line, const Section &section, QByteArrayView name) const;
     void visitKeys(const Section &section,
                    const std::function<void(QByteArrayView key, QByteArrayView value)> &visit) const;
 
     QByteArray content_;
     bool crlf_ = false;
+    bool asWritten_ = false;        // content_ is its lines, each with the file's line end, no byte order mark
     std::vector<Span> lines_;       // without their line ends
     std::vector<Section> sections_; // the first of each name, ordered by name
     std::vector<Key> keys_;
+    std::vector<uint32_t> lineKeys_; // per line the index of its key in keys_, or NoKey
+    static constexpr uint32_t NoKey = UINT32_MAX;
 };

@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/vlan/VlanRegisters.h"
 
-#include <QList>
+#include <array>
 
 using namespace VlanRegister;
 
@@ -16,24 +16,41 @@ struct SectionKey {
     int reg;
 };
 
-// An entry's keys in the order the save writes them.
-QList<SectionKey> entrySaveKeys(int entry) {
-    const int n = entry + 1;
-    return {{QStringLiteral("PostList1_%1").arg(n), memberLow(entry)},
-            {QStringLiteral("PostList2_%1").arg(n), memberHigh(entry)},
-            {QStringLiteral("VlanId%1").arg(n), vlanId(entry)}};
+// The section's keys, named once for every save and load.
+struct SectionKeys {
+    std::array<std::array<SectionKey, 3>, Entries> entries;
+    std::array<SectionKey, TagModeRegisters> tags;
+    std::array<SectionKey, PvidRegisters> pvids;
+};
+
+const SectionKeys &sectionKeys() {
+    static const SectionKeys keys = [] {
+        SectionKeys made;
+        for (int entry = 0; entry < Entries; ++entry) {
+            const int n = entry + 1;
+            made.entries[size_t(entry)] = {{{QStringLiteral("PostList1_%1").arg(n), memberLow(entry)},
+                                            {QStringLiteral("PostList2_%1").arg(n), memberHigh(entry)},
+                                            {QStringLiteral("VlanId%1").arg(n), vlanId(entry)}}};
+        }
+        for (int t = 0; t < TagModeRegisters; ++t)
+            made.tags[size_t(t)] = {QStringLiteral("PortTag%1").arg(t), TagModeBase + t};
+        for (int k = 0; k < PvidRegisters; ++k)
+            made.pvids[size_t(k)] = {QStringLiteral("PortVID%1").arg(k), PvidBase + k};
+        return made;
+    }();
+    return keys;
 }
 
-SectionKey tagKey(int t) { return {QStringLiteral("PortTag%1").arg(t), TagModeBase + t}; }
-SectionKey pvidKey(int k) { return {QStringLiteral("PortVID%1").arg(k), PvidBase + k}; }
-
-QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
+// An entry's keys in the order the save writes them.
+const std::array<SectionKey, 3> &entrySaveKeys(int entry) { return sectionKeys().entries[size_t(entry)]; }
+const SectionKey &tagKey(int t) { return sectionKeys().tags[size_t(t)]; }
+const SectionKey &pvidKey(int k) { return sectionKeys().pvids[size_t(k)]; }
 
 RegisterStatus saveKey(SwitchRegisters &from, const IniFile &file, const SectionKey &key) {
     const RegisterValue value = from.read(key.reg);
     if (!value)
         return value.error();
-    file.writeString(kSection, key.key, hexText(*value));
+    file.writeString(kSection, key.key, registerValueText(*value));
     return registerDone();
 }
 
@@ -81,7 +98,7 @@ RegisterStatus loadVlanConfig(SwitchRegisters &to, const IniFile &file, Clock &c
         return writeKey(to, key, value);
     };
     for (int e = 0; e < Entries; ++e) {
-        const QList<SectionKey> keys = entrySaveKeys(e);
+        const std::array<SectionKey, 3> &keys = entrySaveKeys(e);
         const SectionKey &low = keys[0], &high = keys[1], &id = keys[2];
         // All three keys are read before the first write, the VLAN ID first.
         const std::optional<int> idValue = readRegisterValue(file, kSection, id.key);

@@ -35,7 +35,7 @@ RegisterStatus updateVlanControl(SwitchRegisters &registers, const VlanControlOp
 
 RegisterStatus saveVlanControl(SwitchRegisters &from, const IniFile &file, Clock &) {
     if (const RegisterValue value = from.read(VlanRegister::Control))
-        file.writeString(kSection, kValueKey, QString::asprintf("0x%X", unsigned(*value)));
+        file.writeString(kSection, kValueKey, registerValueText(*value));
     return registerDone(); // the page tells nobody about a failed read
 }
 
