@@ -101,39 +101,39 @@ public:
         ends_.reserve(size_t(entries));
         bytes_.reserve(bytes);
     }
-    void add(const QList<Entry> &entries) {
+    void encode(const QList<Entry> &entries) {
         for (const Entry &entry : entries)
-            add(entry.section, entry.key, entry.value);
+            encode(entry.section, entry.key, entry.value);
     }
-    void add(const QString &section, const QString &key, const QString &value) {
-        if (!failure_.isEmpty())
+    void encode(const QString &section, const QString &key, const QString &value) {
+        if (!refusal_.isEmpty())
             return;                                 // the whole write fails
         if (ends_.empty() || section != section_) { // a save writes its sections key after key
             section_ = section;
             sectionBegin_ = bytes_.size();
             sectionEnd_ = append(section.trimmed());
-            if (!IniText::isWritableSectionName(view(sectionBegin_, sectionEnd_))) {
-                failure_ = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
+            if (!IniText::isWritableSectionName(slice(sectionBegin_, sectionEnd_))) {
+                refusal_ = QStringLiteral("the section name \"%1\" cannot be written").arg(section);
                 return;
             }
         }
         const qsizetype keyBegin = bytes_.size();
         const qsizetype keyEnd = append(QStringView(key).trimmed());
-        if (!IniText::isWritableKeyName(view(keyBegin, keyEnd))) {
-            failure_ = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
+        if (!IniText::isWritableKeyName(slice(keyBegin, keyEnd))) {
+            refusal_ = QStringLiteral("the key name \"%1\" cannot be written").arg(key);
             return;
         }
         ends_.push_back({sectionBegin_, sectionEnd_, keyBegin, keyEnd, append(valueText(value))});
     }
     // Why the write cannot be made (a name that would not read back), or empty.
-    const QString &failure() const { return failure_; }
-    bool isEmpty() const { return ends_.empty() && failure_.isEmpty(); }
+    const QString &refusal() const { return refusal_; }
+    bool isEmpty() const { return ends_.empty() && refusal_.isEmpty(); }
     std::vector<IniText::Edit> edits() const {
         std::vector<IniText::Edit> edits;
         edits.reserve(ends_.size());
         for (const Ends &e : ends_)
             edits.push_back(
-                {view(e.sectionBegin, e.sectionEnd), view(e.keyBegin, e.keyEnd), view(e.keyEnd, e.valueEnd)});
+                {slice(e.sectionBegin, e.sectionEnd), slice(e.keyBegin, e.keyEnd), slice(e.keyEnd, e.valueEnd)});
         return edits;
     }
 
@@ -142,7 +142,7 @@ private:
         qsizetype sectionBegin, sectionEnd, keyBegin, keyEnd, valueEnd;
     };
 
-    QByteArrayView view(qsizetype begin, qsizetype end) const {
+    QByteArrayView slice(qsizetype begin, qsizetype end) const {
         return QByteArrayView(bytes_).sliced(begin, end - begin);
     }
     // Line breaks would end the value's line.
@@ -166,7 +166,7 @@ private:
 
     QByteArray bytes_;
     std::vector<Ends> ends_;
-    QString failure_;
+    QString refusal_;
     // The section of the last key, which the next key shares unless its own is another.
     QString section_;
     qsizetype sectionBegin_ = 0, sectionEnd_ = 0;
@@ -231,7 +231,7 @@ QString IniFile::commitPending() const {
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const {
     if (pending_) {
-        pending_->add(section, key, value);
+        pending_->encode(section, key, value);
         return true;
     }
     return writeStrings({{section, key, value}});
@@ -239,7 +239,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 
 bool IniFile::writeStrings(const QList<Entry> &entries) const {
     if (pending_) {
-        pending_->add(entries);
+        pending_->encode(entries);
         return true;
     }
     return reportedWrite(path_, writeNow(entries));
@@ -247,13 +247,13 @@ bool IniFile::writeStrings(const QList<Entry> &entries) const {
 
 QString IniFile::writeNow(const QList<Entry> &entries) const {
     EncodedEntries encoded;
-    encoded.add(entries);
+    encoded.encode(entries);
     return writeNow(encoded);
 }
 
 QString IniFile::writeNow(const EncodedEntries &entries) const {
-    if (!entries.failure().isEmpty())
-        return entries.failure();
+    if (!entries.refusal().isEmpty())
+        return entries.refusal();
     const std::vector<IniText::Edit> edits = entries.edits();
     if (edits.empty())
         return {};
