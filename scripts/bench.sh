@@ -17,7 +17,8 @@
 # --cpu N runs every benchmark and its simulator on CPU N alone.
 # The end of the run shows the wire-speed figures side by side with their
 # anchors: a read beside a bare exchange, the discovery pass per switch
-# beside its reads, the saves beside their reads.
+# beside its reads (the first pass as the main window shows it also as the
+# median of five fresh processes), the saves beside their reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 baseline=
@@ -59,6 +60,12 @@ page_figures() {
 run scale kelvBench
 run scale kelvDiscoveryBench
 run scale kelvDiscoveryBench --as-tabs
+# A process passes first only once, so that figure is one sample: four more
+# fresh processes show its spread, and the summary gives the median of five.
+for i in 1 2 3 4; do
+  "${pin[@]}" scripts/bench-run.sh --sim $sim --profile scale -- build-release/bench/kelvDiscoveryBench --as-tabs \
+    >"$figures/first-pass.$i"
+done
 pages=$(mktemp)
 trap 'rm -rf "$pages" "$pages".* "$figures"' EXIT
 run demo kelvPageBench | tee "$pages"
@@ -84,5 +91,8 @@ echo "at the speed of the wire, side by side${pin:+ (on one CPU)}:"
 grep -h -E '^(bare AF_PACKET get, sequential|bare get, yield|library get, sequential|latency ratio|  of it the yield|  the library beside)' "$figures/kelvBench"
 grep -h -E '^(program time|  of which|target: program time)' "$figures/kelvDiscoveryBench"
 grep -h -E '^program time' "$figures/kelvDiscoveryBench--as-tabs"
+grep -h -E '^program time, Overview tab, first pass' "$figures/kelvDiscoveryBench--as-tabs" "$figures"/first-pass.* |
+  sed -E 's/.*first pass +([0-9.]+) ms per switch.*/\1/' | sort -n |
+  awk '{ v[NR] = $1; all = all " " $1 } END { if (NR) printf "program time, Overview tab, first pass in %d fresh processes:%s ms per switch, median %s (target <= 0.100)\n", NR, all, v[int((NR + 1) / 2)] }'
 grep -h -E '^Save configuration beside its reads' "$figures/kelvPageBench"
 grep -h -E '^config save --all beside its reads' "$figures/kelvctlBench"
