@@ -3,6 +3,7 @@
 // sections whose keys that are not numbers keep their registers and are
 // reported once, at the end, while every other key still applies.
 #include "core/base/Clock.h"
+#include "core/base/NumberText.h"
 #include "core/base/ProgramState.h"
 #include "core/program/ConfigFiles.h"
 #include "support/FakeSwitch.h"
@@ -99,10 +100,10 @@ TEST_F(ConfigLoadValues, AValueAsSavedReadsBackAsItself) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.upper);
-        EXPECT_EQ(registerValueText(c.value), QLatin1String(c.upper));
-        EXPECT_EQ(registerValueText(c.value, HexDigits::Lower), QLatin1String(c.lower));
+        EXPECT_EQ(hexNumberText(c.value), QLatin1String(c.upper));
+        EXPECT_EQ(hexNumberText(c.value, HexDigits::Lower), QLatin1String(c.lower));
         for (const HexDigits digits : {HexDigits::Upper, HexDigits::Lower}) {
-            ASSERT_TRUE(file.writeString("S", "k", registerValueText(c.value, digits)));
+            ASSERT_TRUE(file.writeString("S", "k", hexNumberText(c.value, digits)));
             EXPECT_EQ(readRegisterValue(file, "S", "k"), c.value);
         }
     }

@@ -47,7 +47,7 @@ std::optional<MacAddress> parseMacText(const QString &text) {
     return MacAddress::fromText(QString(text).replace(QLatin1Char('-'), QLatin1Char(':')));
 }
 
-QString hexText(std::uint32_t value) { return QString::asprintf("0x%X", value); }
+QString hexText(std::uint32_t value) { return hexNumberText(value); }
 
 QString registerText(int reg) { return QString::asprintf("0x%04X", unsigned(reg)); }
 

@@ -77,3 +77,17 @@ std::optional<qint64> wholeNumber(QStringView text, const NumberForm &form) {
         return std::nullopt;
     return scanned.negative ? -qint64(scanned.value) : qint64(scanned.value);
 }
+
+QString hexNumberText(quint32 value, HexDigits digits) {
+    const char *alphabet = digits == HexDigits::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char text[2 + 8];
+    char *const end = text + sizeof text;
+    char *first = end;
+    do {
+        *--first = alphabet[value & 0xF];
+        value >>= 4;
+    } while (value);
+    *--first = 'x';
+    *--first = '0';
+    return QString::fromLatin1(first, end - first);
+}

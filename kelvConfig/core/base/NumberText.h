@@ -1,10 +1,11 @@
 // Numbers written as text: decimal, or hexadecimal after "0x". One scanner
 // reads them for the initialisation files, the configuration values and
 // kelvctl's command line; a caller that accepts fewer forms names them in
-// a NumberForm.
+// a NumberForm. One formatter writes the hexadecimal ones.
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -27,3 +28,8 @@ int leadingInt32(QByteArrayView text);
 // The whole text is the number, in the forms `form` allows, and fits in
 // 64 bits; anything else is nothing.
 std::optional<qint64> wholeNumber(QStringView text, const NumberForm &form = {});
+
+// "0x" and the value's hexadecimal digits: upper-case ("0x1A"), or
+// lower-case ("0x1a") where a file or field always had them so.
+enum class HexDigits { Upper, Lower };
+QString hexNumberText(quint32 value, HexDigits digits = HexDigits::Upper);

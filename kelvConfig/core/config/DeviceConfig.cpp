@@ -1,5 +1,6 @@
 #include "core/config/DeviceConfig.h"
 
+#include "core/base/NumberText.h"
 #include <QStringList>
 
 QString DeviceConfig::routerPortText(int report) {
@@ -41,7 +42,7 @@ RegisterStatus saveDeviceConfig(SwitchRegisters &from, const IniFile &file, Cloc
     const RegisterValue control = from.read(DeviceConfig::IgmpControlRegister);
     if (!control)
         return control.error();
-    file.writeString(kSection, DeviceConfig::IgmpKey, registerValueText(*control));
+    file.writeString(kSection, DeviceConfig::IgmpKey, hexNumberText(*control));
     return registerDone();
 }
 

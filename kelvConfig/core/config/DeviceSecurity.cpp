@@ -1,5 +1,6 @@
 #include "core/config/DeviceSecurity.h"
 
+#include "core/base/NumberText.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/files/Settings.h"
 #include "core/files/SwitchList.h"
@@ -110,7 +111,7 @@ std::optional<int> parseKeyField(const QString &text) {
     return digitsValue(trimmed, 10);
 }
 
-QString keyFieldText(int key) { return QString::asprintf("0x%x", unsigned(key)); }
+QString keyFieldText(int key) { return hexNumberText(quint32(key), HexDigits::Lower); }
 
 RegisterResult<KeyChange> writeSecurity(SwitchRegisters &registers, const Masks &masks, std::optional<int> newKey,
                                         SwitchLibrary &library) {

@@ -1,5 +1,6 @@
 #include "core/config/GlobalConfig.h"
 
+#include "core/base/NumberText.h"
 #include "core/switch/PortRegisterModel.h"
 
 namespace {
@@ -34,7 +35,7 @@ RegisterStatus saveGlobalConfig(SwitchRegisters &from, const IniFile &file, Cloc
     const RegisterValue value = from.read(GlobalRegister::Control);
     if (!value)
         return value.error();
-    file.writeString(kSection, kValueKey, registerValueText(*value, HexDigits::Lower));
+    file.writeString(kSection, kValueKey, hexNumberText(*value, HexDigits::Lower));
     return registerDone();
 }
 

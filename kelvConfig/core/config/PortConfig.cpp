@@ -1,5 +1,6 @@
 #include "core/config/PortConfig.h"
 
+#include "core/base/NumberText.h"
 #include "core/base/Clock.h"
 #include "core/base/ListColors.h"
 #include "core/switch/PortMap.h"
@@ -267,7 +268,7 @@ RegisterStatus savePortConfig(SwitchRegisters &from, const IniFile &file, Clock 
     std::optional<RegisterError> firstFailure;
     const auto saveKey = [&](const QString &key, int reg) {
         if (const RegisterValue value = from.read(reg))
-            file.writeString(kSection, key, registerValueText(*value, HexDigits::Lower));
+            file.writeString(kSection, key, hexNumberText(*value, HexDigits::Lower));
         else if (!firstFailure)
             firstFailure = value.error();
     };

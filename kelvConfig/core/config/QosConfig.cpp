@@ -1,5 +1,6 @@
 #include "core/config/QosConfig.h"
 
+#include "core/base/NumberText.h"
 #include "core/switch/PortRegisterModel.h"
 
 namespace {
@@ -85,7 +86,7 @@ RegisterStatus saveQosConfig(SwitchRegisters &from, const IniFile &file, Clock &
         const RegisterValue value = from.read(key.reg);
         if (!value)
             return value.error();
-        file.writeString(kSection, key.key, registerValueText(*value));
+        file.writeString(kSection, key.key, hexNumberText(*value));
     }
     return registerDone();
 }

@@ -40,21 +40,6 @@ private:
 };
 } // namespace
 
-QString registerValueText(int value, HexDigits digits) {
-    const char *alphabet = digits == HexDigits::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char text[2 + 8];
-    char *const end = text + sizeof text;
-    char *first = end;
-    auto rest = quint32(value);
-    do {
-        *--first = alphabet[rest & 0xF];
-        rest >>= 4;
-    } while (rest);
-    *--first = 'x';
-    *--first = '0';
-    return QString::fromLatin1(first, end - first);
-}
-
 std::optional<int> readRegisterValue(const IniFile &file, const QString &section, const QString &key, qint64 maxValue) {
     const std::optional<QString> text = file.readValue(section, key);
     if (!text)

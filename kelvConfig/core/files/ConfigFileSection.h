@@ -51,12 +51,6 @@ public:
     static constexpr int AbsentValue = 0xfffff;
 };
 
-// A register value as a section saves it: "0x" and its hexadecimal digits,
-// upper-case ("0x1A"), or lower-case ("0x1a") in the sections that always
-// wrote them so.
-enum class HexDigits { Upper, Lower };
-QString registerValueText(int value, HexDigits digits = HexDigits::Upper);
-
 // One save or load step of a section.
 using SectionStep = RegisterStatus (*)(SwitchRegisters &registers, const IniFile &file, Clock &clock);
 

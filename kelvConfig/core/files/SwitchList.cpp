@@ -1,5 +1,6 @@
 #include "core/files/SwitchList.h"
 
+#include "core/base/NumberText.h"
 #include "core/files/Settings.h"
 
 #include <algorithm>
@@ -113,4 +114,4 @@ long parseKeyText(const QString &text) {
 
 bool isValidAuthKey(long key) { return key >= 0 && key <= 0xFFFF; }
 
-QString authKeyText(long key) { return QString::asprintf("0x%X", unsigned(key)); }
+QString authKeyText(long key) { return hexNumberText(quint32(key)); }

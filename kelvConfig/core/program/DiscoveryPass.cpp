@@ -1,5 +1,6 @@
 #include "core/program/DiscoveryPass.h"
 
+#include "core/base/NumberText.h"
 #include "core/switch/ActiveSwitch.h"
 #include "core/base/Clock.h"
 #include "core/switch/PortMap.h"
@@ -19,8 +20,6 @@
 #include <utility>
 
 namespace {
-
-QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
 
 // Rows found but not yet in the list.
 class RowBatch {
@@ -120,7 +119,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
         rows.progress(int(i), int(found.size()));
         const DiscoveredSwitch &entry = found[i];
         const QString &macText = seen[i];
-        DeviceRow row{{names[i], macText, hexText(entry.chipId), hexText(entry.vendorId), QString()},
+        DeviceRow row{{names[i], macText, hexNumberText(entry.chipId), hexNumberText(entry.vendorId), QString()},
                       entry.age,
                       false,
                       entry.mac,
@@ -142,7 +141,7 @@ void runDiscoveryPass(const DiscoveryPassHooks &hooks, const std::atomic<bool> &
             ++summary.silent;
             continue;
         }
-        row[DeviceSystemInfo] = hexText(*system);
+        row[DeviceSystemInfo] = hexNumberText(*system);
         row.system = *system;
         if (const RegisterResult<PortLayout> layout = readPortLayout(*registers))
             DiscoveredPortMaps.store(entry.mac, layout->variant);

@@ -1,10 +1,9 @@
 #include "core/program/SavedPortLayout.h"
 
+#include "core/base/NumberText.h"
 #include "core/switch/SwitchAccess.h"
 
 namespace {
-
-QString hexText(int value) { return QString::asprintf("0x%X", unsigned(value)); }
 
 std::optional<int> number(const IniFile &file, const QString &key) {
     const std::optional<QString> text = file.readValue(SavedPortLayout::Section, key);
@@ -23,8 +22,8 @@ RegisterStatus SavedPortLayout::save(SwitchRegisters &from, const IniFile &file)
     const RegisterResult<PortLayout> layout = readPortLayout(from);
     if (!layout)
         return layout.error();
-    file.writeStrings(
-        {{Section, PortCountKey, hexText(layout->portCount)}, {Section, PortMapKey, hexText(layout->variant)}});
+    file.writeStrings({{Section, PortCountKey, hexNumberText(layout->portCount)},
+                       {Section, PortMapKey, hexNumberText(layout->variant)}});
     return registerDone();
 }
 

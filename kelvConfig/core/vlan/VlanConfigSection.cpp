@@ -1,5 +1,6 @@
 #include "core/vlan/VlanConfigSection.h"
 
+#include "core/base/NumberText.h"
 #include "core/base/Clock.h"
 #include "core/vlan/VlanRegisters.h"
 
@@ -50,7 +51,7 @@ RegisterStatus saveKey(SwitchRegisters &from, const IniFile &file, const Section
     const RegisterValue value = from.read(key.reg);
     if (!value)
         return value.error();
-    file.writeString(kSection, key.key, registerValueText(*value));
+    file.writeString(kSection, key.key, hexNumberText(*value));
     return registerDone();
 }
 

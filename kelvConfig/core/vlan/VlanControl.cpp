@@ -1,5 +1,6 @@
 #include "core/vlan/VlanControl.h"
 
+#include "core/base/NumberText.h"
 #include "core/vlan/VlanRegisters.h"
 
 namespace {
@@ -35,7 +36,7 @@ RegisterStatus updateVlanControl(SwitchRegisters &registers, const VlanControlOp
 
 RegisterStatus saveVlanControl(SwitchRegisters &from, const IniFile &file, Clock &) {
     if (const RegisterValue value = from.read(VlanRegister::Control))
-        file.writeString(kSection, kValueKey, registerValueText(*value));
+        file.writeString(kSection, kValueKey, hexNumberText(*value));
     return registerDone(); // the page tells nobody about a failed read
 }
 
