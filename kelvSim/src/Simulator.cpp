@@ -99,13 +99,18 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
 void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {
     if (plan.decoy)
         send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
-    for (int copy = 0; copy < plan.copies; ++copy)
-        send(frame, now + plan.delayMs + (copy > 0 ? plan.copyDelayMs : 0), now);
+    const Millis due = now + plan.delayMs;
+    for (int copy = 0; copy < plan.copies; ++copy) {
+        if (copy == 0)
+            send(frame, due, now);
+        else
+            send(frame, due + plan.copyDelayMs, now, due + plan.copyDelayMs + kCopyHeldUpMs);
+    }
 }
 
-void Simulator::send(Frame frame, Millis due, Millis now) {
+void Simulator::send(Frame frame, Millis due, Millis now, Millis latest) {
     if (due > now)
-        return pending_.push({due, sendOrder_++, std::move(frame)});
+        return pending_.push({due, sendOrder_++, std::move(frame), latest});
     flushDue(now); // replies that fell due earlier go first
     sink_(frame);
 }
@@ -113,8 +118,10 @@ void Simulator::send(Frame frame, Millis due, Millis now) {
 void Simulator::flushDue(Millis now) {
     while (!pending_.empty() && pending_.top().due <= now) {
         const Frame frame = pending_.top().frame;
+        const bool onTime = now <= pending_.top().latest;
         pending_.pop();
-        sink_(frame);
+        if (onTime)
+            sink_(frame);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <queue>
 
@@ -20,6 +21,11 @@ class Simulator {
 public:
     using FrameSink = std::function<void(const Frame &)>;
     static constexpr std::size_t kLogCapacity = 200000;
+    // How long past its time a reply's copy may still go out. A simulator
+    // held up longer (a loaded machine) drops it: sent later, it would be a
+    // copy long after its original, which no switch of the profile sends and
+    // readers rightly take for a reply of its own.
+    static constexpr Millis kCopyHeldUpMs = 10;
 
     Simulator(const Profile &profile, FrameSink sink, Millis now);
     Simulator(const Simulator &) = delete;
@@ -47,10 +53,12 @@ public:
     void clearLog() { log_.clear(); }
 
 private:
+    static constexpr Millis kNoLatest = std::numeric_limits<Millis>::max();
     struct Pending {
         Millis due;
         std::uint64_t order; // keeps replies with the same due time in sending order
         Frame frame;
+        Millis latest; // a copy held up past this is not sent
         bool operator>(const Pending &other) const { return due != other.due ? due > other.due : order > other.order; }
     };
 
@@ -59,7 +67,7 @@ private:
     std::string serve(SimSwitch &sw, const Request &request, Operation op, Millis now);
     void reply(const Frame &frame, const ReplyPlan &plan, Millis now);
     void flushDue(Millis now);
-    void send(Frame frame, Millis due, Millis now);
+    void send(Frame frame, Millis due, Millis now, Millis latest = kNoLatest);
     void record(const Request &request, std::string result, Millis now);
 
     SimSettings settings_;

@@ -186,6 +186,34 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                                            FaultCase{"malformed", "100", 2, 2, "answered+malformed"}),
                          [](const auto &test) { return std::string(test.param.name); });
 
+// A copy goes out at its time, or while the simulator is held up a little
+// past it; held up longer it is dropped, never sent as a copy long after its
+// original. A reply held up that long still goes out.
+TEST_F(SimulatorTest, ACopyHeldUpLongPastItsTimeIsDroppedAndItsOriginalStillGoesOut) {
+    struct Case {
+        Millis delay;
+        Millis advanceTo;
+        std::size_t frames;
+    };
+    constexpr Millis kCopyDue = 2;
+    Millis base = 0;
+    for (const Case c :
+         {Case{0, kCopyDue - 1, 1}, Case{0, kCopyDue, 2}, Case{0, kCopyDue + Simulator::kCopyHeldUpMs, 2},
+          Case{0, kCopyDue + Simulator::kCopyHeldUpMs + 1, 1}, Case{5, 40, 1}}) {
+        sent.clear();
+        auto &faults = sim.find(kA)->faults;
+        applyFault(faults, "duplicate", "100");
+        applyFault(faults, "copy_delay", std::to_string(kCopyDue).c_str());
+        applyFault(faults, "delay", std::to_string(c.delay).c_str());
+        request(kA, Operation::Get, kDefaultKey, 0x0607, 0, base);
+        sim.advance(base + c.advanceTo);
+        EXPECT_EQ(sent.size(), c.frames) << "delay " << c.delay << ", advanced to " << c.advanceTo;
+        base += 1000;
+        sim.advance(base); // nothing held back for later
+        EXPECT_EQ(sent.size(), c.frames) << "delay " << c.delay << ", advanced to " << c.advanceTo;
+    }
+}
+
 TEST_F(SimulatorTest, MalformedFramesCycleThroughEveryKindBeforeTheGoodReply) {
     applyFault(sim.find(kA)->faults, "malformed", "100");
     const Frame good = buildGetReply(kStation, kA, 0x0607, 0x12);
