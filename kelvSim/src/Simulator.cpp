@@ -118,7 +118,8 @@ void Simulator::send(Frame frame, Millis due, Millis now, Millis latest) {
 void Simulator::flushDue(Millis now) {
     while (!pending_.empty() && pending_.top().due <= now) {
         const Frame frame = pending_.top().frame;
-        const bool onTime = now <= pending_.top().latest;
+        const Millis latest = pending_.top().latest;
+        const bool onTime = latest == kNoLatest || (clock_ ? clock_() : now) <= latest;
         pending_.pop();
         if (onTime)
             sink_(frame);

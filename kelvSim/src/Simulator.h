@@ -46,6 +46,9 @@ public:
         return switches_;
     }
     SimSettings &settings() { return settings_; }
+    // The clock a held-back copy is checked against just before it goes
+    // out: the simulator may have been held up since the `now` it was given.
+    void setClock(std::function<Millis()> clock) { clock_ = std::move(clock); }
     // Restarts the fault dice, so a test replays its faults from its own seed.
     void reseedFaults(std::uint32_t seed) { planner_ = FaultPlanner(seed); }
 
@@ -74,6 +77,7 @@ private:
     std::deque<SimSwitch> switches_; // a deque keeps switch addresses stable
     std::map<MacAddress, SimSwitch *> byMac_;
     FrameSink sink_;
+    std::function<Millis()> clock_;
     FaultPlanner planner_;
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
     std::uint64_t sendOrder_ = 0;

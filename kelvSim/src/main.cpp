@@ -150,6 +150,7 @@ int run(const Options &options) {
             captured(frame);
         },
         monotonicMs());
+    simulator.setClock(monotonicMs);
     std::optional<ControlServer> control;
     if (!options.controlPath.empty())
         control.emplace(options.controlPath);

@@ -187,30 +187,40 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          [](const auto &test) { return std::string(test.param.name); });
 
 // A copy goes out at its time, or while the simulator is held up a little
-// past it; held up longer it is dropped, never sent as a copy long after its
-// original. A reply held up that long still goes out.
+// past it; held up longer, also between taking the time and sending, it is
+// dropped, never sent as a copy long after its original. A reply held up
+// that long still goes out.
 TEST_F(SimulatorTest, ACopyHeldUpLongPastItsTimeIsDroppedAndItsOriginalStillGoesOut) {
     struct Case {
         Millis delay;
         Millis advanceTo;
+        Millis heldUpAfter; // between taking the time and sending
         std::size_t frames;
     };
     constexpr Millis kCopyDue = 2;
+    constexpr Millis kHeld = Simulator::kCopyHeldUpMs;
     Millis base = 0;
-    for (const Case c :
-         {Case{0, kCopyDue - 1, 1}, Case{0, kCopyDue, 2}, Case{0, kCopyDue + Simulator::kCopyHeldUpMs, 2},
-          Case{0, kCopyDue + Simulator::kCopyHeldUpMs + 1, 1}, Case{5, 40, 1}}) {
+    Millis clockAt = 0;
+    sim.setClock([&] { return clockAt; });
+    for (const Case c : {Case{0, kCopyDue - 1, 0, 1}, Case{0, kCopyDue, 0, 2}, Case{0, kCopyDue + kHeld, 0, 2},
+                         Case{0, kCopyDue + kHeld + 1, 0, 1}, Case{5, 40, 0, 1}, Case{0, kCopyDue, kHeld, 2},
+                         Case{0, kCopyDue, kHeld + 1, 1}}) {
         sent.clear();
         auto &faults = sim.find(kA)->faults;
         applyFault(faults, "duplicate", "100");
         applyFault(faults, "copy_delay", std::to_string(kCopyDue).c_str());
         applyFault(faults, "delay", std::to_string(c.delay).c_str());
+        clockAt = base;
         request(kA, Operation::Get, kDefaultKey, 0x0607, 0, base);
+        clockAt = base + c.advanceTo + c.heldUpAfter;
         sim.advance(base + c.advanceTo);
-        EXPECT_EQ(sent.size(), c.frames) << "delay " << c.delay << ", advanced to " << c.advanceTo;
+        const auto label = testing::Message()
+                           << "delay " << c.delay << ", advanced to " << c.advanceTo << ", held up " << c.heldUpAfter;
+        EXPECT_EQ(sent.size(), c.frames) << label;
         base += 1000;
+        clockAt = base;
         sim.advance(base); // nothing held back for later
-        EXPECT_EQ(sent.size(), c.frames) << "delay " << c.delay << ", advanced to " << c.advanceTo;
+        EXPECT_EQ(sent.size(), c.frames) << label;
     }
 }
 
