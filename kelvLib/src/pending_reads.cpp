@@ -213,9 +213,8 @@ int PendingReads::unansweredAt(const Registry &r, TimePoint at) {
     return static_cast<int>(r.unanswered.end() - std::upper_bound(r.unanswered.begin(), r.unanswered.end(), at));
 }
 
-bool PendingReads::countLate(Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately) {
-    // Letting the oldest go keeps at least as many as may still come, later
-    // on too: whichever request the reply answered, the oldest ends first.
+bool PendingReads::countLate(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival,
+                             bool copiesLately) {
     const auto oldest = std::upper_bound(r.unanswered.begin(), r.unanswered.end(), arrival);
     if (oldest == r.unanswered.end())
         return false;
@@ -223,6 +222,23 @@ bool PendingReads::countLate(Registry &r, std::uint32_t value, TimePoint arrival
     // an earlier one answers nothing.
     if (copiesLately && unrepeatedBefore(r, value, arrival))
         return false;
+    // A reply while a read waits answers one of its own requests that went
+    // out before it, as one that came at once does: so reads answered at
+    // once leave the quiet time to end with the requests of the read that
+    // timed out, instead of carrying it on with their own for as long as
+    // they are made. Else the oldest is let go, which keeps at least as many
+    // as may still come, later on too.
+    for (Read &read : reads_) {
+        if (read.value || read.reg != reg || read.mac != mac || read.quietAsked.empty() ||
+            read.quietAsked.front() - read.lifetime > arrival)
+            continue;
+        const auto own = std::lower_bound(oldest, r.unanswered.end(), read.quietAsked.front());
+        read.quietAsked.pop_front();
+        if (own != r.unanswered.end()) {
+            r.unanswered.erase(own);
+            return true;
+        }
+    }
     r.unanswered.erase(oldest);
     return true;
 }
@@ -231,6 +247,7 @@ void PendingReads::askInQuiet(Registry &r, Read &read, TimePoint sentAt) {
     if (read.sendsInQuiet++ == 0)
         read.unansweredBefore = unansweredAt(r, sentAt);
     keepUnanswered(r, 1, sentAt + read.lifetime);
+    read.quietAsked.push_back(sentAt + read.lifetime);
 }
 
 PendingReads::Read *PendingReads::enlist(const Mac &mac, int reg, std::chrono::milliseconds timeout) {
@@ -320,7 +337,7 @@ int PendingReads::deliverInQuiet(const Mac &mac, int reg, Registry &r, std::uint
     // switch held after the read asked.
     const bool copiesLately = copiesSeenLately(mac, arrival);
     // An echo of a read that took its answer may be meant just as well.
-    const bool counted = echoesUntil(r, arrival) <= arrival && countLate(r, value, arrival, copiesLately);
+    const bool counted = echoesUntil(r, arrival) <= arrival && countLate(mac, reg, r, value, arrival, copiesLately);
     int taken = 0;
     for (Read &read : reads_) {
         if (read.value || read.reg != reg || read.mac != mac || arrival < read.roundFrom)

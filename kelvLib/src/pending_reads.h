@@ -14,7 +14,10 @@
 //   longer be answered. A read of a quiet register asks at once, and its
 //   requests are kept the same way; every reply that is no copy (from a
 //   switch whose replies came twice lately: no second reply with one value
-//   within the copy window) answers one of them, and the oldest is let go.
+//   within the copy window) answers one of them: one of the waiting read's
+//   own, as a reply that came at once does, else the oldest is let go. So
+//   reads answered at once leave the quiet time to end with the requests of
+//   the read that timed out, not carry it on with their own.
 //   Such a reply may be a late one from before the read asked, with any
 //   value: the read takes a value only when more replies since it asked
 //   carried it than there were requests left unanswered when it asked, and
@@ -155,6 +158,8 @@ public:
         // time's, and how many of those were unanswered when it first did.
         int sendsInQuiet = 0;
         int unansweredBefore = 0;
+        // When those of them that no reply answered yet can no longer be, in order.
+        std::deque<TimePoint> quietAsked;
         TimePoint lastSent{};
         TimePoint firstSent = TimePoint::max();
         // Replies it got since its first request, by value: any of them may
@@ -234,7 +239,7 @@ private:
     static int unansweredAt(const Registry &r, TimePoint at);
     // A reply during the quiet time: counts it against the oldest request
     // that may be meant, unless it may be a copy.
-    bool countLate(Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately);
+    bool countLate(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately);
     // A read asks while the register is quiet: its request is kept with
     // the quiet time's.
     static void askInQuiet(Registry &r, Read &read, TimePoint sentAt);

@@ -599,3 +599,34 @@ TEST(PendingReadsTimeOut, ALateReplyAmongManyOfTheNewValueNeitherStormsNorStarve
         EXPECT_LT(std::chrono::steady_clock::now() - start, copyWindow / 2) << "read " << i << " waited for a copy";
     }
 }
+
+// A read that timed out leaves its register quiet until its requests can no
+// longer be answered. Reads answered at once meanwhile must not carry that
+// quiet time on with their own requests: polled without a pause, the
+// register would stay quiet, and every read cost a round per request of the
+// lost read, for good.
+TEST(PendingReadsTimeOut, ReadsAnsweredAtOnceDuringTheQuietTimeEndItWithTheLostRequests) {
+    constexpr std::uint32_t kNew = 0x2222;
+    constexpr auto kLateWindow = 100ms;
+    PendingReads pending(kLateWindow, 2ms);
+    auto *lost = pending.enlist(kA, kLateReg, 1ms);
+    for (int i = 0; i < 5; ++i)
+        pending.arm(lost);
+    ASSERT_EQ(pending.wait(lost, 1ms), std::nullopt);
+    // Its requests can be answered until then, and are kept a while longer.
+    const auto quietEnds = std::chrono::steady_clock::now() + kLateWindow + kPruneSlack;
+
+    const auto pollEnds = quietEnds + 3 * (kLateWindow + kPruneSlack);
+    int readsAfter = 0;
+    while (std::chrono::steady_clock::now() < pollEnds) {
+        const bool quietOver = std::chrono::steady_clock::now() > quietEnds + 50ms;
+        const Answered got = readAnsweredAtOnce(pending, kNew, 100ms);
+        ASSERT_EQ(got.value, kNew);
+        if (quietOver) {
+            ++readsAfter;
+            EXPECT_EQ(got.requests, 1) << "a read after the lost requests' time still asks as in the quiet time";
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_GT(readsAfter, 0);
+}
