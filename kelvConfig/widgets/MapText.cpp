@@ -20,7 +20,7 @@ ShapedLine shapeLine(const QString &text, const QFont &font) {
 
 MapText::MapText(const QString &text, const QFont &font, const ShapedLine &shaped, const QBrush &brush,
                  QGraphicsItem *parent)
-    : QGraphicsItem(parent), text_(text), font_(font), shaped_(shaped), brush_(brush) {}
+    : QGraphicsItem(parent), text_(text), font_(font), shaped_(shaped), brush_(brush), pen_(brush, 0) {}
 
 void MapText::setText(const QString &text, const ShapedLine &shaped) {
     if (text == text_)
@@ -42,7 +42,7 @@ bool readableAt(const QPainter *painter, const QStyleOptionGraphicsItem *option,
 void MapText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) {
     if (!readableAt(painter, option, shaped_.size.height()))
         return;
-    painter->setPen(QPen(brush_, 0));
+    painter->setPen(pen_);
     if (painter->paintEngine()->type() != QPaintEngine::Raster) {
         // A picture such as an SVG keeps the text itself, which glyphs alone do not carry.
         QTextLayout layout(text_, font_);

@@ -58,21 +58,10 @@ QFont smallFont(QFont font) {
 
 QString titleOf(const TopologyDevice &device) { return device.name.isEmpty() ? device.mac.text() : device.name; }
 
-// A connection by both its ends, the same whichever end the tree puts above.
-QByteArray connectionKey(const TopologyDevice &a, int portA, const TopologyDevice &b, int portB) {
-    const auto end = [](const TopologyDevice &device, int port) {
-        QByteArray bytes(reinterpret_cast<const char *>(device.mac.data()), int(device.mac.bytes.size()));
-        bytes.append(reinterpret_cast<const char *>(&port), sizeof port);
-        return bytes;
-    };
-    QByteArray first = end(a, portA), second = end(b, portB);
-    return first < second ? first + second : second + first;
-}
-
-QPen linePen(TopologyLinkRole role) {
-    if (role == TopologyLinkRole::Tree)
-        return QPen(BoxLine, 1.5);
-    return QPen(SecondPath, 1.5, Qt::DashLine);
+// Made once: a line compared with its pen on every pass finds the same pen at once.
+const QPen &linePen(TopologyLinkRole role) {
+    static const QPen tree(BoxLine, 1.5), secondPath(SecondPath, 1.5, Qt::DashLine);
+    return role == TopologyLinkRole::Tree ? tree : secondPath;
 }
 
 // A connection's line, bounded by its ends and its pen: QGraphicsLineItem
@@ -142,7 +131,8 @@ public:
         } else {
             slot = free_.takeLast();
         }
-        patches_[slot] = {area, number, textShape(number, font_), true};
+        patches_[slot] = {area, number, textShape(number, font_), {}, true};
+        placeText(patches_[slot]);
         update(area);
         return slot;
     }
@@ -156,6 +146,7 @@ public:
             patch.shape = textShape(number, font_);
         }
         patch.area = area;
+        placeText(patch);
         update(area);
     }
     void remove(int slot) {
@@ -186,8 +177,7 @@ public:
             if (!patch.used || !patch.area.intersects(exposed))
                 continue;
             painter->fillRect(patch.area, Qt::white);
-            const QSizeF size = patch.shape.size();
-            painter->drawStaticText(patch.area.center() - QPointF(size.width(), size.height()) / 2, patch.shape);
+            painter->drawStaticText(patch.textAt, patch.shape);
         }
         painter->setRenderHint(QPainter::Antialiasing, smoothed); // the view keeps no painter state between items
     }
@@ -197,8 +187,14 @@ private:
         QRectF area;
         QString number;
         QStaticText shape;
+        QPointF textAt; // its shape's top left corner, centred in the patch
         bool used = false;
     };
+    // Where its text goes, worked out when it is set rather than at every paint.
+    static void placeText(Patch &patch) {
+        const QSizeF size = patch.shape.size();
+        patch.textAt = patch.area.center() - QPointF(size.width(), size.height()) / 2;
+    }
     QList<Patch> patches_;
     QList<int> free_; // slots of removed patches
     QFont font_;
@@ -220,6 +216,9 @@ TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
     // as it found it otherwise: a saved and restored state per item is
     // about a tenth of painting a whole map.
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    // The scene's white background covers every part of the view it
+    // repaints: filling it with the palette first would paint it twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 const ShapedLine &TopologyView::shaped(const QString &text, bool bold) const {
@@ -291,6 +290,7 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
     portLabel_ = options.portLabel;
     map_ = layOutTopology(graph, options);
     drawn_ = Drawn{graph, top, font()};
+    ++pass_;
 
     // The scene is repainted once the changes are all made, on the next turn
     // of the event loop: no frame shows a half-built map.
@@ -364,48 +364,67 @@ void TopologyView::dropAllItems() {
 
 // Brings the items of every device on the map up to date, making those of
 // new devices and removing those of devices no longer on it.
+// Those of the last map are updated where they are kept, and marked with
+// this map's number: what is left unmarked is gone.
 void TopologyView::drawDevices() {
-    QHash<MacAddress, DrawnDevice> kept;
-    kept.reserve(map_.tree.devices.size());
+    const QFont bold = boldFont(font());
+    const TextLook look{bold, QFontMetricsF(bold).height(), QFontMetricsF(font()).height()};
     deviceItems_.clear();
+    deviceItems_.reserve(map_.tree.devices.size());
     for (int index = 0; index < map_.tree.devices.size(); ++index) {
-        const MacAddress &mac = map_.tree.devices[index].mac;
-        DrawnDevice drawn = devices_.take(mac);
-        drawDevice(index, drawn);
+        DrawnDevice &drawn = devices_[map_.tree.devices[index].mac];
+        drawDevice(index, drawn, look);
+        drawn.pass = pass_;
         deviceItems_.append(drawn.shape);
-        kept.insert(mac, drawn);
     }
-    for (const DrawnDevice &gone : std::as_const(devices_))
-        deleteItems(gone);
-    devices_ = std::move(kept);
+    for (auto device = devices_.begin(); device != devices_.end();)
+        if (device->pass != pass_) {
+            deleteItems(*device);
+            device = devices_.erase(device);
+        } else {
+            ++device;
+        }
 }
 
 void TopologyView::drawConnections() {
-    QHash<QByteArray, DrawnConnection> kept;
-    kept.reserve(map_.tree.connections.size());
+    // A device's title once, not once for each of its connections.
+    QList<QString> titles;
+    titles.reserve(map_.tree.devices.size());
+    for (const TopologyDevice &device : map_.tree.devices)
+        titles.append(titleOf(device));
     portItems_.clear();
+    portItems_.reserve(2 * map_.tree.connections.size());
     for (int index = 0; index < map_.tree.connections.size(); ++index) {
         const TopologyConnection &connection = map_.tree.connections[index];
-        const QByteArray key = connectionKey(map_.tree.devices[connection.upper], connection.upperPort,
-                                             map_.tree.devices[connection.lower], connection.lowerPort);
-        DrawnConnection drawn = connections_.take(key);
-        drawConnection(index, drawn);
+        ConnectionEnds ends{map_.tree.devices[connection.upper].mac, map_.tree.devices[connection.lower].mac,
+                            connection.upperPort, connection.lowerPort};
+        if (std::pair(ends.second.bytes, ends.secondPort) < std::pair(ends.first.bytes, ends.firstPort)) {
+            std::swap(ends.first, ends.second);
+            std::swap(ends.firstPort, ends.secondPort);
+        }
+        DrawnConnection &drawn = connections_[ends];
+        drawConnection(index, drawn, titles);
+        drawn.pass = pass_;
         portItems_ << drawn.upperPort << drawn.lowerPort;
-        kept.insert(key, drawn);
     }
-    for (const DrawnConnection &gone : std::as_const(connections_))
-        deleteItems(gone);
-    connections_ = std::move(kept);
+    for (auto connection = connections_.begin(); connection != connections_.end();)
+        if (connection->pass != pass_) {
+            deleteItems(*connection);
+            connection = connections_.erase(connection);
+        } else {
+            ++connection;
+        }
 }
 
-void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
+void TopologyView::drawDevice(int index, DrawnDevice &drawn, const TextLook &look) {
     const TopologyDevice &device = map_.tree.devices[index];
     const QRectF &box = map_.boxes[index];
     if (drawn.shape && drawn.isSwitch != device.isSwitch) {
         deleteItems(drawn); // now a switch, or no longer one: another shape
         drawn = {};
     }
-    if (!drawn.shape) {
+    const bool fresh = !drawn.shape;
+    if (fresh) {
         drawn.isSwitch = device.isSwitch;
         if (device.isSwitch) {
             drawn.shape = new QGraphicsRectItem(box);
@@ -422,64 +441,82 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
     } else {
         setRectIfOther(static_cast<QGraphicsEllipseItem *>(drawn.shape), box);
     }
-    QString toolTip = device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
-    toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
-                               : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
-    setToolTipIfOther(drawn.shape, toolTip);
+    if (fresh || drawn.named != device.name) {
+        QString toolTip =
+            device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
+        toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
+                                   : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
+        setToolTipIfOther(drawn.shape, toolTip);
+        drawn.named = device.name;
+    }
     if (device.isSwitch)
         paintSelection(drawn.shape, device.mac == selected_);
 
     // Name over MAC, or the MAC alone, centred in the box. Texts are made
     // where they stay: one moved before its first painting is repainted
     // with the next change anywhere on the map.
-    const QFontMetricsF strong(boldFont(font()));
-    const qreal nameHeight = strong.height(), macHeight = QFontMetricsF(font()).height();
+    const qreal nameHeight = look.nameHeight, macHeight = look.macHeight;
     const qreal top = box.center().y() - (nameHeight + macHeight) / 2;
     const QPointF nameAt(box.center().x(), top + nameHeight / 2);
     const QPointF macAt =
         device.name.isEmpty() ? box.center() : QPointF(box.center().x(), top + nameHeight + macHeight / 2);
     const auto place = [&](MapText *&text, const QString &shown, bool bold, const QPointF &at) {
         if (!text) {
-            text = centredText(shown, bold ? boldFont(font()) : font(), shaped(shown, bold), at, drawn.shape);
+            text = centredText(shown, bold ? look.bold : font(), shaped(shown, bold), at, drawn.shape);
             return;
         }
-        text->setText(shown, shaped(shown, bold));
+        if (text->text() != shown)
+            text->setText(shown, shaped(shown, bold));
         setPosIfOther(text, at - text->boundingRect().center());
     };
     if (device.name.isEmpty())
         delete std::exchange(drawn.name, nullptr);
     else
         place(drawn.name,
-              textWidth(device.name, true) <= LongestName ? device.name
-                                                          : strong.elidedText(device.name, Qt::ElideRight, LongestName),
+              textWidth(device.name, true) <= LongestName
+                  ? device.name
+                  : QFontMetricsF(look.bold).elidedText(device.name, Qt::ElideRight, LongestName),
               true, nameAt);
     place(drawn.mac, device.mac.text(), false, macAt);
     if (!drawn.shape->scene())
         scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
 }
 
-void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
+void TopologyView::drawConnection(int index, DrawnConnection &drawn, const QList<QString> &titles) {
     const TopologyConnection &connection = map_.tree.connections[index];
     const TopologyLine &line = map_.lines[index];
-    if (!drawn.line) {
+    const bool fresh = !drawn.line;
+    if (fresh) {
         drawn.line = new MapLine(line.line);
         drawn.line->setZValue(0);
+        drawn.line->setPen(linePen(connection.role));
+        drawn.role = connection.role;
         scene()->addItem(drawn.line);
     }
     if (drawn.line->line() != line.line)
         drawn.line->setLine(line.line);
-    if (drawn.line->pen() != linePen(connection.role))
+    const bool otherRole = drawn.role != connection.role; // its pen and its tooltip change
+    if (otherRole) {
         drawn.line->setPen(linePen(connection.role));
+        drawn.role = connection.role;
+    }
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
     const QString upperPort = portTextAt(upper, connection.upperPort);
     const QString lowerPort = portTextAt(lower, connection.lowerPort);
-    QString toolTip =
-        QStringLiteral("%1 port %2 - %3 port %4").arg(titleOf(upper), upperPort, titleOf(lower), lowerPort);
-    if (connection.role == TopologyLinkRole::Loop)
-        toolTip += QStringLiteral("\nLoop: a second path between these devices");
-    else if (connection.role == TopologyLinkRole::Redundant)
-        toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-    setToolTipIfOther(drawn.line, toolTip);
+    const QString &upperTitle = titles[connection.upper], &lowerTitle = titles[connection.lower];
+    if (fresh || otherRole || drawn.upperTitle != upperTitle || drawn.lowerTitle != lowerTitle ||
+        drawn.upperPortText != upperPort || drawn.lowerPortText != lowerPort) {
+        QString toolTip = QStringLiteral("%1 port %2 - %3 port %4").arg(upperTitle, upperPort, lowerTitle, lowerPort);
+        if (connection.role == TopologyLinkRole::Loop)
+            toolTip += QStringLiteral("\nLoop: a second path between these devices");
+        else if (connection.role == TopologyLinkRole::Redundant)
+            toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
+        setToolTipIfOther(drawn.line, toolTip);
+        drawn.upperTitle = upperTitle;
+        drawn.lowerTitle = lowerTitle;
+        drawn.upperPortText = upperPort;
+        drawn.lowerPortText = lowerPort;
+    }
     drawPortNumber(upperPort, line.upperPortAt, drawn.upperPort);
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }

@@ -66,15 +66,36 @@ protected:
 private:
     // The items of a device and of a connection, kept from map to map and
     // changed in place: a change that leaves them as they were repaints nothing.
+    // Each keeps what its item's tooltip was made from, so that a pass
+    // makes the tooltip again only when that changed.
     struct DrawnDevice {
         bool isSwitch = false;
         QAbstractGraphicsShapeItem *shape = nullptr; // box or ellipse, the texts its children
         MapText *name = nullptr;                     // null for a device without a name
         MapText *mac = nullptr;
+        QString named; // the name the tooltip has
+        int pass = 0;  // the last map that holds it
     };
     struct DrawnConnection {
         QGraphicsLineItem *line = nullptr;
         int upperPort = -1, lowerPort = -1; // patches of the port number layer
+        TopologyLinkRole role = TopologyLinkRole::Tree;
+        QString upperTitle, lowerTitle, upperPortText, lowerPortText; // what the tooltip names
+        int pass = 0;
+    };
+    // A connection by both its ends, the same whichever end the tree puts above.
+    struct ConnectionEnds {
+        MacAddress first, second;
+        int firstPort = 0, secondPort = 0;
+        friend bool operator==(const ConnectionEnds &, const ConnectionEnds &) = default;
+        friend size_t qHash(const ConnectionEnds &ends, size_t seed = 0) {
+            return qHashMulti(seed, ends.first, ends.firstPort, ends.second, ends.secondPort);
+        }
+    };
+    // The fonts and heights of a box's texts, for the font of this map.
+    struct TextLook {
+        QFont bold;
+        qreal nameHeight = 0, macHeight = 0;
     };
     // What the last map was drawn from: the same again changes nothing.
     struct Drawn {
@@ -91,8 +112,8 @@ private:
     void drawDevices();
     void drawConnections();
     void drawLegend();
-    void drawDevice(int device, DrawnDevice &drawn);
-    void drawConnection(int connection, DrawnConnection &drawn);
+    void drawDevice(int device, DrawnDevice &drawn, const TextLook &look);
+    void drawConnection(int connection, DrawnConnection &drawn, const QList<QString> &titles);
     void drawPortNumber(const QString &port, const QPointF &centre, int &number);
     static void deleteItems(const DrawnDevice &drawn);
     void deleteItems(const DrawnConnection &drawn);
@@ -103,7 +124,8 @@ private:
     TopologyMap map_;
     std::optional<Drawn> drawn_;
     QHash<MacAddress, DrawnDevice> devices_;
-    QHash<QByteArray, DrawnConnection> connections_; // by both ends' MACs and ports
+    QHash<ConnectionEnds, DrawnConnection> connections_;
+    int pass_ = 0; // maps drawn
     QList<QGraphicsItem *> legend_;
     std::optional<std::pair<QPointF, int>> legendLook_; // its corner and the kinds it explains
     QRectF legendBounds_;
