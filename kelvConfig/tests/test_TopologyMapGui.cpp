@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,41 @@ TEST_F(TopologyMapRedraw, APassRepaintsOnlyTheLinkWhosePortNumberChanged) {
         for (const int other : {0, 1, 4, 5})
             EXPECT_FALSE(area.intersects(before[other])) << other;
     }
+}
+
+// What the view shows as the tooltip where the mouse rests on a scene point.
+QString toolTipAt(TopologyView *view, const QPointF &scenePoint) {
+    const QPoint at = view->mapFromScene(scenePoint);
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const QString text = help.isAccepted() ? QToolTip::text() : QString(); // the last tip fades for a while
+    QToolTip::hideText();
+    return text;
+}
+
+// Each link names its ends and their ports where the mouse rests on it, a
+// second cable says so; a box over the lines answers for itself, and away
+// from every line and box nothing is shown.
+TEST_F(TopologyMapGui, EachLinkShowsItsEndsAsItsTooltip) {
+    network.addLink(kAccess, 20, kCore, 7); // a second cable: core's user port 8, access's 22
+    runPass();
+    const TopologyMap &drawn = view()->map();
+    ASSERT_EQ(drawn.tree.connections.size(), 4);
+    const QString redundant = QStringLiteral("\nRedundant link: a second cable between these devices");
+    const QStringList expected{"core port 6 - SWITCH2 port 23", "core port 8 - SWITCH2 port 22" + redundant,
+                               "SWITCH2 port 12 - SWITCH3 port 13", kUnmanaged.text() + " port 4 - core port G1"};
+    QStringList shown;
+    for (const TopologyLine &line : drawn.lines)
+        shown << toolTipAt(view(), line.line.center());
+    std::sort(shown.begin(), shown.end());
+    QStringList sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(shown, sorted);
+
+    EXPECT_EQ(toolTipAt(view(), view()->deviceItem(kCore)->sceneBoundingRect().center()),
+              "core\n" + kCore.text() + "\nClick to select this switch");
+    const QRectF scene = view()->scene()->sceneRect();
+    EXPECT_EQ(toolTipAt(view(), QPointF(scene.left() + 2, scene.bottom() - 2)), QString());
 }
 
 TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {
