@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
+#include <QHelpEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -63,18 +64,6 @@ const QPen &linePen(TopologyLinkRole role) {
     static const QPen tree(BoxLine, 1.5), secondPath(SecondPath, 1.5, Qt::DashLine);
     return role == TopologyLinkRole::Tree ? tree : secondPath;
 }
-
-// A connection's line, bounded by its ends and its pen: QGraphicsLineItem
-// strokes its whole shape for every look at its bounds, and the view looks
-// at them for every paint and every change.
-class MapLine : public QGraphicsLineItem {
-public:
-    using QGraphicsLineItem::QGraphicsLineItem;
-    QRectF boundingRect() const override {
-        const qreal margin = pen().widthF();
-        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
-    }
-};
 
 // The setters of a graphics item repaint it even when nothing changes:
 // these only set what differs.
@@ -198,6 +187,108 @@ private:
     QList<Patch> patches_;
     QList<int> free_; // slots of removed patches
     QFont font_;
+};
+
+// Every connection's line, in one item under the port numbers: a map has
+// four lines for each switch, and as items of their own they cost the view
+// about a tenth of painting the map to find, order and set up. A line is
+// bounded by its ends and its pen, and repainted alone when it changes; it
+// answers for its tooltip where its stroke is, as a line item of the same
+// pen would.
+class LinkLayer : public QGraphicsItem {
+public:
+    LinkLayer() {
+        setZValue(0);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only its lines
+    }
+    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+
+    // `pen` outlives the layer (linePen()).
+    int add(const QLineF &line, const QPen &pen) {
+        int slot;
+        if (free_.isEmpty()) {
+            slot = int(links_.size());
+            links_.append(Link());
+        } else {
+            slot = free_.takeLast();
+        }
+        links_[slot] = {line, &pen, {}, true};
+        update(bounds(links_[slot]));
+        return slot;
+    }
+    void setLine(int slot, const QLineF &line) {
+        Link &link = links_[slot];
+        if (link.line == line)
+            return;
+        update(bounds(link));
+        link.line = line;
+        update(bounds(link));
+    }
+    void setPen(int slot, const QPen &pen) {
+        Link &link = links_[slot];
+        if (link.pen == &pen)
+            return;
+        update(bounds(link));
+        link.pen = &pen;
+        update(bounds(link));
+    }
+    // Shown only where the mouse rests on the line: no repaint.
+    void setLinkToolTip(int slot, const QString &toolTip) { links_[slot].toolTip = toolTip; }
+    void remove(int slot) {
+        update(bounds(links_[slot]));
+        links_[slot] = {};
+        free_.append(slot);
+    }
+
+    // The tooltip of the uppermost line whose stroke meets `area` (empty when none does).
+    QString toolTipAt(const QRectF &area) const {
+        const QPolygonF place(area);
+        const Link *found = nullptr;
+        for (const Link &link : links_)
+            if (link.used && bounds(link).intersects(area) && stroke(link).intersects(place))
+                found = &link;
+        return found ? found->toolTip : QString();
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+        const QRectF exposed = option->exposedRect;
+        const QPen *pen = nullptr;
+        for (const Link &link : links_) {
+            if (!link.used || !bounds(link).intersects(exposed))
+                continue;
+            if (link.pen != pen) {
+                pen = link.pen;
+                painter->setPen(*pen);
+            }
+            painter->drawLine(link.line);
+        }
+    }
+
+private:
+    struct Link {
+        QLineF line;
+        const QPen *pen = nullptr;
+        QString toolTip;
+        bool used = false;
+    };
+    static QRectF bounds(const Link &link) {
+        const qreal margin = link.pen->widthF();
+        return QRectF(link.line.p1(), link.line.p2()).normalized().adjusted(-margin, -margin, margin, margin);
+    }
+    // The area the pen strokes: as wide as the pen, its square caps half as
+    // far again past each end.
+    static QPolygonF stroke(const Link &link) {
+        const qreal half = link.pen->widthF() / 2;
+        const qreal length = link.line.length();
+        const QPointF along = length > 0 ? (link.line.p2() - link.line.p1()) * (half / length) : QPointF(half, 0);
+        const QPointF across(-along.y(), along.x());
+        const QPointF start = link.line.p1() - along, end = link.line.p2() + along;
+        return QPolygonF({start + across, end + across, end - across, start - across});
+    }
+
+    QList<Link> links_;
+    QList<int> free_; // slots of removed lines
 };
 
 TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
@@ -340,7 +431,8 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
 void TopologyView::deleteItems(const DrawnDevice &drawn) { delete drawn.shape; }
 
 void TopologyView::deleteItems(const DrawnConnection &drawn) {
-    delete drawn.line;
+    if (drawn.line >= 0)
+        links_->remove(drawn.line);
     for (const int port : {drawn.upperPort, drawn.lowerPort})
         if (port >= 0)
             portNumbers_->remove(port);
@@ -354,6 +446,7 @@ void TopologyView::dropAllItems() {
     qDeleteAll(legend_);
     delete std::exchange(emptyNote_, nullptr);
     delete std::exchange(portNumbers_, nullptr);
+    delete std::exchange(links_, nullptr);
     devices_.clear();
     connections_.clear();
     legend_.clear();
@@ -485,19 +578,19 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn, const TextLook &loo
 void TopologyView::drawConnection(int index, DrawnConnection &drawn, const QList<QString> &titles) {
     const TopologyConnection &connection = map_.tree.connections[index];
     const TopologyLine &line = map_.lines[index];
-    const bool fresh = !drawn.line;
-    if (fresh) {
-        drawn.line = new MapLine(line.line);
-        drawn.line->setZValue(0);
-        drawn.line->setPen(linePen(connection.role));
-        drawn.role = connection.role;
-        scene()->addItem(drawn.line);
+    if (!links_) {
+        links_ = new LinkLayer;
+        scene()->addItem(links_);
     }
-    if (drawn.line->line() != line.line)
-        drawn.line->setLine(line.line);
+    const bool fresh = drawn.line < 0;
+    if (fresh) {
+        drawn.line = links_->add(line.line, linePen(connection.role));
+        drawn.role = connection.role;
+    }
+    links_->setLine(drawn.line, line.line);
     const bool otherRole = drawn.role != connection.role; // its pen and its tooltip change
     if (otherRole) {
-        drawn.line->setPen(linePen(connection.role));
+        links_->setPen(drawn.line, linePen(connection.role));
         drawn.role = connection.role;
     }
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
@@ -511,7 +604,7 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn, const QList
             toolTip += QStringLiteral("\nLoop: a second path between these devices");
         else if (connection.role == TopologyLinkRole::Redundant)
             toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-        setToolTipIfOther(drawn.line, toolTip);
+        links_->setLinkToolTip(drawn.line, toolTip);
         drawn.upperTitle = upperTitle;
         drawn.lowerTitle = lowerTitle;
         drawn.upperPortText = upperPort;
@@ -668,6 +761,16 @@ void TopologyView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && pressed &&
         (at - pressedAt_).manhattanLength() < QApplication::startDragDistance() && switchAt(at) == pressed)
         emit switchClicked(*pressed);
+}
+
+// The line layer has a tooltip where the mouse rests on one of its lines:
+// it is told which before the scene asks the items there for theirs.
+bool TopologyView::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip && links_) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+        links_->setToolTip(links_->toolTipAt(mapToScene(QRect(at, QSize(1, 1))).boundingRect()));
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 void TopologyView::wheelEvent(QWheelEvent *event) {

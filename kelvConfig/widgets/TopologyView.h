@@ -22,7 +22,7 @@
 
 class QAbstractGraphicsShapeItem;
 class QGraphicsItem;
-class QGraphicsLineItem;
+class LinkLayer;
 class PortNumberLayer;
 
 class TopologyView : public QGraphicsView {
@@ -62,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // The items of a device and of a connection, kept from map to map and
@@ -77,7 +78,7 @@ private:
         int pass = 0;  // the last map that holds it
     };
     struct DrawnConnection {
-        QGraphicsLineItem *line = nullptr;
+        int line = -1;                      // of the line layer
         int upperPort = -1, lowerPort = -1; // patches of the port number layer
         TopologyLinkRole role = TopologyLinkRole::Tree;
         QString upperTitle, lowerTitle, upperPortText, lowerPortText; // what the tooltip names
@@ -133,6 +134,7 @@ private:
     std::optional<QRectF> sceneArea_;    // as last set
     QList<QGraphicsItem *> deviceItems_; // by the map's device
     PortNumberLayer *portNumbers_ = nullptr;
+    LinkLayer *links_ = nullptr;
     QList<int> portItems_;                         // by the map's connection: upper end, lower end
     mutable QHash<QString, ShapedLine> shapes_[2]; // texts in the plain and the bold font
     mutable QFont shapesFont_;
