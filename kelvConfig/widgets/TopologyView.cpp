@@ -189,6 +189,21 @@ private:
     QFont font_;
 };
 
+// What a connection's tooltip names: its ends, their ports and its role.
+struct LinkLabel {
+    QString upperTitle, upperPort, lowerTitle, lowerPort;
+    TopologyLinkRole role = TopologyLinkRole::Tree;
+
+    QString toolTip() const {
+        QString text = QStringLiteral("%1 port %2 - %3 port %4").arg(upperTitle, upperPort, lowerTitle, lowerPort);
+        if (role == TopologyLinkRole::Loop)
+            text += QStringLiteral("\nLoop: a second path between these devices");
+        else if (role == TopologyLinkRole::Redundant)
+            text += QStringLiteral("\nRedundant link: a second cable between these devices");
+        return text;
+    }
+};
+
 // Every connection's line, in one item under the port numbers: a map has
 // four lines for each switch, and as items of their own they cost the view
 // about a tenth of painting the map to find, order and set up. A line is
@@ -233,8 +248,9 @@ public:
         link.pen = &pen;
         update(bounds(link));
     }
-    // Shown only where the mouse rests on the line: no repaint.
-    void setLinkToolTip(int slot, const QString &toolTip) { links_[slot].toolTip = toolTip; }
+    // Its tooltip is written only when the mouse rests on the line, and
+    // setting what it names repaints nothing.
+    void setLabel(int slot, LinkLabel label) { links_[slot].label = std::move(label); }
     void remove(int slot) {
         update(bounds(links_[slot]));
         links_[slot] = {};
@@ -248,7 +264,7 @@ public:
         for (const Link &link : links_)
             if (link.used && bounds(link).intersects(area) && stroke(link).intersects(place))
                 found = &link;
-        return found ? found->toolTip : QString();
+        return found ? found->label.toolTip() : QString();
     }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
@@ -269,7 +285,7 @@ private:
     struct Link {
         QLineF line;
         const QPen *pen = nullptr;
-        QString toolTip;
+        LinkLabel label;
         bool used = false;
     };
     static QRectF bounds(const Link &link) {
@@ -582,34 +598,15 @@ void TopologyView::drawConnection(int index, DrawnConnection &drawn, const QList
         links_ = new LinkLayer;
         scene()->addItem(links_);
     }
-    const bool fresh = drawn.line < 0;
-    if (fresh) {
+    if (drawn.line < 0)
         drawn.line = links_->add(line.line, linePen(connection.role));
-        drawn.role = connection.role;
-    }
     links_->setLine(drawn.line, line.line);
-    const bool otherRole = drawn.role != connection.role; // its pen and its tooltip change
-    if (otherRole) {
-        links_->setPen(drawn.line, linePen(connection.role));
-        drawn.role = connection.role;
-    }
+    links_->setPen(drawn.line, linePen(connection.role));
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
     const QString upperPort = portTextAt(upper, connection.upperPort);
     const QString lowerPort = portTextAt(lower, connection.lowerPort);
-    const QString &upperTitle = titles[connection.upper], &lowerTitle = titles[connection.lower];
-    if (fresh || otherRole || drawn.upperTitle != upperTitle || drawn.lowerTitle != lowerTitle ||
-        drawn.upperPortText != upperPort || drawn.lowerPortText != lowerPort) {
-        QString toolTip = QStringLiteral("%1 port %2 - %3 port %4").arg(upperTitle, upperPort, lowerTitle, lowerPort);
-        if (connection.role == TopologyLinkRole::Loop)
-            toolTip += QStringLiteral("\nLoop: a second path between these devices");
-        else if (connection.role == TopologyLinkRole::Redundant)
-            toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-        links_->setLinkToolTip(drawn.line, toolTip);
-        drawn.upperTitle = upperTitle;
-        drawn.lowerTitle = lowerTitle;
-        drawn.upperPortText = upperPort;
-        drawn.lowerPortText = lowerPort;
-    }
+    links_->setLabel(drawn.line,
+                     {titles[connection.upper], upperPort, titles[connection.lower], lowerPort, connection.role});
     drawPortNumber(upperPort, line.upperPortAt, drawn.upperPort);
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }

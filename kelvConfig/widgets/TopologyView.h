@@ -67,21 +67,17 @@ protected:
 private:
     // The items of a device and of a connection, kept from map to map and
     // changed in place: a change that leaves them as they were repaints nothing.
-    // Each keeps what its item's tooltip was made from, so that a pass
-    // makes the tooltip again only when that changed.
     struct DrawnDevice {
         bool isSwitch = false;
         QAbstractGraphicsShapeItem *shape = nullptr; // box or ellipse, the texts its children
         MapText *name = nullptr;                     // null for a device without a name
         MapText *mac = nullptr;
-        QString named; // the name the tooltip has
+        QString named; // the name its tooltip has: made again only when that changes
         int pass = 0;  // the last map that holds it
     };
     struct DrawnConnection {
         int line = -1;                      // of the line layer
         int upperPort = -1, lowerPort = -1; // patches of the port number layer
-        TopologyLinkRole role = TopologyLinkRole::Tree;
-        QString upperTitle, lowerTitle, upperPortText, lowerPortText; // what the tooltip names
         int pass = 0;
     };
     // A connection by both its ends, the same whichever end the tree puts above.
