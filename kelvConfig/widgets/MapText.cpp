@@ -5,6 +5,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTextLayout>
 
+#include <utility>
+
 // Laid out as QGraphicsSimpleTextItem lays out its text: one line as wide
 // as the text, as high as the line.
 ShapedLine shapeLine(const QString &text, const QFont &font) {
@@ -52,6 +54,6 @@ void MapText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, Q
         layout.draw(painter, QPointF(0, 0));
         return;
     }
-    for (const QGlyphRun &run : shaped_.glyphs)
+    for (const QGlyphRun &run : std::as_const(shaped_.glyphs)) // shared with the shapes kept: not copied
         painter->drawGlyphRun(QPointF(0, 0), run);
 }
