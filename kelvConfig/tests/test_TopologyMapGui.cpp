@@ -395,6 +395,61 @@ TEST_F(TopologyMapGui, EachLinkShowsItsEndsAsItsTooltip) {
     EXPECT_EQ(toolTipAt(view(), QPointF(scene.left() + 2, scene.bottom() - 2)), QString());
 }
 
+// A second cable between two switches is drawn, answers for its tooltip
+// and goes again with the pass that no longer finds it; each time only the
+// part of the map around those two switches is repainted. A loop through
+// all three keeps the legend as it is.
+TEST(TopologyViewLinks, ASecondCableComesAndGoesRepaintingOnlyAroundItsEnds) {
+    const MacAddress a = testMac("02:00:00:00:20:01"), b = testMac("02:00:00:00:20:02"),
+                     c = testMac("02:00:00:00:20:03");
+    const TopologyGraph single{
+        {a, b, c}, {{b, 1, a, 2}, {c, 1, b, 3}, {c, 2, a, 3}}, {{a.text(), "a"}, {b.text(), "b"}}};
+    TopologyGraph twice = single;
+    twice.links.append({b, 4, a, 5});
+    TopologyView view;
+    view.resize(600, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.showNetwork(single, a);
+    QCoreApplication::processEvents();
+    const QRectF ends =
+        (view.deviceItem(a)->sceneBoundingRect() | view.deviceItem(b)->sceneBoundingRect()).adjusted(-2, -2, 2, 2);
+    const auto inkAt = [&](const QPointF &scenePoint) {
+        return view.viewport()->grab().toImage().pixelColor(view.mapFromScene(scenePoint)) != QColor(Qt::white);
+    };
+    RepaintRecorder repaints(&view);
+    // Looked at before the pixels are: grabbing them repaints the whole view.
+    QRectF repainted;
+    const auto passRepaintsAroundTheEnds = [&](const TopologyGraph &graph) {
+        repainted = QRectF();
+        repaints.areas.clear();
+        view.showNetwork(graph, a);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(repaints.areas.isEmpty());
+        for (const QRectF &area : std::as_const(repaints.areas)) {
+            repainted |= area;
+            EXPECT_TRUE(ends.contains(area))
+                << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        }
+    };
+
+    passRepaintsAroundTheEnds(twice);
+    ASSERT_EQ(view.map().lines.size(), 4);
+    std::optional<QPointF> second;
+    for (int index = 0; index < view.map().tree.connections.size(); ++index)
+        if (view.map().tree.connections[index].role == TopologyLinkRole::Redundant)
+            second = view.map().lines[index].line.center();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(repainted.contains(*second));
+    EXPECT_EQ(toolTipAt(&view, *second), "a port 5 - b port 4\nRedundant link: a second cable between these devices");
+    EXPECT_TRUE(inkAt(*second));
+
+    passRepaintsAroundTheEnds(single);
+    EXPECT_TRUE(repainted.contains(*second));
+    EXPECT_EQ(toolTipAt(&view, *second), QString());
+    EXPECT_FALSE(inkAt(*second));
+}
+
 TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {
     const MacAddress workstation = testMac("02:00:00:00:00:01");
     network.addLink(kEdge, 5, workstation, 0);
