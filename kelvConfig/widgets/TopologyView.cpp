@@ -95,31 +95,50 @@ MapText *centredText(const QString &text, const QFont &font, const ShapedLine &s
 
 } // namespace
 
+// An item that paints many small parts of the map itself, each in a slot
+// the view keeps by number; a removed part's slot takes the next new one.
+class MapLayer : public QGraphicsItem {
+public:
+    explicit MapLayer(qreal z) {
+        setZValue(z);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only the parts in it
+    }
+    // Bounds that hold wherever a part goes: a part placed, moved or
+    // removed repaints its own area, never the whole layer.
+    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+
+protected:
+    template <typename Part>
+    int takeSlot(QList<Part> &parts) {
+        if (free_.isEmpty()) {
+            parts.append(Part());
+            return int(parts.size()) - 1;
+        }
+        return free_.takeLast();
+    }
+    template <typename Part>
+    void freeSlot(QList<Part> &parts, int slot) {
+        parts[slot] = {};
+        free_.append(slot);
+    }
+
+private:
+    QList<int> free_; // slots of removed parts
+};
+
 // Every port number of the map, each on its white patch so that it reads
 // over its line, in one item over the lines and under the boxes. A map has
 // four times as many port numbers as switches: as items of their own they
 // cost the view more to find, order and set up for painting than their
 // patches cost to fill. A patch is repainted alone when it changes; equal
 // numbers share one shape.
-class PortNumberLayer : public QGraphicsItem {
+class PortNumberLayer : public MapLayer {
 public:
-    explicit PortNumberLayer(const QFont &font) : font_(font) {
-        setZValue(1);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only its patches
-    }
-    // Bounds that hold wherever a patch goes: a patch placed, moved or
-    // removed repaints its own area, never the whole layer.
-    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+    explicit PortNumberLayer(const QFont &font) : MapLayer(1), font_(font) {}
 
     int add(const QString &number, const QRectF &area) {
-        int slot;
-        if (free_.isEmpty()) {
-            slot = int(patches_.size());
-            patches_.append(Patch());
-        } else {
-            slot = free_.takeLast();
-        }
+        const int slot = takeSlot(patches_);
         patches_[slot] = {area, number, textShape(number, font_), {}, true};
         placeText(patches_[slot]);
         update(area);
@@ -140,8 +159,7 @@ public:
     }
     void remove(int slot) {
         update(patches_[slot].area);
-        patches_[slot] = {};
-        free_.append(slot);
+        freeSlot(patches_, slot);
     }
     const QString &number(int slot) const { return patches_[slot].number; }
     QRectF area(int slot) const { return patches_[slot].area; }
@@ -185,7 +203,6 @@ private:
         patch.textAt = patch.area.center() - QPointF(size.width(), size.height()) / 2;
     }
     QList<Patch> patches_;
-    QList<int> free_; // slots of removed patches
     QFont font_;
 };
 
@@ -210,24 +227,13 @@ struct LinkLabel {
 // bounded by its ends and its pen, and repainted alone when it changes; it
 // answers for its tooltip where its stroke is, as a line item of the same
 // pen would.
-class LinkLayer : public QGraphicsItem {
+class LinkLayer : public MapLayer {
 public:
-    LinkLayer() {
-        setZValue(0);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only its lines
-    }
-    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+    LinkLayer() : MapLayer(0) {}
 
     // `pen` outlives the layer (linePen()).
     int add(const QLineF &line, const QPen &pen) {
-        int slot;
-        if (free_.isEmpty()) {
-            slot = int(links_.size());
-            links_.append(Link());
-        } else {
-            slot = free_.takeLast();
-        }
+        const int slot = takeSlot(links_);
         links_[slot] = {line, &pen, {}, true};
         update(bounds(links_[slot]));
         return slot;
@@ -253,8 +259,7 @@ public:
     void setLabel(int slot, LinkLabel label) { links_[slot].label = std::move(label); }
     void remove(int slot) {
         update(bounds(links_[slot]));
-        links_[slot] = {};
-        free_.append(slot);
+        freeSlot(links_, slot);
     }
 
     // The tooltip of the uppermost line whose stroke meets `area` (empty when none does).
@@ -304,7 +309,6 @@ private:
     }
 
     QList<Link> links_;
-    QList<int> free_; // slots of removed lines
 };
 
 TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
@@ -471,10 +475,21 @@ void TopologyView::dropAllItems() {
     portItems_.clear();
 }
 
+// What the last map held and this one does not: left unmarked by this map.
+template <typename Key, typename Kept>
+void TopologyView::dropUnmarked(QHash<Key, Kept> &kept) {
+    for (auto item = kept.begin(); item != kept.end();)
+        if (item->pass != pass_) {
+            deleteItems(*item);
+            item = kept.erase(item);
+        } else {
+            ++item;
+        }
+}
+
 // Brings the items of every device on the map up to date, making those of
-// new devices and removing those of devices no longer on it.
-// Those of the last map are updated where they are kept, and marked with
-// this map's number: what is left unmarked is gone.
+// new devices and removing those of devices no longer on it. The last
+// map's are updated where they are kept and marked with this map's number.
 void TopologyView::drawDevices() {
     const QFont bold = boldFont(font());
     const TextLook look{bold, QFontMetricsF(bold).height(), QFontMetricsF(font()).height()};
@@ -486,13 +501,7 @@ void TopologyView::drawDevices() {
         drawn.pass = pass_;
         deviceItems_.append(drawn.shape);
     }
-    for (auto device = devices_.begin(); device != devices_.end();)
-        if (device->pass != pass_) {
-            deleteItems(*device);
-            device = devices_.erase(device);
-        } else {
-            ++device;
-        }
+    dropUnmarked(devices_);
 }
 
 void TopologyView::drawConnections() {
@@ -516,13 +525,7 @@ void TopologyView::drawConnections() {
         drawn.pass = pass_;
         portItems_ << drawn.upperPort << drawn.lowerPort;
     }
-    for (auto connection = connections_.begin(); connection != connections_.end();)
-        if (connection->pass != pass_) {
-            deleteItems(*connection);
-            connection = connections_.erase(connection);
-        } else {
-            ++connection;
-        }
+    dropUnmarked(connections_);
 }
 
 void TopologyView::drawDevice(int index, DrawnDevice &drawn, const TextLook &look) {

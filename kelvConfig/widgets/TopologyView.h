@@ -114,6 +114,8 @@ private:
     void drawPortNumber(const QString &port, const QPointF &centre, int &number);
     static void deleteItems(const DrawnDevice &drawn);
     void deleteItems(const DrawnConnection &drawn);
+    template <typename Key, typename Kept>
+    void dropUnmarked(QHash<Key, Kept> &kept);
     void paintSelection(QGraphicsItem *item, bool selected) const;
     std::optional<MacAddress> switchAt(const QPoint &viewPosition) const;
     void setZoom(qreal zoom);
