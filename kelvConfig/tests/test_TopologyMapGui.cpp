@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,96 @@ TEST_F(TopologyMapRedraw, APassRepaintsOnlyTheLinkWhosePortNumberChanged) {
         for (const int other : {0, 1, 4, 5})
             EXPECT_FALSE(area.intersects(before[other])) << other;
     }
+}
+
+// What the view shows as the tooltip where the mouse rests on a scene point.
+QString toolTipAt(TopologyView *view, const QPointF &scenePoint) {
+    const QPoint at = view->mapFromScene(scenePoint);
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const QString text = help.isAccepted() ? QToolTip::text() : QString(); // the last tip fades for a while
+    QToolTip::hideText();
+    return text;
+}
+
+// Each link names its ends and their ports where the mouse rests on it, a
+// second cable says so; a box over the lines answers for itself, and away
+// from every line and box nothing is shown.
+TEST_F(TopologyMapGui, EachLinkShowsItsEndsAsItsTooltip) {
+    network.addLink(kAccess, 20, kCore, 7); // a second cable: core's user port 8, access's 22
+    runPass();
+    const TopologyMap &drawn = view()->map();
+    ASSERT_EQ(drawn.tree.connections.size(), 4);
+    const QString redundant = QStringLiteral("\nRedundant link: a second cable between these devices");
+    const QStringList expected{"core port 6 - SWITCH2 port 23", "core port 8 - SWITCH2 port 22" + redundant,
+                               "SWITCH2 port 12 - SWITCH3 port 13", kUnmanaged.text() + " port 4 - core port G1"};
+    QStringList shown;
+    for (const TopologyLine &line : drawn.lines)
+        shown << toolTipAt(view(), line.line.center());
+    std::sort(shown.begin(), shown.end());
+    QStringList sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(shown, sorted);
+
+    EXPECT_EQ(toolTipAt(view(), view()->deviceItem(kCore)->sceneBoundingRect().center()),
+              "core\n" + kCore.text() + "\nClick to select this switch");
+    const QRectF scene = view()->scene()->sceneRect();
+    EXPECT_EQ(toolTipAt(view(), QPointF(scene.left() + 2, scene.bottom() - 2)), QString());
+}
+
+// A second cable between two switches is drawn, answers for its tooltip
+// and goes again with the pass that no longer finds it; each time only the
+// part of the map around those two switches is repainted. A loop through
+// all three keeps the legend as it is.
+TEST(TopologyViewLinks, ASecondCableComesAndGoesRepaintingOnlyAroundItsEnds) {
+    const MacAddress a = testMac("02:00:00:00:20:01"), b = testMac("02:00:00:00:20:02"),
+                     c = testMac("02:00:00:00:20:03");
+    const TopologyGraph single{
+        {a, b, c}, {{b, 1, a, 2}, {c, 1, b, 3}, {c, 2, a, 3}}, {{a.text(), "a"}, {b.text(), "b"}}};
+    TopologyGraph twice = single;
+    twice.links.append({b, 4, a, 5});
+    TopologyView view;
+    view.resize(600, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.showNetwork(single, a);
+    QCoreApplication::processEvents();
+    const QRectF ends =
+        (view.deviceItem(a)->sceneBoundingRect() | view.deviceItem(b)->sceneBoundingRect()).adjusted(-2, -2, 2, 2);
+    const auto inkAt = [&](const QPointF &scenePoint) {
+        return view.viewport()->grab().toImage().pixelColor(view.mapFromScene(scenePoint)) != QColor(Qt::white);
+    };
+    RepaintRecorder repaints(&view);
+    // Looked at before the pixels are: grabbing them repaints the whole view.
+    QRectF repainted;
+    const auto passRepaintsAroundTheEnds = [&](const TopologyGraph &graph) {
+        repainted = QRectF();
+        repaints.areas.clear();
+        view.showNetwork(graph, a);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(repaints.areas.isEmpty());
+        for (const QRectF &area : std::as_const(repaints.areas)) {
+            repainted |= area;
+            EXPECT_TRUE(ends.contains(area))
+                << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        }
+    };
+
+    passRepaintsAroundTheEnds(twice);
+    ASSERT_EQ(view.map().lines.size(), 4);
+    std::optional<QPointF> second;
+    for (int index = 0; index < view.map().tree.connections.size(); ++index)
+        if (view.map().tree.connections[index].role == TopologyLinkRole::Redundant)
+            second = view.map().lines[index].line.center();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(repainted.contains(*second));
+    EXPECT_EQ(toolTipAt(&view, *second), "a port 5 - b port 4\nRedundant link: a second cable between these devices");
+    EXPECT_TRUE(inkAt(*second));
+
+    passRepaintsAroundTheEnds(single);
+    EXPECT_TRUE(repainted.contains(*second));
+    EXPECT_EQ(toolTipAt(&view, *second), QString());
+    EXPECT_FALSE(inkAt(*second));
 }
 
 TEST_F(TopologyMapGui, TheMapHangsFromTheWorkstationWhenASwitchNamesItsAdapter) {

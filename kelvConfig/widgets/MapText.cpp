@@ -5,6 +5,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTextLayout>
 
+#include <utility>
+
 // Laid out as QGraphicsSimpleTextItem lays out its text: one line as wide
 // as the text, as high as the line.
 ShapedLine shapeLine(const QString &text, const QFont &font) {
@@ -20,7 +22,7 @@ ShapedLine shapeLine(const QString &text, const QFont &font) {
 
 MapText::MapText(const QString &text, const QFont &font, const ShapedLine &shaped, const QBrush &brush,
                  QGraphicsItem *parent)
-    : QGraphicsItem(parent), text_(text), font_(font), shaped_(shaped), brush_(brush) {}
+    : QGraphicsItem(parent), text_(text), font_(font), shaped_(shaped), brush_(brush), pen_(brush, 0) {}
 
 void MapText::setText(const QString &text, const ShapedLine &shaped) {
     if (text == text_)
@@ -42,7 +44,7 @@ bool readableAt(const QPainter *painter, const QStyleOptionGraphicsItem *option,
 void MapText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) {
     if (!readableAt(painter, option, shaped_.size.height()))
         return;
-    painter->setPen(QPen(brush_, 0));
+    painter->setPen(pen_);
     if (painter->paintEngine()->type() != QPaintEngine::Raster) {
         // A picture such as an SVG keeps the text itself, which glyphs alone do not carry.
         QTextLayout layout(text_, font_);
@@ -52,6 +54,6 @@ void MapText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, Q
         layout.draw(painter, QPointF(0, 0));
         return;
     }
-    for (const QGlyphRun &run : shaped_.glyphs)
+    for (const QGlyphRun &run : std::as_const(shaped_.glyphs)) // shared with the shapes kept: not copied
         painter->drawGlyphRun(QPointF(0, 0), run);
 }

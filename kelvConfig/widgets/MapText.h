@@ -11,6 +11,7 @@
 #include <QGlyphRun>
 #include <QGraphicsItem>
 #include <QList>
+#include <QPen>
 #include <QString>
 
 class QPainter;
@@ -49,4 +50,5 @@ private:
     QFont font_;
     ShapedLine shaped_;
     QBrush brush_;
+    QPen pen_; // the brush's, made once for every paint
 };

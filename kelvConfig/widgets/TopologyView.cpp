@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
+#include <QHelpEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -58,34 +59,11 @@ QFont smallFont(QFont font) {
 
 QString titleOf(const TopologyDevice &device) { return device.name.isEmpty() ? device.mac.text() : device.name; }
 
-// A connection by both its ends, the same whichever end the tree puts above.
-QByteArray connectionKey(const TopologyDevice &a, int portA, const TopologyDevice &b, int portB) {
-    const auto end = [](const TopologyDevice &device, int port) {
-        QByteArray bytes(reinterpret_cast<const char *>(device.mac.data()), int(device.mac.bytes.size()));
-        bytes.append(reinterpret_cast<const char *>(&port), sizeof port);
-        return bytes;
-    };
-    QByteArray first = end(a, portA), second = end(b, portB);
-    return first < second ? first + second : second + first;
+// Made once: a line compared with its pen on every pass finds the same pen at once.
+const QPen &linePen(TopologyLinkRole role) {
+    static const QPen tree(BoxLine, 1.5), secondPath(SecondPath, 1.5, Qt::DashLine);
+    return role == TopologyLinkRole::Tree ? tree : secondPath;
 }
-
-QPen linePen(TopologyLinkRole role) {
-    if (role == TopologyLinkRole::Tree)
-        return QPen(BoxLine, 1.5);
-    return QPen(SecondPath, 1.5, Qt::DashLine);
-}
-
-// A connection's line, bounded by its ends and its pen: QGraphicsLineItem
-// strokes its whole shape for every look at its bounds, and the view looks
-// at them for every paint and every change.
-class MapLine : public QGraphicsLineItem {
-public:
-    using QGraphicsLineItem::QGraphicsLineItem;
-    QRectF boundingRect() const override {
-        const qreal margin = pen().widthF();
-        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
-    }
-};
 
 // The setters of a graphics item repaint it even when nothing changes:
 // these only set what differs.
@@ -117,32 +95,52 @@ MapText *centredText(const QString &text, const QFont &font, const ShapedLine &s
 
 } // namespace
 
+// An item that paints many small parts of the map itself, each in a slot
+// the view keeps by number; a removed part's slot takes the next new one.
+class MapLayer : public QGraphicsItem {
+public:
+    explicit MapLayer(qreal z) {
+        setZValue(z);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only the parts in it
+    }
+    // Bounds that hold wherever a part goes: a part placed, moved or
+    // removed repaints its own area, never the whole layer.
+    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+
+protected:
+    template <typename Part>
+    int takeSlot(QList<Part> &parts) {
+        if (free_.isEmpty()) {
+            parts.append(Part());
+            return int(parts.size()) - 1;
+        }
+        return free_.takeLast();
+    }
+    template <typename Part>
+    void freeSlot(QList<Part> &parts, int slot) {
+        parts[slot] = {};
+        free_.append(slot);
+    }
+
+private:
+    QList<int> free_; // slots of removed parts
+};
+
 // Every port number of the map, each on its white patch so that it reads
 // over its line, in one item over the lines and under the boxes. A map has
 // four times as many port numbers as switches: as items of their own they
 // cost the view more to find, order and set up for painting than their
 // patches cost to fill. A patch is repainted alone when it changes; equal
 // numbers share one shape.
-class PortNumberLayer : public QGraphicsItem {
+class PortNumberLayer : public MapLayer {
 public:
-    explicit PortNumberLayer(const QFont &font) : font_(font) {
-        setZValue(1);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setFlag(ItemUsesExtendedStyleOption); // the exposed part, for painting only its patches
-    }
-    // Bounds that hold wherever a patch goes: a patch placed, moved or
-    // removed repaints its own area, never the whole layer.
-    QRectF boundingRect() const override { return QRectF(-1e7, -1e7, 2e7, 2e7); }
+    explicit PortNumberLayer(const QFont &font) : MapLayer(1), font_(font) {}
 
     int add(const QString &number, const QRectF &area) {
-        int slot;
-        if (free_.isEmpty()) {
-            slot = int(patches_.size());
-            patches_.append(Patch());
-        } else {
-            slot = free_.takeLast();
-        }
-        patches_[slot] = {area, number, textShape(number, font_), true};
+        const int slot = takeSlot(patches_);
+        patches_[slot] = {area, number, textShape(number, font_), {}, true};
+        placeText(patches_[slot]);
         update(area);
         return slot;
     }
@@ -156,12 +154,12 @@ public:
             patch.shape = textShape(number, font_);
         }
         patch.area = area;
+        placeText(patch);
         update(area);
     }
     void remove(int slot) {
         update(patches_[slot].area);
-        patches_[slot] = {};
-        free_.append(slot);
+        freeSlot(patches_, slot);
     }
     const QString &number(int slot) const { return patches_[slot].number; }
     QRectF area(int slot) const { return patches_[slot].area; }
@@ -186,8 +184,7 @@ public:
             if (!patch.used || !patch.area.intersects(exposed))
                 continue;
             painter->fillRect(patch.area, Qt::white);
-            const QSizeF size = patch.shape.size();
-            painter->drawStaticText(patch.area.center() - QPointF(size.width(), size.height()) / 2, patch.shape);
+            painter->drawStaticText(patch.textAt, patch.shape);
         }
         painter->setRenderHint(QPainter::Antialiasing, smoothed); // the view keeps no painter state between items
     }
@@ -197,11 +194,121 @@ private:
         QRectF area;
         QString number;
         QStaticText shape;
+        QPointF textAt; // its shape's top left corner, centred in the patch
         bool used = false;
     };
+    // Where its text goes, worked out when it is set rather than at every paint.
+    static void placeText(Patch &patch) {
+        const QSizeF size = patch.shape.size();
+        patch.textAt = patch.area.center() - QPointF(size.width(), size.height()) / 2;
+    }
     QList<Patch> patches_;
-    QList<int> free_; // slots of removed patches
     QFont font_;
+};
+
+// What a connection's tooltip names: its ends, their ports and its role.
+struct LinkLabel {
+    QString upperTitle, upperPort, lowerTitle, lowerPort;
+    TopologyLinkRole role = TopologyLinkRole::Tree;
+
+    QString toolTip() const {
+        QString text = QStringLiteral("%1 port %2 - %3 port %4").arg(upperTitle, upperPort, lowerTitle, lowerPort);
+        if (role == TopologyLinkRole::Loop)
+            text += QStringLiteral("\nLoop: a second path between these devices");
+        else if (role == TopologyLinkRole::Redundant)
+            text += QStringLiteral("\nRedundant link: a second cable between these devices");
+        return text;
+    }
+};
+
+// Every connection's line, in one item under the port numbers: a map has
+// four lines for each switch, and as items of their own they cost the view
+// about a tenth of painting the map to find, order and set up. A line is
+// bounded by its ends and its pen, and repainted alone when it changes; it
+// answers for its tooltip where its stroke is, as a line item of the same
+// pen would.
+class LinkLayer : public MapLayer {
+public:
+    LinkLayer() : MapLayer(0) {}
+
+    // `pen` outlives the layer (linePen()).
+    int add(const QLineF &line, const QPen &pen) {
+        const int slot = takeSlot(links_);
+        links_[slot] = {line, &pen, {}, true};
+        update(bounds(links_[slot]));
+        return slot;
+    }
+    void setLine(int slot, const QLineF &line) {
+        Link &link = links_[slot];
+        if (link.line == line)
+            return;
+        update(bounds(link));
+        link.line = line;
+        update(bounds(link));
+    }
+    void setPen(int slot, const QPen &pen) {
+        Link &link = links_[slot];
+        if (link.pen == &pen)
+            return;
+        update(bounds(link));
+        link.pen = &pen;
+        update(bounds(link));
+    }
+    // Its tooltip is written only when the mouse rests on the line, and
+    // setting what it names repaints nothing.
+    void setLabel(int slot, LinkLabel label) { links_[slot].label = std::move(label); }
+    void remove(int slot) {
+        update(bounds(links_[slot]));
+        freeSlot(links_, slot);
+    }
+
+    // The tooltip of the uppermost line whose stroke meets `area` (empty when none does).
+    QString toolTipAt(const QRectF &area) const {
+        const QPolygonF place(area);
+        const Link *found = nullptr;
+        for (const Link &link : links_)
+            if (link.used && bounds(link).intersects(area) && stroke(link).intersects(place))
+                found = &link;
+        return found ? found->label.toolTip() : QString();
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+        const QRectF exposed = option->exposedRect;
+        const QPen *pen = nullptr;
+        for (const Link &link : links_) {
+            if (!link.used || !bounds(link).intersects(exposed))
+                continue;
+            if (link.pen != pen) {
+                pen = link.pen;
+                painter->setPen(*pen);
+            }
+            painter->drawLine(link.line);
+        }
+    }
+
+private:
+    struct Link {
+        QLineF line;
+        const QPen *pen = nullptr;
+        LinkLabel label;
+        bool used = false;
+    };
+    static QRectF bounds(const Link &link) {
+        const qreal margin = link.pen->widthF();
+        return QRectF(link.line.p1(), link.line.p2()).normalized().adjusted(-margin, -margin, margin, margin);
+    }
+    // The area the pen strokes: as wide as the pen, its square caps half as
+    // far again past each end.
+    static QPolygonF stroke(const Link &link) {
+        const qreal half = link.pen->widthF() / 2;
+        const qreal length = link.line.length();
+        const QPointF along = length > 0 ? (link.line.p2() - link.line.p1()) * (half / length) : QPointF(half, 0);
+        const QPointF across(-along.y(), along.x());
+        const QPointF start = link.line.p1() - along, end = link.line.p2() + along;
+        return QPolygonF({start + across, end + across, end - across, start - across});
+    }
+
+    QList<Link> links_;
 };
 
 TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
@@ -220,6 +327,9 @@ TopologyView::TopologyView(QWidget *parent) : QGraphicsView(parent) {
     // as it found it otherwise: a saved and restored state per item is
     // about a tenth of painting a whole map.
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    // The scene's white background covers every part of the view it
+    // repaints: filling it with the palette first would paint it twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 const ShapedLine &TopologyView::shaped(const QString &text, bool bold) const {
@@ -291,6 +401,7 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
     portLabel_ = options.portLabel;
     map_ = layOutTopology(graph, options);
     drawn_ = Drawn{graph, top, font()};
+    ++pass_;
 
     // The scene is repainted once the changes are all made, on the next turn
     // of the event loop: no frame shows a half-built map.
@@ -340,7 +451,8 @@ void TopologyView::showNetwork(const TopologyGraph &graph, const MacAddress &sel
 void TopologyView::deleteItems(const DrawnDevice &drawn) { delete drawn.shape; }
 
 void TopologyView::deleteItems(const DrawnConnection &drawn) {
-    delete drawn.line;
+    if (drawn.line >= 0)
+        links_->remove(drawn.line);
     for (const int port : {drawn.upperPort, drawn.lowerPort})
         if (port >= 0)
             portNumbers_->remove(port);
@@ -354,6 +466,7 @@ void TopologyView::dropAllItems() {
     qDeleteAll(legend_);
     delete std::exchange(emptyNote_, nullptr);
     delete std::exchange(portNumbers_, nullptr);
+    delete std::exchange(links_, nullptr);
     devices_.clear();
     connections_.clear();
     legend_.clear();
@@ -362,50 +475,68 @@ void TopologyView::dropAllItems() {
     portItems_.clear();
 }
 
+// What the last map held and this one does not: left unmarked by this map.
+template <typename Key, typename Kept>
+void TopologyView::dropUnmarked(QHash<Key, Kept> &kept) {
+    for (auto item = kept.begin(); item != kept.end();)
+        if (item->pass != pass_) {
+            deleteItems(*item);
+            item = kept.erase(item);
+        } else {
+            ++item;
+        }
+}
+
 // Brings the items of every device on the map up to date, making those of
-// new devices and removing those of devices no longer on it.
+// new devices and removing those of devices no longer on it. The last
+// map's are updated where they are kept and marked with this map's number.
 void TopologyView::drawDevices() {
-    QHash<MacAddress, DrawnDevice> kept;
-    kept.reserve(map_.tree.devices.size());
+    const QFont bold = boldFont(font());
+    const TextLook look{bold, QFontMetricsF(bold).height(), QFontMetricsF(font()).height()};
     deviceItems_.clear();
+    deviceItems_.reserve(map_.tree.devices.size());
     for (int index = 0; index < map_.tree.devices.size(); ++index) {
-        const MacAddress &mac = map_.tree.devices[index].mac;
-        DrawnDevice drawn = devices_.take(mac);
-        drawDevice(index, drawn);
+        DrawnDevice &drawn = devices_[map_.tree.devices[index].mac];
+        drawDevice(index, drawn, look);
+        drawn.pass = pass_;
         deviceItems_.append(drawn.shape);
-        kept.insert(mac, drawn);
     }
-    for (const DrawnDevice &gone : std::as_const(devices_))
-        deleteItems(gone);
-    devices_ = std::move(kept);
+    dropUnmarked(devices_);
 }
 
 void TopologyView::drawConnections() {
-    QHash<QByteArray, DrawnConnection> kept;
-    kept.reserve(map_.tree.connections.size());
+    // A device's title once, not once for each of its connections.
+    QList<QString> titles;
+    titles.reserve(map_.tree.devices.size());
+    for (const TopologyDevice &device : map_.tree.devices)
+        titles.append(titleOf(device));
     portItems_.clear();
+    portItems_.reserve(2 * map_.tree.connections.size());
     for (int index = 0; index < map_.tree.connections.size(); ++index) {
         const TopologyConnection &connection = map_.tree.connections[index];
-        const QByteArray key = connectionKey(map_.tree.devices[connection.upper], connection.upperPort,
-                                             map_.tree.devices[connection.lower], connection.lowerPort);
-        DrawnConnection drawn = connections_.take(key);
-        drawConnection(index, drawn);
+        ConnectionEnds ends{map_.tree.devices[connection.upper].mac, map_.tree.devices[connection.lower].mac,
+                            connection.upperPort, connection.lowerPort};
+        if (std::pair(ends.second.bytes, ends.secondPort) < std::pair(ends.first.bytes, ends.firstPort)) {
+            std::swap(ends.first, ends.second);
+            std::swap(ends.firstPort, ends.secondPort);
+        }
+        DrawnConnection &drawn = connections_[ends];
+        drawConnection(index, drawn, titles);
+        drawn.pass = pass_;
         portItems_ << drawn.upperPort << drawn.lowerPort;
-        kept.insert(key, drawn);
     }
-    for (const DrawnConnection &gone : std::as_const(connections_))
-        deleteItems(gone);
-    connections_ = std::move(kept);
+    dropUnmarked(connections_);
 }
 
-void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
+void TopologyView::drawDevice(int index, DrawnDevice &drawn, const TextLook &look) {
     const TopologyDevice &device = map_.tree.devices[index];
     const QRectF &box = map_.boxes[index];
     if (drawn.shape && drawn.isSwitch != device.isSwitch) {
         deleteItems(drawn); // now a switch, or no longer one: another shape
         drawn = {};
     }
-    if (!drawn.shape) {
+    const bool fresh = !drawn.shape;
+    if (fresh) {
         drawn.isSwitch = device.isSwitch;
         if (device.isSwitch) {
             drawn.shape = new QGraphicsRectItem(box);
@@ -422,64 +553,63 @@ void TopologyView::drawDevice(int index, DrawnDevice &drawn) {
     } else {
         setRectIfOther(static_cast<QGraphicsEllipseItem *>(drawn.shape), box);
     }
-    QString toolTip = device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
-    toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
-                               : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
-    setToolTipIfOther(drawn.shape, toolTip);
+    if (fresh || drawn.named != device.name) {
+        QString toolTip =
+            device.name.isEmpty() ? device.mac.text() : device.name + QLatin1Char('\n') + device.mac.text();
+        toolTip += device.isSwitch ? QStringLiteral("\nClick to select this switch")
+                                   : QStringLiteral("\nSeen only as a neighbour: it does not answer hellos");
+        setToolTipIfOther(drawn.shape, toolTip);
+        drawn.named = device.name;
+    }
     if (device.isSwitch)
         paintSelection(drawn.shape, device.mac == selected_);
 
     // Name over MAC, or the MAC alone, centred in the box. Texts are made
     // where they stay: one moved before its first painting is repainted
     // with the next change anywhere on the map.
-    const QFontMetricsF strong(boldFont(font()));
-    const qreal nameHeight = strong.height(), macHeight = QFontMetricsF(font()).height();
+    const qreal nameHeight = look.nameHeight, macHeight = look.macHeight;
     const qreal top = box.center().y() - (nameHeight + macHeight) / 2;
     const QPointF nameAt(box.center().x(), top + nameHeight / 2);
     const QPointF macAt =
         device.name.isEmpty() ? box.center() : QPointF(box.center().x(), top + nameHeight + macHeight / 2);
     const auto place = [&](MapText *&text, const QString &shown, bool bold, const QPointF &at) {
         if (!text) {
-            text = centredText(shown, bold ? boldFont(font()) : font(), shaped(shown, bold), at, drawn.shape);
+            text = centredText(shown, bold ? look.bold : font(), shaped(shown, bold), at, drawn.shape);
             return;
         }
-        text->setText(shown, shaped(shown, bold));
+        if (text->text() != shown)
+            text->setText(shown, shaped(shown, bold));
         setPosIfOther(text, at - text->boundingRect().center());
     };
     if (device.name.isEmpty())
         delete std::exchange(drawn.name, nullptr);
     else
         place(drawn.name,
-              textWidth(device.name, true) <= LongestName ? device.name
-                                                          : strong.elidedText(device.name, Qt::ElideRight, LongestName),
+              textWidth(device.name, true) <= LongestName
+                  ? device.name
+                  : QFontMetricsF(look.bold).elidedText(device.name, Qt::ElideRight, LongestName),
               true, nameAt);
     place(drawn.mac, device.mac.text(), false, macAt);
     if (!drawn.shape->scene())
         scene()->addItem(drawn.shape); // with its texts: the scene takes them in once
 }
 
-void TopologyView::drawConnection(int index, DrawnConnection &drawn) {
+void TopologyView::drawConnection(int index, DrawnConnection &drawn, const QList<QString> &titles) {
     const TopologyConnection &connection = map_.tree.connections[index];
     const TopologyLine &line = map_.lines[index];
-    if (!drawn.line) {
-        drawn.line = new MapLine(line.line);
-        drawn.line->setZValue(0);
-        scene()->addItem(drawn.line);
+    if (!links_) {
+        links_ = new LinkLayer;
+        scene()->addItem(links_);
     }
-    if (drawn.line->line() != line.line)
-        drawn.line->setLine(line.line);
-    if (drawn.line->pen() != linePen(connection.role))
-        drawn.line->setPen(linePen(connection.role));
+    if (drawn.line < 0)
+        drawn.line = links_->add(line.line, linePen(connection.role));
+    links_->setLine(drawn.line, line.line);
+    links_->setPen(drawn.line, linePen(connection.role));
     const TopologyDevice &upper = map_.tree.devices[connection.upper], &lower = map_.tree.devices[connection.lower];
     const QString upperPort = portTextAt(upper, connection.upperPort);
     const QString lowerPort = portTextAt(lower, connection.lowerPort);
-    QString toolTip =
-        QStringLiteral("%1 port %2 - %3 port %4").arg(titleOf(upper), upperPort, titleOf(lower), lowerPort);
-    if (connection.role == TopologyLinkRole::Loop)
-        toolTip += QStringLiteral("\nLoop: a second path between these devices");
-    else if (connection.role == TopologyLinkRole::Redundant)
-        toolTip += QStringLiteral("\nRedundant link: a second cable between these devices");
-    setToolTipIfOther(drawn.line, toolTip);
+    links_->setLabel(drawn.line,
+                     {titles[connection.upper], upperPort, titles[connection.lower], lowerPort, connection.role});
     drawPortNumber(upperPort, line.upperPortAt, drawn.upperPort);
     drawPortNumber(lowerPort, line.lowerPortAt, drawn.lowerPort);
 }
@@ -631,6 +761,16 @@ void TopologyView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && pressed &&
         (at - pressedAt_).manhattanLength() < QApplication::startDragDistance() && switchAt(at) == pressed)
         emit switchClicked(*pressed);
+}
+
+// The line layer has a tooltip where the mouse rests on one of its lines:
+// it is told which before the scene asks the items there for theirs.
+bool TopologyView::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip && links_) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+        links_->setToolTip(links_->toolTipAt(mapToScene(QRect(at, QSize(1, 1))).boundingRect()));
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 void TopologyView::wheelEvent(QWheelEvent *event) {

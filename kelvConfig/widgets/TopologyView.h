@@ -22,7 +22,7 @@
 
 class QAbstractGraphicsShapeItem;
 class QGraphicsItem;
-class QGraphicsLineItem;
+class LinkLayer;
 class PortNumberLayer;
 
 class TopologyView : public QGraphicsView {
@@ -62,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // The items of a device and of a connection, kept from map to map and
@@ -71,10 +72,27 @@ private:
         QAbstractGraphicsShapeItem *shape = nullptr; // box or ellipse, the texts its children
         MapText *name = nullptr;                     // null for a device without a name
         MapText *mac = nullptr;
+        QString named; // the name its tooltip has: made again only when that changes
+        int pass = 0;  // the last map that holds it
     };
     struct DrawnConnection {
-        QGraphicsLineItem *line = nullptr;
+        int line = -1;                      // of the line layer
         int upperPort = -1, lowerPort = -1; // patches of the port number layer
+        int pass = 0;
+    };
+    // A connection by both its ends, the same whichever end the tree puts above.
+    struct ConnectionEnds {
+        MacAddress first, second;
+        int firstPort = 0, secondPort = 0;
+        friend bool operator==(const ConnectionEnds &, const ConnectionEnds &) = default;
+        friend size_t qHash(const ConnectionEnds &ends, size_t seed = 0) {
+            return qHashMulti(seed, ends.first, ends.firstPort, ends.second, ends.secondPort);
+        }
+    };
+    // The fonts and heights of a box's texts, for the font of this map.
+    struct TextLook {
+        QFont bold;
+        qreal nameHeight = 0, macHeight = 0;
     };
     // What the last map was drawn from: the same again changes nothing.
     struct Drawn {
@@ -91,11 +109,13 @@ private:
     void drawDevices();
     void drawConnections();
     void drawLegend();
-    void drawDevice(int device, DrawnDevice &drawn);
-    void drawConnection(int connection, DrawnConnection &drawn);
+    void drawDevice(int device, DrawnDevice &drawn, const TextLook &look);
+    void drawConnection(int connection, DrawnConnection &drawn, const QList<QString> &titles);
     void drawPortNumber(const QString &port, const QPointF &centre, int &number);
     static void deleteItems(const DrawnDevice &drawn);
     void deleteItems(const DrawnConnection &drawn);
+    template <typename Key, typename Kept>
+    void dropUnmarked(QHash<Key, Kept> &kept);
     void paintSelection(QGraphicsItem *item, bool selected) const;
     std::optional<MacAddress> switchAt(const QPoint &viewPosition) const;
     void setZoom(qreal zoom);
@@ -103,7 +123,8 @@ private:
     TopologyMap map_;
     std::optional<Drawn> drawn_;
     QHash<MacAddress, DrawnDevice> devices_;
-    QHash<QByteArray, DrawnConnection> connections_; // by both ends' MACs and ports
+    QHash<ConnectionEnds, DrawnConnection> connections_;
+    int pass_ = 0; // maps drawn
     QList<QGraphicsItem *> legend_;
     std::optional<std::pair<QPointF, int>> legendLook_; // its corner and the kinds it explains
     QRectF legendBounds_;
@@ -111,6 +132,7 @@ private:
     std::optional<QRectF> sceneArea_;    // as last set
     QList<QGraphicsItem *> deviceItems_; // by the map's device
     PortNumberLayer *portNumbers_ = nullptr;
+    LinkLayer *links_ = nullptr;
     QList<int> portItems_;                         // by the map's connection: upper end, lower end
     mutable QHash<QString, ShapedLine> shapes_[2]; // texts in the plain and the bold font
     mutable QFont shapesFont_;
