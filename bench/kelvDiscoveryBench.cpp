@@ -95,7 +95,7 @@ constexpr int kReadsPerSwitch = 2;
 double processCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A pass's wall time and this process's CPU time, in milliseconds.
