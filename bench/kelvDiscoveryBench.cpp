@@ -197,7 +197,14 @@ void timePages(double p50us) {
     CpropStatus_Overview1 overview;
     CpropStatus_TopologyMap map;
     map.setDiscoveryRequest([&] { overview.refresh(); });
-    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map, &CpropStatus_TopologyMap::redraw);
+    // As the main window wires it, with the map's redraw (its scene, not
+    // yet its paint) timed on the way.
+    std::vector<double> redrawMs;
+    QObject::connect(&overview, &CpropStatus_Overview1::discoveryPassFinished, &map, [&] {
+        const auto redrawStart = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
+        map.redraw();
+        redrawMs.push_back(msSince(redrawStart));
+    });
     overview.resize(900, 700);
     map.resize(900, 700);
     map.show();
@@ -209,6 +216,9 @@ void timePages(double p50us) {
     std::printf("%-44s %7.3f ms per switch   (its settings rewrite alone, %.2f ms)\n",
                 "  of which the settings rewrite", rewrite / kSwitches, rewrite);
     printProgramTime("program time, Overview + map, Update", update, p50us);
+    if (!redrawMs.empty())
+        std::printf("%-44s %7.3f ms per switch   (the map's scene brought up to the pass, %.2f ms)\n",
+                    "  of the first pass, the map's redraw", redrawMs.front() / kSwitches, redrawMs.front());
     // The largest part of the first pass's drawing, alone: the whole map
     // painted once more (its texts' glyphs already in the caches).
     const auto paintStart = std::chrono::steady_clock::now(); // not the program's ::Clock the pages bring
