@@ -7,13 +7,12 @@
 namespace kelvsim {
 
 namespace fault {
-inline constexpr char Drop[] = "drop";           // percent of replies not sent
-inline constexpr char Duplicate[] = "duplicate"; // percent of replies sent twice
-inline constexpr char Late[] = "late";           // percent of get replies sent after late_ms
-inline constexpr char Malformed[] = "malformed"; // percent of replies after a bad frame
-inline constexpr char Delay[] = "delay";         // ms every reply waits
-inline constexpr char CopyDelay[] =
-    "copy_delay"; // ms the copy of a duplicated reply follows it (dropped when held up long past that)
+inline constexpr char Drop[] = "drop";                         // percent of replies not sent
+inline constexpr char Duplicate[] = "duplicate";               // percent of replies sent twice
+inline constexpr char Late[] = "late";                         // percent of get replies sent after late_ms
+inline constexpr char Malformed[] = "malformed";               // percent of replies after a bad frame
+inline constexpr char Delay[] = "delay";                       // ms every reply waits
+inline constexpr char CopyDelay[] = "copy_delay";              // ms the copy of a duplicated reply follows it
 inline constexpr char Silent[] = "silent";                     // 0/1: nothing answered
 inline constexpr char DropRequest[] = "drop_request";          // percent of get and set requests lost
 inline constexpr char DropNextReply[] = "drop_next_reply";     // the next N get replies not sent

@@ -99,13 +99,9 @@ std::string Simulator::serve(SimSwitch &sw, const Request &request, Operation op
 void Simulator::reply(const Frame &frame, const ReplyPlan &plan, Millis now) {
     if (plan.decoy)
         send(malformedCopy(frame, *plan.decoy), now + plan.delayMs, now);
-    const Millis due = now + plan.delayMs;
-    for (int copy = 0; copy < plan.copies; ++copy) {
-        if (copy == 0)
-            send(frame, due, now);
-        else
-            send(frame, due + plan.copyDelayMs, now, due + plan.copyDelayMs + kCopyHeldUpMs);
-    }
+    const Millis due = now + plan.delayMs, copyDue = due + plan.copyDelayMs;
+    for (int copy = 0; copy < plan.copies; ++copy)
+        send(frame, copy == 0 ? due : copyDue, now, copy == 0 ? kNoLatest : copyDue + kCopyHeldUpMs);
 }
 
 void Simulator::send(Frame frame, Millis due, Millis now, Millis latest) {
