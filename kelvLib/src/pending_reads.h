@@ -237,8 +237,9 @@ private:
     static void keepUnanswered(Registry &r, int count, TimePoint until);
     // Requests that may still be answered at `at`.
     static int unansweredAt(const Registry &r, TimePoint at);
-    // A reply during the quiet time: counts it against the oldest request
-    // that may be meant, unless it may be a copy.
+    // A reply during the quiet time: counts it against a request of a read
+    // of the register that waits, else against the oldest that may be
+    // meant, unless it may be a copy.
     bool countLate(const Mac &mac, int reg, Registry &r, std::uint32_t value, TimePoint arrival, bool copiesLately);
     // A read asks while the register is quiet: its request is kept with
     // the quiet time's.
